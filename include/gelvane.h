@@ -1,0 +1,93 @@
+/* gelvane.h: the map library's public interface.
+ *
+ * The library reads a world folder as the game writes it (a gzip NBT level.dat and
+ * Anvil region files), renders its terrain seen from above and names the block under
+ * a pixel. Between calls it keeps a cache of loaded and rendered chunks. All state is
+ * process-global: call it from one thread at a time, and never call SetMapPalette
+ * while DrawMap runs. Failures are never reported: what cannot be read is drawn as
+ * missing or answered as 0.
+ */
+#ifndef GELVANE_H
+#define GELVANE_H
+
+#if defined(_WIN32)
+#if defined(GELVANE_BUILDING)
+#define GELVANE_API __declspec(dllexport)
+#else
+#define GELVANE_API __declspec(dllimport)
+#endif
+#define GELVANE_CALL __cdecl
+#else
+#if defined(GELVANE_BUILDING)
+#define GELVANE_API __attribute__((visibility("default")))
+#else
+#define GELVANE_API
+#endif
+#define GELVANE_CALL
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Render option bits passed to DrawMap. */
+#define RF_CAVE 0x01          /* scale each column by its distance to the first cave below */
+#define RF_HIDE_OBSCURED 0x02 /* draw blocks only after the scan has met air or still water */
+#define RF_DEPTH_SHADING 0x04 /* darken each column by its height below the depth */
+#define RF_LIGHTING 0x08      /* use each block's block light instead of a fixed level */
+#define RF_NETHER 0x10        /* read the Nether's region files (DIM-1) */
+#define RF_END 0x20           /* read the End's region files (DIM1) */
+#define RF_SEED_CHUNKS 0x40   /* tint the chunks that the world-seed test selects */
+#define RF_MOB_SPAWN 0x80     /* paint magenta every block a monster could spawn on */
+
+/* Called by DrawMap after each chunk it reads from disk, on the calling thread, with the
+ * fraction (0 up to below 1) of the view's chunk positions handled before that chunk.
+ * The result is ignored. */
+typedef int(GELVANE_CALL *ProgressCallback)(float fraction);
+
+/* Writes the world spawn (Data/SpawnX, SpawnY, SpawnZ of world/level.dat) to x, y, z;
+ * each value that cannot be read is 0. */
+GELVANE_API void GELVANE_CALL GetSpawn(const char *world, int *x, int *y, int *z);
+
+/* Writes the player's own spawn point (Data/Player/SpawnX, SpawnY, SpawnZ); 0 where absent. */
+GELVANE_API void GELVANE_CALL GetPlayerSpawn(const char *world, int *x, int *y, int *z);
+
+/* Writes the player's position (Data/Player/Pos), each value truncated toward zero;
+ * a value that is not a number or lies outside the int range gives -2147483648. */
+GELVANE_API void GELVANE_CALL GetPlayer(const char *world, int *x, int *y, int *z);
+
+/* Writes the world seed (Data/RandomSeed) to seed, 0 where absent, and keeps it as the
+ * seed that RF_SEED_CHUNKS tests against. */
+GELVANE_API void GELVANE_CALL GetRandomSeed(const char *world, long long *seed);
+
+/* Drops every cached chunk. Call it before drawing another world or dimension, since the
+ * cache knows chunks by their coordinates only. */
+GELVANE_API void GELVANE_CALL CloseAll(void);
+
+/* Replaces the colour and alpha of block ids 0 to count - 1 (at most 256) with the words
+ * of colors, 0xRRGGBBAA each, straight alpha; every cached chunk image becomes stale. */
+GELVANE_API void GELVANE_CALL SetMapPalette(const unsigned int *colors, int count);
+
+/* Fills bits (width x height pixels, rows from the top, bytes R, G, B, A) with the map of
+ * world centred on block (x, z), cut at depth (0 to 255), at zoom pixels per block (at
+ * least 0.0625; below it, or with a negative size, nothing is drawn), with the RF_ bits of
+ * flags. Chunks that cannot be read are drawn as a grey checkerboard with alpha 128.
+ * progress may be null. */
+GELVANE_API void GELVANE_CALL DrawMap(const char *world, double x, double z, int depth, int width,
+                                      int height, double zoom, unsigned char *bits, int flags,
+                                      ProgressCallback progress);
+
+/* Names the block drawn at pixel (px, py) of a map drawn by DrawMap with the same centre,
+ * size and zoom, from the cached chunks only, and writes the world x and z of that column
+ * and its biome name. Returns "" (outputs untouched) for a pixel outside the map, "Unknown"
+ * for a chunk not in the cache, "Empty" for a column in which nothing was drawn. The
+ * texts live as long as the process. */
+GELVANE_API const char *GELVANE_CALL IDBlock(int px, int py, double x, double z, int width,
+                                             int height, double zoom, int *outX, int *outZ,
+                                             const char **outBiome);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

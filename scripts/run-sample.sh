@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds Gelvane, makes the built-in sample world on first use and shows it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+
+jobs=$(nproc 2>/dev/null || echo 2)
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$jobs" --target gelvane-make-sample gelvane-render >/dev/null
+
+world=build/sample-world
+[ -f "$world/level.dat" ] || build/tools/gelvane-make-sample "$world"
+build/tools/gelvane-render --info "$world"

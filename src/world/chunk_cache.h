@@ -1,0 +1,33 @@
+// The process-global chunk cache: at most CHUNK_CACHE_CAPACITY records keyed by chunk
+// coordinates alone, forgotten first in, first out, plus one spare record for reuse.
+#ifndef GELVANE_CHUNK_CACHE_H
+#define GELVANE_CHUNK_CACHE_H
+
+#include "world/chunk_data.h"
+
+constexpr int CHUNK_HASH_SIDE = 64;
+constexpr int CHUNK_CACHE_CAPACITY = 12000;
+
+// One cache entry; nodes of a bucket form a singly linked list.
+struct ChunkNode {
+    int32_t x;
+    int32_t z;
+    ChunkNode *next;
+    ChunkData *chunk; // owned by the cache
+};
+
+// Returns the cached record of chunk (x, z), or null.
+ChunkData *FindChunk(int32_t x, int32_t z);
+
+// Makes chunk the entry for (x, z), evicting the oldest entry once the cache is full.
+// The caller has checked that (x, z) is not cached. Returns 0 when memory ran out, in
+// which case the record has been given back as the spare.
+int CacheChunk(int32_t x, int32_t z, ChunkData *chunk);
+
+// Returns the spare record or a new one, with renderDepth -1; null when memory ran out.
+ChunkData *AcquireChunk();
+
+// Gives a record that is no entry back as the spare, freeing the previous spare.
+void DiscardChunk(ChunkData *chunk);
+
+#endif

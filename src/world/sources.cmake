@@ -1,0 +1,6 @@
+set(GELVANE_WORLD_SOURCES
+    world/nbt.cpp
+    world/level_info.cpp
+    world/chunk_cache.cpp
+    world/region.cpp
+)
