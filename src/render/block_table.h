@@ -1,0 +1,31 @@
+// The built-in block table and biome names: block id and biome id bytes of the world
+// data index them. The map library and the colour-scheme code both read these rows.
+#ifndef GELVANE_BLOCK_TABLE_H
+#define GELVANE_BLOCK_TABLE_H
+
+#include <cstdint>
+
+constexpr int BLOCK_TABLE_SIZE = 256; // one row per possible block id byte
+constexpr int BLOCK_TYPE_COUNT = 146; // rows 0 to 145 are defined and drawn
+constexpr int BIOME_COUNT = 23;       // biome ids 0 to 22 have a name
+
+// Block flags.
+constexpr int32_t BF_TRANSPARENT = 1; // not a full opaque cube
+constexpr int32_t BF_SOLID = 2;       // with BF_TRANSPARENT: still occupies its cell
+constexpr int32_t BF_LIQUID = 4;      // a liquid
+
+// One row of a block table.
+struct BlockInfo {
+    const char *name; // display name, or null for ids without a block
+    uint32_t color;   // 0x00RRGGBB, each channel already multiplied by alpha
+    double alpha;     // 0.0 skipped, 1.0 opaque, anything between blended
+    int32_t flags;    // BF_ bits
+};
+
+// The built-in rows, 146 defined and the rest empty; static data, never written.
+extern const BlockInfo DefaultBlockTable[BLOCK_TABLE_SIZE];
+
+// Biome names by biome id; static data, never written.
+extern const char *const BiomeNames[BIOME_COUNT];
+
+#endif
