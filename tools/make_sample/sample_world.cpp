@@ -1,0 +1,162 @@
+#include "sample_world.h"
+
+#include "block_light.h"
+#include "chunk_writer.h"
+#include "noise.h"
+#include "other_dimensions.h"
+#include "overworld.h"
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace sample
+{
+
+namespace
+{
+
+enum Dimension { OVERWORLD_DIM, NETHER_DIM, END_DIM };
+
+const char *const kDimensionFolders[3] = {"", "/DIM-1", "/DIM1"};
+
+// One region file to write: the part of a dimension's square that falls into it.
+struct RegionJob {
+    Dimension dimension;
+    int rx, rz;
+    ChunkSquare square;
+};
+
+struct Shared {
+    std::string dir;
+    Overworld overworld;
+    uint64_t seed;
+    std::vector<RegionJob> jobs;
+    std::atomic<size_t> next{0};
+    std::atomic<int> chunks[3] = {0, 0, 0};
+    std::atomic<bool> failed{false};
+};
+
+int FloorDiv32(int v)
+{
+    return v >> 5;
+}
+
+void ClearChunk(fixture::ChunkContent &c)
+{
+    std::fill(c.blocks.begin(), c.blocks.end(), 0);
+    std::fill(c.blockLight.begin(), c.blockLight.end(), 0);
+    std::fill(c.biomes.begin(), c.biomes.end(), 0);
+}
+
+void WriteRegion(Shared &s, const RegionJob &job, fixture::ChunkContent &content)
+{
+    fixture::Region region;
+    int x0 = std::max(job.square.first, job.rx * 32),
+        x1 = std::min(job.square.last, job.rx * 32 + 31);
+    int z0 = std::max(job.square.first, job.rz * 32),
+        z1 = std::min(job.square.last, job.rz * 32 + 31);
+    int written = 0;
+    for (int cz = z0; cz <= z1; cz++)
+        for (int cx = x0; cx <= x1; cx++) {
+            ClearChunk(content);
+            if (job.dimension == OVERWORLD_DIM)
+                GenerateOverworldChunk(s.overworld, cx, cz, content);
+            else if (job.dimension == NETHER_DIM)
+                GenerateNetherChunk(s.seed, cx, cz, content);
+            else
+                GenerateEndChunk(s.seed, cx, cz, content);
+            SpreadBlockLight(content);
+            uint32_t order = Hash3(cx, job.dimension, cz, s.seed);
+            fixture::Bytes payload = fixture::ZlibCompress(SampleChunkNbt(cx, cz, content, order));
+            if (payload.empty()) {
+                s.failed = true;
+                return;
+            }
+            region.putRaw(cx, cz, int32_t(payload.size() + 1), 2, payload);
+            written++;
+        }
+    std::string path = s.dir + kDimensionFolders[job.dimension] + "/region/r." +
+                       std::to_string(job.rx) + "." + std::to_string(job.rz) + ".mca";
+    if (!fixture::WriteFile(path, region.build()))
+        s.failed = true;
+    s.chunks[job.dimension] += written;
+}
+
+void Worker(Shared &s)
+{
+    fixture::ChunkContent content;
+    for (size_t i = s.next++; i < s.jobs.size() && !s.failed; i = s.next++)
+        WriteRegion(s, s.jobs[i], content);
+}
+
+void AddJobs(Shared &s, Dimension d, ChunkSquare square)
+{
+    for (int rz = FloorDiv32(square.first); rz <= FloorDiv32(square.last); rz++)
+        for (int rx = FloorDiv32(square.first); rx <= FloorDiv32(square.last); rx++)
+            s.jobs.push_back({d, rx, rz, square});
+}
+
+} // namespace
+
+ChunkSquare OverworldSquare(int size)
+{
+    return {-size / 2, size - size / 2 - 1};
+}
+
+ChunkSquare NetherSquare(int size)
+{
+    int side = std::max(12, size / 4);
+    return {-side / 2, side - side / 2 - 1};
+}
+
+ChunkSquare EndSquare(int size)
+{
+    int side = std::max(16, size / 3);
+    return {-side / 2, side - side / 2 - 1};
+}
+
+bool WriteSampleWorld(const std::string &dir, const SampleOptions &options, SampleReport *report)
+{
+    Shared s;
+    s.dir = dir;
+    s.seed = uint64_t(options.seed);
+    s.overworld = MakeOverworld(s.seed);
+    for (const char *folder : kDimensionFolders)
+        if (!fixture::MakeDirs(dir + folder + "/region"))
+            return false;
+
+    fixture::LevelInfo &level = report->level;
+    level = fixture::LevelInfo{};
+    level.levelName = "Gelvane Sample";
+    level.seed = options.seed;
+    level.spawnX = s.overworld.spawnX;
+    level.spawnY = s.overworld.plazaY + 1;
+    level.spawnZ = s.overworld.spawnZ;
+    level.playerSpawnX = s.overworld.spawnX - 7;
+    level.playerSpawnY = s.overworld.plazaY + 1;
+    level.playerSpawnZ = s.overworld.spawnZ - 7;
+    int px = s.overworld.spawnX + 37, pz = s.overworld.spawnZ + 21;
+    level.posX = px + 0.5;
+    level.posY = std::max(OverworldColumn(s.overworld, px, pz).height, 62) + 1.0;
+    level.posZ = pz + 0.5;
+    if (!fixture::WriteFile(dir + "/level.dat", fixture::GzipCompress(fixture::LevelDatNbt(level))))
+        return false;
+
+    AddJobs(s, OVERWORLD_DIM, OverworldSquare(options.size));
+    AddJobs(s, NETHER_DIM, NetherSquare(options.size));
+    AddJobs(s, END_DIM, EndSquare(options.size));
+    unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    std::vector<std::thread> pool;
+    for (unsigned i = 1; i < threads; i++)
+        pool.emplace_back(Worker, std::ref(s));
+    Worker(s);
+    for (auto &t : pool)
+        t.join();
+    for (int d = 0; d < 3; d++)
+        report->chunks[d] = s.chunks[d];
+    return !s.failed;
+}
+
+} // namespace sample

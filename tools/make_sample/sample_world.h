@@ -1,0 +1,44 @@
+// The built-in sample world: an overworld, a Nether and an End, generated from a seed and
+// written as the game writes a world folder.
+#ifndef GELVANE_SAMPLE_WORLD_H
+#define GELVANE_SAMPLE_WORLD_H
+
+#include "fixture.h"
+
+#include <cstdint>
+#include <string>
+
+namespace sample
+{
+
+constexpr int64_t DEFAULT_SEED = -3264917780422155711LL;
+constexpr int DEFAULT_SIZE = 40;
+constexpr int MIN_SIZE = 2;
+constexpr int MAX_SIZE = 256;
+
+struct SampleOptions {
+    int size = DEFAULT_SIZE; // overworld side in chunks, from -size / 2 to size - size / 2 - 1
+    int64_t seed = DEFAULT_SEED;
+};
+
+// What was written.
+struct SampleReport {
+    int chunks[3];            // overworld, Nether and End chunks
+    fixture::LevelInfo level; // the content of level.dat
+};
+
+// The chunk range of a dimension's square: first and last chunk coordinate on both axes.
+struct ChunkSquare {
+    int first, last;
+};
+ChunkSquare OverworldSquare(int size);
+ChunkSquare NetherSquare(int size);
+ChunkSquare EndSquare(int size);
+
+// Writes the world into folder dir (made if missing, files in it overwritten). Returns
+// false when a file cannot be written.
+bool WriteSampleWorld(const std::string &dir, const SampleOptions &options, SampleReport *report);
+
+} // namespace sample
+
+#endif
