@@ -1,0 +1,56 @@
+// Colour schemes: named sets of 256 block colours kept in the scheme store, one binary
+// value "scheme <id>" per scheme beside the counter "schemeId" that hands out the ids.
+#ifndef GELVANE_COLOR_SCHEME_H
+#define GELVANE_COLOR_SCHEME_H
+
+#include "scheme_store.h"
+
+#include <cstdint>
+
+constexpr int SCHEME_NAME_UNITS = 256;        // UTF-16 units of the name field, terminator included
+constexpr int SCHEME_COLOR_COUNT = 256;       // one colour word per block id
+constexpr uint32_t SCHEME_RECORD_SIZE = 1540; // bytes of a stored record
+
+// One scheme, in memory in the layout of its stored value: id, then the name as UTF-16
+// units ended by a 0 unit (what follows the terminator means nothing), then the colours as
+// words 0xRRGGBBAA with straight alpha; all little-endian. Slots 146 to 255 belong to no
+// block and hold 0 in every scheme created here.
+struct ColorScheme {
+    int32_t id;
+    char16_t name[SCHEME_NAME_UNITS];
+    uint32_t colors[SCHEME_COLOR_COUNT];
+};
+static_assert(sizeof(ColorScheme) == SCHEME_RECORD_SIZE, "ColorScheme is the stored record");
+
+// Writes "scheme <id>", the value name of the scheme with that id, to out.
+void SchemeValueName(int32_t id, char (&out)[50]);
+
+// The number of name units before the terminator, or all 256 when the field has none.
+int SchemeNameLength(const ColorScheme &scheme);
+
+// Fills all 256 colour slots with the standard colours, the built-in block colours turned
+// into straight 0xRRGGBBAA words; id and name are left alone.
+void DefaultSchemeColors(ColorScheme &scheme);
+
+// Gives scheme (whose name the caller has set) the next unused id and the standard colours
+// and stores it. The counter and the scheme are written as one update, so two processes
+// creating schemes at once never get the same id. Returns false, storing nothing, when the
+// store cannot be read or written.
+bool CreateScheme(ColorScheme &scheme, const SchemeKey &key);
+
+// One step of the enumeration of stored schemes: starting at value index index, finds the
+// next value that holds a scheme record, reads it into scheme and returns the index to
+// pass next (at least 1). Returns 0 at the end of the values or when the store fails.
+int NextScheme(int index, ColorScheme &scheme, const SchemeKey &key);
+
+// Reads the scheme whose value is named after scheme.id into scheme (id, name and colours).
+// Returns false, leaving scheme as it was, when no such scheme record is stored.
+bool ReadScheme(ColorScheme &scheme, const SchemeKey &key);
+
+// Stores scheme under the value named after its id, creating or replacing it.
+bool WriteScheme(const ColorScheme &scheme, const SchemeKey &key);
+
+// Deletes the stored scheme with that id.
+bool DeleteScheme(int32_t id, const SchemeKey &key);
+
+#endif
