@@ -38,9 +38,22 @@ struct NbtReader {
     gzFile file;         // gzip: an open handle, possibly null
 };
 
+// A reader over size bytes at data whose position is *cursor (0 for the start).
 NbtReader NbtMemoryReader(const uint8_t *data, int32_t size, int32_t *cursor);
+// A reader over the decompressed stream of file, which may be null (then nothing is found).
 NbtReader NbtGzipReader(gzFile file);
 
+// The current position, for NbtSeek: the memory cursor or the gzip stream offset.
+int64_t NbtTell(NbtReader r);
+// Returns to a position that NbtTell gave; a gzip stream moving back decompresses again
+// from its start. A position outside the data, or a failed seek, leaves the reader at
+// the end of its data.
+void NbtSeek(NbtReader r, int64_t position);
+// 1 once the data is used up or a read has failed, else 0.
+int NbtAtEnd(NbtReader r);
+
+// The primitives read or pass over bytes at the position and advance it. Bytes past the
+// end read as 0 and a skip stops at the end; numbers are big-endian.
 uint8_t NbtReadByte(NbtReader r);
 void NbtReadBytes(NbtReader r, void *dst, int32_t n);
 void NbtSkip(NbtReader r, int64_t n);
@@ -49,11 +62,22 @@ int32_t NbtReadInt(NbtReader r);
 int64_t NbtReadLong(NbtReader r);
 double NbtReadDouble(NbtReader r);
 
+// Passes over the payload of a tag of type, the reader standing just after its name.
 void NbtSkipPayload(NbtReader r, int type);
+// Passes over a TAG_List payload: element type, count, elements.
 void NbtSkipList(NbtReader r);
+// Passes over a TAG_Compound payload up to and including its TAG_End.
 void NbtSkipCompound(NbtReader r);
+// Reads a tag name (length and bytes); 1 when it equals name byte for byte, else 0.
 int NbtNameIs(NbtReader r, const char *name);
+// Reads a tag name into dst as a NUL-terminated text and returns its length; a name of
+// capacity bytes or more is passed over and gives -1.
+int NbtReadName(NbtReader r, char *dst, int capacity);
+// Searches the rest of the current compound for its direct member called name and
+// returns its type, the reader standing at its payload; 0 when there is none, the
+// reader then standing after the compound's TAG_End.
 int NbtFindTag(NbtReader r, const char *name);
+// Passes over the root tag's type byte and name, to the first tag inside the root.
 void NbtSkipRootHeader(NbtReader r);
 
 #endif

@@ -8,6 +8,17 @@
 constexpr int REGION_SECTOR_SIZE = 4096;
 constexpr int REGION_BUFFER_SIZE = 1048576;
 constexpr int INFLATE_BUFFER_SIZE = 2097152;
+constexpr int REGION_PATH_SIZE = 256;
+
+// A chunk's sectors as read from its region file; allocated by the first load that
+// succeeds in getting both scratch buffers, overwritten by each load, kept for the process.
+extern uint8_t *RegionBuffer;
+// The inflated NBT of the chunk being loaded; allocated and kept with RegionBuffer.
+extern uint8_t *InflateBuffer;
+// The inflate stream of every load, reset before each chunk; initialised by the first load
+// that gets that far (ChunkStreamReady then 1), kept for the process.
+extern z_stream ChunkStream;
+extern int ChunkStreamReady;
 
 // Reads chunk (x, z) of the dimension directory dir; returns a filled record with
 // renderDepth -1 that the caller owns, or null when the chunk cannot be read.

@@ -1,0 +1,216 @@
+#include "world/region.h"
+
+#include "world/chunk_cache.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+uint8_t *RegionBuffer = nullptr;
+uint8_t *InflateBuffer = nullptr;
+z_stream ChunkStream;
+int ChunkStreamReady = 0;
+
+namespace
+{
+
+constexpr int SECTION_BLOCKS = 4096;
+constexpr int SECTION_LIGHT = 2048;
+constexpr int SECTION_COUNT = 16;
+
+// Allocates both scratch buffers on first use; 0 when memory ran out, so a later load
+// tries again.
+int GetScratch()
+{
+    if (RegionBuffer && InflateBuffer)
+        return 1;
+    if (!RegionBuffer)
+        RegionBuffer = static_cast<uint8_t *>(malloc(REGION_BUFFER_SIZE));
+    if (!InflateBuffer)
+        InflateBuffer = static_cast<uint8_t *>(malloc(INFLATE_BUFFER_SIZE));
+    return RegionBuffer && InflateBuffer;
+}
+
+// Initialises the inflate stream on first use; 0 when zlib could not.
+int GetStream()
+{
+    if (ChunkStreamReady)
+        return 1;
+    memset(&ChunkStream, 0, sizeof ChunkStream);
+    ChunkStreamReady = inflateInit(&ChunkStream) == Z_OK;
+    return ChunkStreamReady;
+}
+
+// Moves to the absolute offset and reads up to n bytes into dst; the count that arrived,
+// or -1 when the move or the read failed.
+int64_t ReadAt(FILE *file, int64_t offset, uint8_t *dst, size_t n)
+{
+#if defined(_WIN32)
+    const int moved = _fseeki64(file, offset, SEEK_SET);
+#else
+    const int moved = off_t(offset) == offset ? fseeko(file, off_t(offset), SEEK_SET) : -1;
+#endif
+    if (moved != 0)
+        return -1;
+    const size_t got = fread(dst, 1, n, file);
+    return ferror(file) ? -1 : int64_t(got);
+}
+
+// Reads the chunk's record from the region file into RegionBuffer and returns the length
+// of its compressed data (after the compression byte), or -1 when it is absent or unfit.
+int32_t ReadChunkRecord(const char *dir, int32_t x, int32_t z)
+{
+    char path[REGION_PATH_SIZE];
+    const int length =
+        snprintf(path, sizeof path, "%s/region/r.%d.%d.mca", dir, int(x >> 5), int(z >> 5));
+    if (length < 0 || length >= REGION_PATH_SIZE)
+        return -1;
+    FILE *file = fopen(path, "rb");
+    if (!file)
+        return -1;
+
+    uint8_t entry[4];
+    const int64_t entryOffset = ((int64_t(z) & 31) * 32 + (int64_t(x) & 31)) * 4;
+    int32_t data = -1;
+    if (ReadAt(file, entryOffset, entry, sizeof entry) == int64_t(sizeof entry)) {
+        const int64_t first = int64_t(entry[0]) << 16 | int64_t(entry[1]) << 8 | entry[2];
+        const size_t count = entry[3];
+        const int64_t got = first == 0 ? -1
+                                       : ReadAt(file, first * REGION_SECTOR_SIZE, RegionBuffer,
+                                                count * REGION_SECTOR_SIZE);
+        if (got >= 5) {
+            const int64_t l =
+                int32_t(uint32_t(RegionBuffer[0]) << 24 | uint32_t(RegionBuffer[1]) << 16 |
+                        uint32_t(RegionBuffer[2]) << 8 | RegionBuffer[3]);
+            if (l >= 1 && 4 + l <= got && RegionBuffer[4] == 2)
+                data = int32_t(l - 1);
+        }
+    }
+    fclose(file);
+    return data;
+}
+
+// True when the name read into text (length bytes) is key.
+bool NameEquals(const char *text, int length, const char *key)
+{
+    return length >= 0 && size_t(length) == strlen(key) && memcmp(text, key, size_t(length)) == 0;
+}
+
+// Copies a byte array payload of at most limit bytes to dst; 0 for a negative or too
+// long array, which the record cannot take.
+int ReadSectionArray(NbtReader r, uint8_t *dst, int32_t limit)
+{
+    const int32_t n = NbtReadInt(r);
+    if (n < 0 || n > limit)
+        return 0;
+    NbtReadBytes(r, dst, n);
+    return 1;
+}
+
+// Reads the section at the reader into chunk: its Y first, wherever it stands, then a walk
+// over all its members from the start for the two arrays; 0 when the section is unfit.
+int ReadSection(NbtReader r, ChunkData *chunk)
+{
+    const int64_t start = NbtTell(r);
+    if (NbtFindTag(r, "Y") != TAG_Byte)
+        return 0;
+    const int s = NbtReadByte(r);
+    if (s >= SECTION_COUNT)
+        return 0;
+    NbtSeek(r, start);
+    for (;;) {
+        const int type = NbtReadByte(r);
+        if (type == TAG_End)
+            return 1;
+        char name[16];
+        const int length = NbtReadName(r, name, sizeof name);
+        if (type == TAG_Byte_Array && NameEquals(name, length, "Blocks")) {
+            if (!ReadSectionArray(r, chunk->blocks + s * SECTION_BLOCKS, SECTION_BLOCKS))
+                return 0;
+        } else if (type == TAG_Byte_Array && NameEquals(name, length, "BlockLight")) {
+            if (!ReadSectionArray(r, chunk->blockLight + s * SECTION_LIGHT, SECTION_LIGHT))
+                return 0;
+        } else {
+            NbtSkipPayload(r, type);
+        }
+    }
+}
+
+// Copies the first CHUNK_COLUMN_COUNT bytes of the Biomes array at the reader and passes
+// over any more; columns that a shorter array leaves out get biome 0.
+void ReadBiomes(NbtReader r, ChunkData *chunk)
+{
+    const int32_t n = NbtReadInt(r);
+    const int32_t copied = n < 0 ? 0 : n < CHUNK_COLUMN_COUNT ? n : CHUNK_COLUMN_COUNT;
+    NbtReadBytes(r, chunk->biomes, copied);
+    memset(chunk->biomes + copied, 0, size_t(CHUNK_COLUMN_COUNT - copied));
+    NbtSkip(r, int64_t(n) - copied);
+}
+
+} // namespace
+
+ChunkData *LoadChunk(const char *dir, int32_t x, int32_t z)
+{
+    ChunkData *chunk = AcquireChunk();
+    if (!chunk)
+        return nullptr;
+    if (ReadRegionChunk(dir, x, z, chunk))
+        return chunk;
+    DiscardChunk(chunk);
+    return nullptr;
+}
+
+int ReadRegionChunk(const char *dir, int32_t x, int32_t z, ChunkData *chunk)
+{
+    if (!dir || !GetScratch())
+        return 0;
+    const int32_t compressed = ReadChunkRecord(dir, x, z);
+    if (compressed < 0 || !GetStream())
+        return 0;
+
+    inflateReset(&ChunkStream);
+    ChunkStream.next_in = RegionBuffer + 5;
+    ChunkStream.avail_in = uInt(compressed);
+    ChunkStream.next_out = InflateBuffer;
+    ChunkStream.avail_out = INFLATE_BUFFER_SIZE;
+    if (inflate(&ChunkStream, Z_FINISH) != Z_STREAM_END)
+        return 0;
+
+    int32_t cursor = 0;
+    const int32_t produced = int32_t(INFLATE_BUFFER_SIZE - ChunkStream.avail_out);
+    return ParseChunk(NbtMemoryReader(InflateBuffer, produced, &cursor), chunk);
+}
+
+// Biomes and Sections are searched for from the start of Level each, since the game
+// stores the members of a compound in no fixed order. Data that runs out inside Biomes or
+// the sections fails the load instead of passing its zero fill off as the chunk's content:
+// a whole chunk still has the end tags of Level and the root after either.
+int ParseChunk(NbtReader r, ChunkData *chunk)
+{
+    NbtSkipRootHeader(r);
+    if (NbtFindTag(r, "Level") != TAG_Compound)
+        return 0;
+    const int64_t level = NbtTell(r);
+
+    if (NbtFindTag(r, "Biomes") != TAG_Byte_Array)
+        return 0;
+    ReadBiomes(r, chunk);
+    if (NbtAtEnd(r))
+        return 0;
+
+    NbtSeek(r, level);
+    if (NbtFindTag(r, "Sections") != TAG_List)
+        return 0;
+    const int elementType = NbtReadByte(r);
+    memset(chunk->blocks, 0, sizeof chunk->blocks);
+    memset(chunk->blockLight, 0, sizeof chunk->blockLight);
+    const int32_t count = NbtReadInt(r);
+    if (count == 0)
+        return !NbtAtEnd(r); // an empty list is an empty chunk, whatever element type it declares
+    if (elementType != TAG_Compound || count < 0)
+        return 0;
+    for (int32_t i = 0; i < count; i++)
+        if (!ReadSection(r, chunk))
+            return 0;
+    return !NbtAtEnd(r);
+}
