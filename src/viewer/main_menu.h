@@ -1,0 +1,32 @@
+// The menu bar of the main window. Every item carries its command number as its QAction data,
+// so one handler serves clicks, accelerators and items added later.
+#ifndef GELVANE_VIEWER_MAIN_MENU_H
+#define GELVANE_VIEWER_MAIN_MENU_H
+
+#include <QStringList>
+
+class QAction;
+class QMenu;
+class QMenuBar;
+
+struct MainMenu {
+    QMenu *worlds = nullptr;        // File, Open World: the world items, then Custom World...
+    QAction *customWorld = nullptr; // the item the world items are inserted before
+    QMenu *colors = nullptr;        // Colors: the scheme items, Standard, Color Schemes...
+};
+
+// Fills bar with the File, View, Colors and Help menus. No item is checked or disabled yet;
+// the option, dimension and Standard items are checkable.
+MainMenu BuildMainMenu(QMenuBar *bar);
+
+// Inserts one item per world name before Custom World..., the n-th (from 1) with command
+// 2000 + n. The names show as they are, ampersands included.
+void AddWorldItems(const MainMenu &menu, const QStringList &names);
+
+// The item of command anywhere in bar's menus, or null.
+QAction *FindCommand(const QMenuBar *bar, int command);
+
+// The command number an item carries, or 0 for an item without one (a separator, a popup).
+int CommandOf(const QAction *action);
+
+#endif
