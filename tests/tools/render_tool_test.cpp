@@ -1,0 +1,300 @@
+// gelvane-render run as a separate process on fixture worlds: exit status, messages,
+// the --info text, and the size and chosen pixels of the PNG files it writes.
+#include "fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <png.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+
+struct ToolRun {
+    int status; // exit status, or -1 when the tool did not exit normally
+    std::string out, err;
+};
+
+std::string ReadText(const std::string &path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+ToolRun RunTool(const std::vector<std::string> &args)
+{
+    static std::string scratch = fixture::TempDir("gelvane-render-run");
+    std::string outPath = scratch + "/stdout", errPath = scratch + "/stderr";
+    std::vector<char *> argv;
+    std::string program = GELVANE_RENDER_PATH;
+    argv.push_back(program.data());
+    std::vector<std::string> copies(args);
+    for (auto &a : copies)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(out, 1);
+        dup2(err, 2);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int raw = 0;
+    waitpid(pid, &raw, 0);
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadText(outPath), ReadText(errPath)};
+}
+
+struct Picture {
+    bool ok = false;
+    bool hasAlpha = false;
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+    const uint8_t *at(int x, int y) const
+    {
+        return &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
+    }
+};
+
+Picture ReadPng(const std::string &path)
+{
+    Picture p;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return p;
+    p.hasAlpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
+    image.format = PNG_FORMAT_RGBA;
+    p.width = int(image.width);
+    p.height = int(image.height);
+    p.rgba.resize(PNG_IMAGE_SIZE(image));
+    p.ok = png_image_finish_read(&image, nullptr, p.rgba.data(), 0, nullptr) != 0;
+    return p;
+}
+
+// Grass at y 64 over stone, with a cave of air from y 59 down to 41.
+void GrassOverCave(fixture::ChunkContent &c)
+{
+    c.layer(0, 63, 1);
+    c.layer(41, 59, 0);
+    c.layer(64, 64, 2);
+}
+
+void FlatStone(fixture::ChunkContent &c)
+{
+    c.layer(0, 63, 1);
+}
+
+// Overworld chunks (0,0) and (1,0) of grass, (2,-1) and (1,-3) of stone: a 3 x 4 chunk box
+// framed as 48 x 64 pixels, with (0,-3) among the missing chunks. Seed 1 selects (2,-1)
+// and not (1,-3), which seed 0 would select. The Nether holds chunk (0,0), the End
+// chunks (-1,-1) and (0,0). Damaged region files lie beside the real ones.
+class RenderTool : public ::testing::Test
+{
+  protected:
+    static void SetUpTestSuite()
+    {
+        dir = new std::string(fixture::TempDir("gelvane-render-world"));
+        fixture::World w(*dir);
+        w.level.spawnX = 10;
+        w.level.spawnY = 70;
+        w.level.spawnZ = -20;
+        w.level.playerSpawnX = -5;
+        w.level.playerSpawnY = 66;
+        w.level.playerSpawnZ = 7;
+        w.level.posX = 100.7;
+        w.level.posY = 64.0;
+        w.level.posZ = -33.2;
+        w.level.seed = 1;
+        GrassOverCave(w.chunk(0, 0));
+        GrassOverCave(w.chunk(1, 0));
+        FlatStone(w.chunk(2, -1));
+        FlatStone(w.chunk(1, -3));
+        FlatStone(w.chunk(0, 0, "DIM-1"));
+        FlatStone(w.chunk(-1, -1, "DIM1"));
+        FlatStone(w.chunk(0, 0, "DIM1"));
+        ASSERT_TRUE(w.write());
+        ASSERT_TRUE(fixture::WriteFile(*dir + "/region/r.3.3.mca", fixture::Bytes(100, 0xAB)));
+        ASSERT_TRUE(fixture::WriteFile(*dir + "/region/r.x.0.mca", fixture::Bytes(8192, 0x11)));
+        fixture::Region pointsNowhere;
+        pointsNowhere.entry(0, 0, 1u << 8 | 1).entry(5, 5, 40u << 8 | 1);
+        ASSERT_TRUE(fixture::WriteFile(*dir + "/region/r.-2.0.mca", pointsNowhere.build()));
+    }
+    static void TearDownTestSuite()
+    {
+        std::filesystem::remove_all(*dir);
+        delete dir;
+    }
+    std::string output(const std::string &name) const { return *dir + "/" + name; }
+
+    static std::string *dir;
+};
+
+std::string *RenderTool::dir = nullptr;
+
+struct Probe {
+    int x, y;
+    uint8_t r, g, b, a;
+};
+
+struct PictureCase {
+    const char *what;
+    std::vector<std::string> args;
+    int width, height;
+    std::vector<Probe> probes;
+};
+
+// Pixel (8, 56) lies in grass chunk (0,0), (40, 40) in the middle of stone chunk (2,-1),
+// (32, 40) on its western border, (16, 0) on the border of stone chunk (1,-3) and (8, 8)
+// in missing chunk (0,-3).
+const PictureCase kPictureCases[] = {
+    {"default frame and options",
+     {},
+     48,
+     64,
+     {{8, 56, 90, 149, 47, 255}, {40, 40, 96, 96, 96, 255}, {8, 8, 150, 150, 150, 128}}},
+    {"lighting reads the light above the grass", {"--lighting"}, 48, 64, {{8, 56, 0, 39, 0, 255}}},
+    {"depth shading at depth 100",
+     {"--depth", "100", "--depth-shading"},
+     48,
+     64,
+     {{8, 56, 66, 109, 34, 255}}},
+    {"mob spawn marks lit-less grass", {"--mob-spawn"}, 48, 64, {{8, 56, 255, 0, 255, 255}}},
+    {"cave mode scales by the cave floor at y 40", {"--cave"}, 48, 64, {{8, 56, 22, 36, 11, 255}}},
+    {"depth 30 cuts into stone", {"--depth=30"}, 48, 64, {{8, 56, 96, 96, 96, 255}}},
+    {"hide obscured leaves solid rock black",
+     {"--depth", "30", "--hide-obscured"},
+     48,
+     64,
+     {{8, 56, 0, 0, 0, 255}}},
+    {"seed chunks use the seed of level.dat",
+     {"--seed-chunks"},
+     48,
+     64,
+     {{32, 40, 96, 116, 96, 255}, {40, 40, 96, 96, 96, 255}, {16, 0, 96, 96, 96, 255}}},
+    {"the Nether frames its own chunks", {"--nether"}, 16, 16, {{8, 8, 96, 96, 96, 255}}},
+    {"the End frames its own chunks",
+     {"--end"},
+     32,
+     32,
+     {{8, 8, 96, 96, 96, 255}, {8, 24, 150, 150, 150, 128}}},
+    {"zoom halves the framed size", {"--zoom", "0.5"}, 24, 32, {{4, 28, 90, 149, 47, 255}}},
+    {"centre, size and zoom as given",
+     {"--center", "8,8", "--size", "20x10", "--zoom", "2"},
+     20,
+     10,
+     {{0, 0, 90, 149, 47, 255}, {19, 9, 90, 149, 47, 255}}},
+    {"a view beyond every chunk",
+     {"--center=-1000,-1000", "--size=32x16"},
+     32,
+     16,
+     {{0, 0, 150, 150, 150, 128}, {4, 0, 140, 140, 140, 128}}},
+};
+
+TEST_F(RenderTool, WritesThePictureOfEachOption)
+{
+    for (const PictureCase &c : kPictureCases) {
+        SCOPED_TRACE(c.what);
+        std::string png = output("picture.png");
+        std::vector<std::string> args = {*dir, "-o", png};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        ToolRun r = RunTool(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        Picture p = ReadPng(png);
+        ASSERT_TRUE(p.ok);
+        EXPECT_TRUE(p.hasAlpha);
+        ASSERT_EQ(p.width, c.width);
+        ASSERT_EQ(p.height, c.height);
+        for (const Probe &probe : c.probes) {
+            const uint8_t *px = p.at(probe.x, probe.y);
+            EXPECT_EQ(std::vector<int>(px, px + 4),
+                      (std::vector<int>{probe.r, probe.g, probe.b, probe.a}))
+                << "pixel " << probe.x << ", " << probe.y;
+        }
+        std::filesystem::remove(png);
+    }
+}
+
+TEST_F(RenderTool, InfoPrintsLevelDat)
+{
+    ToolRun r = RunTool({"--info", *dir});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "spawn: 10 70 -20\nplayer spawn: -5 66 7\nplayer: 100 64 -33\nseed: 1\n");
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(RenderTool, HelpListsEveryOption)
+{
+    ToolRun r = RunTool({"--help"});
+    EXPECT_EQ(r.status, 0);
+    for (const char *option : {"--output", "--info", "--center", "--size", "--zoom", "--depth",
+                               "--lighting", "--cave", "--hide-obscured", "--depth-shading",
+                               "--mob-spawn", "--seed-chunks", "--nether", "--end", "--help"})
+        EXPECT_NE(r.out.find(option), std::string::npos) << option;
+}
+
+TEST_F(RenderTool, RefusesBadInputWithStatus2)
+{
+    std::string notWorld = fixture::TempDir("gelvane-render-empty");
+    std::string plainLevel = fixture::TempDir("gelvane-render-plain");
+    ASSERT_TRUE(fixture::WriteFile(plainLevel + "/level.dat", fixture::Bytes(64, 'x')));
+    std::string noChunks = fixture::TempDir("gelvane-render-nochunks");
+    ASSERT_TRUE(fixture::WriteFile(noChunks + "/level.dat",
+                                   fixture::GzipCompress(fixture::LevelDatNbt({}))));
+    std::string png = output("refused.png");
+    struct ErrorCase {
+        const char *what;
+        std::vector<std::string> args;
+    };
+    const ErrorCase cases[] = {
+        {"no arguments", {}},
+        {"folder without level.dat", {notWorld, "-o", png}},
+        {"missing folder", {*dir + "/no-such-world", "-o", png}},
+        {"level.dat that is not gzip", {plainLevel, "-o", png}},
+        {"info of a folder that is not a world", {"--info", notWorld}},
+        {"dimension without chunks", {noChunks, "-o", png}},
+        {"no output", {*dir}},
+        {"output in a missing folder", {*dir, "-o", *dir + "/no/such/folder/x.png"}},
+        {"output that is a folder", {*dir, "-o", *dir}},
+        {"empty output", {*dir, "-o", ""}},
+        {"zoom not a number", {*dir, "-o", png, "--zoom", "abc"}},
+        {"zoom below 1/16", {*dir, "-o", png, "--zoom", "0.01"}},
+        {"zoom nan", {*dir, "-o", png, "--zoom", "nan"}},
+        {"zoom without value", {*dir, "-o", png, "--zoom"}},
+        {"depth 256", {*dir, "-o", png, "--depth", "256"}},
+        {"depth -1", {*dir, "-o", png, "--depth", "-1"}},
+        {"depth 1.5", {*dir, "-o", png, "--depth", "1.5"}},
+        {"size 0x10", {*dir, "-o", png, "--size", "0x10"}},
+        {"size without height", {*dir, "-o", png, "--size", "100"}},
+        {"size too large", {*dir, "-o", png, "--size", "20000x10"}},
+        {"size with trailing text", {*dir, "-o", png, "--size", "10x10px"}},
+        {"centre with one number", {*dir, "-o", png, "--center", "5"}},
+        {"centre infinite", {*dir, "-o", png, "--center", "1,inf"}},
+        {"centre beyond the world border", {*dir, "-o", png, "--center", "1e9,0"}},
+        {"unknown option", {*dir, "-o", png, "--frobnicate"}},
+        {"two worlds", {*dir, *dir, "-o", png}},
+        {"Nether and End at once", {*dir, "-o", png, "--nether", "--end"}},
+    };
+    for (const ErrorCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        ToolRun r = RunTool(c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err, "");
+        EXPECT_EQ(r.out, "");
+        EXPECT_FALSE(std::filesystem::exists(png));
+    }
+    for (const auto &d : {notWorld, plainLevel, noChunks})
+        std::filesystem::remove_all(d);
+}
+
+} // namespace
