@@ -1,0 +1,24 @@
+// The generated world every benchmark reads, and the chunks of the views they draw.
+#ifndef GELVANE_BENCH_WORLD_H
+#define GELVANE_BENCH_WORLD_H
+
+#include <string>
+#include <utility>
+#include <vector>
+
+constexpr int BENCH_WORLD_SIZE = 128; // chunks per side: 16,384 chunks from -64 to 63
+constexpr int VIEW_WIDTH = 1920;
+constexpr int VIEW_HEIGHT = 1080;
+
+// Writes the sample world at BENCH_WORLD_SIZE into a fresh temporary folder and reads its
+// region files once so that they sit in the page cache. Returns the folder, "" on failure.
+std::string MakeBenchWorld();
+
+// Removes the folder MakeBenchWorld made.
+void RemoveBenchWorld(const std::string &dir);
+
+// The chunk positions DrawMap visits for the VIEW_WIDTH x VIEW_HEIGHT view centred on
+// (0, 0) at zoom, in its order: rows north to south, west to east in each row.
+std::vector<std::pair<int, int>> ViewChunks(double zoom);
+
+#endif
