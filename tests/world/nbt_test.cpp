@@ -101,7 +101,8 @@ TEST_P(NbtReaderTest, ReadsPastTheEndYieldZeroBytes)
     EXPECT_EQ(NbtFindTag(r, "anything"), 0);
 }
 
-// A payload of type, followed by a sentinel byte unless the row runs to the end of data.
+// A payload of type, followed by a sentinel byte unless the skip is to run to the end of
+// data (then a sentinel written into the payload must not be read).
 struct SkipCase {
     const char *what;
     int type;
@@ -178,9 +179,10 @@ const SkipCase kSkipCases[] = {
      Nbt().be32(0x7FFFFFFF).raw(Bytes(40, 0)).bytes(), -1},
     {"lists nested 400 deep", TAG_List, NestedLists(400), 400 * 5 + 5},
     {"compounds nested 400 deep", TAG_Compound, NestedCompounds(400), 400 * 4 + 401},
-    {"lists nested 100000 deep stop as at the end of data", TAG_List, NestedLists(100000), -1},
+    {"lists nested 1000000 deep stop as at the end of data", TAG_List,
+     Nbt().raw(NestedLists(1000000)).u8(SENTINEL).bytes(), -1},
     {"compounds nested 100000 deep stop as at the end of data", TAG_Compound,
-     NestedCompounds(100000), -1},
+     Nbt().raw(NestedCompounds(100000)).u8(SENTINEL).bytes(), -1},
 };
 
 TEST_P(NbtReaderTest, SkipPayloadConsumesExactlyThePayload)

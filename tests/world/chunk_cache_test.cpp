@@ -1,0 +1,169 @@
+// The chunk cache: buckets, first-in-first-out eviction at 12000 entries, the spare record.
+#include "world/chunk_cache.h"
+
+#include "gelvane.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+
+class ChunkCacheTest : public testing::Test
+{
+  protected:
+    void SetUp() override { CloseAll(); }
+    void TearDown() override { CloseAll(); }
+
+    // Acquires a record, marks it with tag and caches it as (x, z).
+    ChunkData *Insert(int32_t x, int32_t z, uint8_t tag = 0)
+    {
+        ChunkData *chunk = AcquireChunk();
+        EXPECT_NE(chunk, nullptr);
+        chunk->blocks[0] = tag;
+        EXPECT_EQ(CacheChunk(x, z, chunk), 1);
+        return chunk;
+    }
+};
+
+// The i-th of a run of distinct chunk coordinates, spread over negative and positive values.
+int32_t RunX(int i)
+{
+    return i % 150 - 75;
+}
+int32_t RunZ(int i)
+{
+    return i / 150 - 40;
+}
+
+TEST_F(ChunkCacheTest, FindsNothingBeforeAnyInsertAndAfterCloseAll)
+{
+    EXPECT_EQ(FindChunk(0, 0), nullptr);
+    EXPECT_EQ(ChunkBuckets, nullptr);
+    Insert(0, 0);
+    EXPECT_NE(FindChunk(0, 0), nullptr);
+    CloseAll();
+    EXPECT_EQ(FindChunk(0, 0), nullptr);
+    EXPECT_EQ(ChunkBuckets, nullptr);
+    CloseAll(); // a second call finds nothing to do
+    EXPECT_EQ(FindChunk(0, 0), nullptr);
+}
+
+TEST_F(ChunkCacheTest, ChunksSharingABucketKeepTheirOwnRecords)
+{
+    struct Key {
+        int32_t x, z;
+        int bucket;
+    };
+    const Key keys[] = {
+        {0, 0, 0},
+        {64, 0, 0},
+        {-64, 64, 0},
+        {-1, -1, 4095},
+        {INT32_MIN, INT32_MAX, 63},
+        {INT32_MAX, INT32_MIN, 4032},
+        {1, 2, 66},
+    };
+    std::vector<ChunkData *> records;
+    for (const Key &k : keys)
+        records.push_back(Insert(k.x, k.z));
+    for (size_t i = 0; i < std::size(keys); i++) {
+        SCOPED_TRACE(testing::Message() << keys[i].x << ", " << keys[i].z);
+        EXPECT_EQ(FindChunk(keys[i].x, keys[i].z), records[i]);
+        bool inBucket = false;
+        for (ChunkNode *n = ChunkBuckets[keys[i].bucket]; n; n = n->next)
+            inBucket = inBucket || n->chunk == records[i];
+        EXPECT_TRUE(inBucket);
+    }
+    EXPECT_EQ(FindChunk(128, 0), nullptr) << "a key of the same bucket that was never inserted";
+}
+
+TEST_F(ChunkCacheTest, EvictsFirstInFirstOutAfter12000Inserts)
+{
+    std::vector<ChunkData *> records;
+    for (int i = 0; i < CHUNK_CACHE_CAPACITY; i++)
+        records.push_back(Insert(RunX(i), RunZ(i)));
+    for (int i = 0; i < CHUNK_CACHE_CAPACITY; i++)
+        ASSERT_EQ(FindChunk(RunX(i), RunZ(i)), records[i]) << i;
+    EXPECT_EQ(SpareChunk, nullptr);
+
+    // Looking a chunk up does not keep it: the first one is still the first to go.
+    ASSERT_NE(FindChunk(RunX(0), RunZ(0)), nullptr);
+    Insert(RunX(CHUNK_CACHE_CAPACITY), RunZ(CHUNK_CACHE_CAPACITY));
+    EXPECT_EQ(FindChunk(RunX(0), RunZ(0)), nullptr);
+    EXPECT_EQ(SpareChunk, records[0]) << "the evicted record is the spare";
+    for (int i = 1; i <= CHUNK_CACHE_CAPACITY; i++)
+        ASSERT_NE(FindChunk(RunX(i), RunZ(i)), nullptr) << i;
+
+    // The next load takes the spare; the next eviction makes its record the spare.
+    ChunkData *reused = AcquireChunk();
+    EXPECT_EQ(reused, records[0]);
+    EXPECT_EQ(reused->renderDepth, -1);
+    EXPECT_EQ(CacheChunk(RunX(CHUNK_CACHE_CAPACITY + 1), RunZ(CHUNK_CACHE_CAPACITY + 1), reused),
+              1);
+    EXPECT_EQ(FindChunk(RunX(1), RunZ(1)), nullptr);
+    EXPECT_EQ(SpareChunk, records[1]);
+}
+
+TEST_F(ChunkCacheTest, EachEntryLivesExactly12000Inserts)
+{
+    // Three full turns of the ring with every chunk looked up after each insert; at every
+    // step exactly the entries of the last 12000 inserts are cached.
+    const int total = 3 * CHUNK_CACHE_CAPACITY + 17;
+    for (int i = 0; i < total; i++) {
+        Insert(RunX(i), RunZ(i), uint8_t(i));
+        ASSERT_NE(FindChunk(RunX(i), RunZ(i)), nullptr) << i;
+        if (i >= CHUNK_CACHE_CAPACITY) {
+            const int gone = i - CHUNK_CACHE_CAPACITY;
+            ASSERT_EQ(FindChunk(RunX(gone), RunZ(gone)), nullptr) << i;
+            const int oldest = gone + 1;
+            ChunkData *kept = FindChunk(RunX(oldest), RunZ(oldest));
+            ASSERT_NE(kept, nullptr) << i;
+            ASSERT_EQ(kept->blocks[0], uint8_t(oldest)) << i;
+        }
+    }
+    EXPECT_GE(ChunkInsertCount, CHUNK_CACHE_CAPACITY);
+    EXPECT_LT(ChunkInsertCount, 2 * CHUNK_CACHE_CAPACITY);
+}
+
+TEST_F(ChunkCacheTest, SpareOutlivesCloseAllAndTheRingStartsAgain)
+{
+    ChunkData *failed = AcquireChunk();
+    DiscardChunk(failed); // as a failed load gives its record back
+    ChunkData *other = AcquireChunk();
+    EXPECT_EQ(other, failed) << "the spare is taken before anything is allocated";
+    other->renderDepth = 40;
+    Insert(5, 5);
+    DiscardChunk(other);
+    CloseAll();
+    EXPECT_EQ(SpareChunk, failed);
+    ChunkData *after = AcquireChunk();
+    EXPECT_EQ(after, failed);
+    EXPECT_EQ(after->renderDepth, -1);
+    EXPECT_EQ(SpareChunk, nullptr);
+    ASSERT_EQ(CacheChunk(0, 0, after), 1);
+
+    // The first eviction after CloseAll comes with insert 12001 after it.
+    for (int i = 1; i < CHUNK_CACHE_CAPACITY; i++)
+        Insert(RunX(i), RunZ(i) + 1000);
+    EXPECT_NE(FindChunk(0, 0), nullptr);
+    Insert(9999, 9999);
+    EXPECT_EQ(FindChunk(0, 0), nullptr);
+}
+
+TEST_F(ChunkCacheTest, DiscardingWhileASpareExistsFreesTheOldSpare)
+{
+    ChunkData *a = AcquireChunk();
+    ChunkData *b = AcquireChunk();
+    ASSERT_NE(a, b);
+    DiscardChunk(a);
+    DiscardChunk(b); // a is freed; a leak here would show under the sanitizer build
+    EXPECT_EQ(SpareChunk, b);
+    DiscardChunk(b); // discarding the spare itself keeps it
+    EXPECT_EQ(SpareChunk, b);
+    EXPECT_EQ(AcquireChunk(), b);
+    DiscardChunk(b);
+}
+
+} // namespace
