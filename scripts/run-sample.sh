@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds Gelvane, makes the built-in sample world on first use and shows it.
+# Builds Gelvane, makes the built-in sample world on first use, prints what its level.dat
+# says and renders its map to a PNG file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -9,5 +10,8 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs" --target gelvane-make-sample gelvane-render >/dev/null
 
 world=build/sample-world
+picture=build/sample-world.png
 [ -f "$world/level.dat" ] || build/tools/gelvane-make-sample "$world"
 build/tools/gelvane-render --info "$world"
+build/tools/gelvane-render "$world" -o "$picture" --zoom 1.5
+echo "map written to $picture"
