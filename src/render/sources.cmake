@@ -2,4 +2,11 @@ set(GELVANE_BLOCK_SOURCES
     render/block_table.cpp
 )
 set(GELVANE_RENDER_SOURCES
+    render/palette.cpp
+    render/chunk_renderer.cpp
+    render/seed_chunks.cpp
+    render/chunk_image.cpp
+    render/view_geometry.cpp
+    render/draw_map.cpp
+    render/id_block.cpp
 )

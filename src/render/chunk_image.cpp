@@ -1,0 +1,88 @@
+#include "render/chunk_image.h"
+
+#include "render/chunk_renderer.h"
+#include "render/palette.h"
+#include "world/chunk_cache.h"
+#include "world/region.h"
+
+#include <cstring>
+
+namespace
+{
+
+// Writes world + "/" + the folder of the dimension named by flags into dir; false when
+// the text would be longer than DIMENSION_DIR_MAX.
+bool DimensionDirectory(const char *world, uint32_t flags, char (&dir)[DIMENSION_DIR_MAX + 1])
+{
+    const char *nether = (flags & RF_NETHER) ? "DIM-1/" : "";
+    const char *end = (flags & RF_END) ? "DIM1/" : "";
+    const size_t worldLength = strlen(world);
+    const size_t length = worldLength + 1 + strlen(nether) + strlen(end);
+    if (length > DIMENSION_DIR_MAX)
+        return false;
+    memcpy(dir, world, worldLength);
+    dir[worldLength] = '\0';
+    strcat(dir, "/");
+    strcat(dir, nether);
+    strcat(dir, end);
+    return true;
+}
+
+// Reads chunk (x, z) from disk and caches it; null when it cannot be read or cached.
+ChunkData *LoadAndCache(const char *world, int32_t x, int32_t z, uint32_t flags,
+                        ProgressCallback progress, float progressValue)
+{
+    char dir[DIMENSION_DIR_MAX + 1];
+    if (!world || !DimensionDirectory(world, flags, dir))
+        return nullptr;
+    ChunkData *chunk = LoadChunk(dir, x, z);
+    if (!chunk)
+        return nullptr;
+    if (progress)
+        progress(progressValue);
+    if (!CacheChunk(x, z, chunk))
+        return nullptr;
+    return chunk;
+}
+
+ChunkData *WesternNeighbour(int32_t x, int32_t z)
+{
+    return x > INT32_MIN ? FindChunk(x - 1, z) : nullptr;
+}
+
+} // namespace
+
+const uint8_t *GetChunkImage(const char *world, int32_t x, int32_t z, int depth, uint32_t flags,
+                             ProgressCallback progress, float progressValue)
+{
+    const bool selected =
+        (flags & (RF_SEED_CHUNKS | RF_NETHER | RF_END)) == RF_SEED_CHUNKS && SeedChunkTest(x, z);
+
+    ChunkData *chunk = FindChunk(x, z);
+    if (!chunk) {
+        chunk = LoadAndCache(world, x, z, flags, progress, progressValue);
+        if (!chunk)
+            return MissingChunkImage;
+    }
+
+    // A current image is reused unless it was drawn without its western neighbour and
+    // that neighbour has since arrived in the cache.
+    if (chunk->renderDepth == depth && chunk->renderFlags == flags &&
+        chunk->paletteGeneration == PaletteGeneration) {
+        if (!chunk->missingNeighbour || !WesternNeighbour(x, z))
+            return chunk->image;
+    }
+
+    chunk->renderDepth = depth;
+    chunk->paletteGeneration = PaletteGeneration;
+    chunk->renderFlags = flags;
+    chunk->missingNeighbour = 0;
+    const ChunkData *west = WesternNeighbour(x, z);
+    if (west && west->renderDepth == depth && west->renderFlags == flags) {
+        RenderChunk(chunk, west->heightMap, depth, flags, selected);
+    } else {
+        chunk->missingNeighbour = 1;
+        RenderChunk(chunk, nullptr, depth, flags, selected);
+    }
+    return chunk->image;
+}

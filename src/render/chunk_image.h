@@ -1,0 +1,20 @@
+// Hands out the 16 x 16 image of a chunk, from the cache or from disk, rendering it
+// again only when its stamp no longer fits the request.
+#ifndef GELVANE_CHUNK_IMAGE_H
+#define GELVANE_CHUNK_IMAGE_H
+
+#include "gelvane.h"
+
+#include <cstdint>
+
+// Longest dimension directory text: the world path, "/" and the dimension folders.
+constexpr int DIMENSION_DIR_MAX = 254;
+
+// Returns the 1024-byte image of chunk (x, z) of world drawn at depth (0 to 255) with
+// the RenderFlags word flags, or MissingChunkImage when the chunk cannot be read.
+// progress, when given, is called with progressValue after the chunk was read from disk.
+// The chunk's image stays valid until the chunk leaves the cache.
+const uint8_t *GetChunkImage(const char *world, int32_t x, int32_t z, int depth, uint32_t flags,
+                             ProgressCallback progress, float progressValue);
+
+#endif

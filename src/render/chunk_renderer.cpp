@@ -1,0 +1,218 @@
+#include "render/chunk_renderer.h"
+
+#include "gelvane.h"
+#include "render/palette.h"
+
+namespace
+{
+
+// The switches the renderer derives from a RenderFlags word.
+struct RenderOptions {
+    int depth;
+    bool cave;
+    bool hide;
+    bool shade;
+    bool lit;
+    bool spawn;
+    bool seedSelected;
+};
+
+// What the scan of one column produced.
+struct ColumnColor {
+    int r;
+    int g;
+    int b;
+    int stopHeight; // y at which the scan ended, -1 when it ran below 0
+};
+
+int BlockIndex(int x, int y, int z)
+{
+    return y * 256 + z * 16 + x;
+}
+
+int LightAt(const ChunkData *chunk, int index)
+{
+    const uint8_t pair = chunk->blockLight[index / 2];
+    return index % 2 == 0 ? pair & 0x0f : pair >> 4;
+}
+
+// A monster can spawn on a full block in the dark with two free cells above it, the
+// upper of which may hold a liquid.
+bool CanSpawnOn(const ChunkData *chunk, int x, int y, int z, int id, int lightAbove)
+{
+    if (BlockTable[id].flags != 0 || lightAbove >= 8 || y >= 250)
+        return false;
+    const int above = chunk->blocks[BlockIndex(x, y + 1, z)];
+    const int twoAbove = chunk->blocks[BlockIndex(x, y + 2, z)];
+    return (BlockTable[above].flags & 7) == BF_TRANSPARENT &&
+           (BlockTable[twoAbove].flags & 3) == BF_TRANSPARENT;
+}
+
+// Walks the column down from the depth, blending translucent blocks front to back until
+// an opaque block (or a spawn mark) ends it. prevHeight is the stop height of the column
+// to the west, -1 for none; the first drawn block starts a chain when there is none.
+ColumnColor ScanColumn(const ChunkData *chunk, int x, int z, int prevHeight,
+                       const RenderOptions &opt)
+{
+    ColumnColor out = {0, 0, 0, -1};
+    double opacity = 0.0;
+    bool exposed = opt.depth == 255;
+
+    for (int y = opt.depth; y >= 0; y--) {
+        const int index = BlockIndex(x, y, z);
+        const int id = chunk->blocks[index];
+        if (id == 0) {
+            exposed = true;
+            continue;
+        }
+        if (id == 9)
+            exposed = true;
+        if (opt.hide && !exposed)
+            continue;
+        if (id >= BLOCK_TYPE_COUNT)
+            continue;
+        const double alpha = BlockTable[id].alpha;
+        if (alpha == 0.0)
+            continue;
+
+        int level = DEFAULT_LIGHT_LEVEL;
+        int lightAbove = 0;
+        if ((opt.lit || opt.spawn) && y < 255)
+            lightAbove = LightAt(chunk, index + 256);
+        if (opt.spawn && CanSpawnOn(chunk, x, y, z, id, lightAbove)) {
+            out.r = 255;
+            out.g = 0;
+            out.b = 255;
+            out.stopHeight = y;
+            break;
+        }
+        if (opt.lit)
+            level = lightAbove;
+
+        // Relief: a block higher than the column to its west is lighter, a lower one darker.
+        if (prevHeight == -1)
+            prevHeight = y;
+        else if (prevHeight < y)
+            level += 2;
+        else if (prevHeight > y)
+            level -= 5;
+        if (level >= 15)
+            level = 15;
+        if (level <= 1)
+            level = 1;
+
+        const uint32_t c = LightPalette[id][level];
+        const int cr = int((c >> 16) & 0xff);
+        const int cg = int((c >> 8) & 0xff);
+        const int cb = int(c & 0xff);
+        if (opacity == 0.0) {
+            out.r = cr;
+            out.g = cg;
+            out.b = cb;
+            opacity = alpha;
+        } else {
+            const double t = 1.0 - opacity;
+            out.r += int(cr * t);
+            out.g += int(cg * t);
+            out.b += int(cb * t);
+            opacity = opacity + t * alpha;
+        }
+        if (alpha == 1.0) {
+            out.stopHeight = y;
+            break;
+        }
+    }
+    return out;
+}
+
+// Darkens a column by how far below the depth its scan stopped.
+void ShadeByDepth(ColumnColor &col, int depth)
+{
+    const int q = (256 - depth) / 10;
+    const int num = col.stopHeight - q + 50;
+    const int den = depth - q + 50;
+    col.r = col.r * num / den;
+    col.g = col.g * num / den;
+    col.b = col.b * num / den;
+}
+
+// Scales a column by its distance to the floor of the first cave below it; trees are
+// looked through so that a forest shows the caves under its ground.
+void ShadeByCave(const ChunkData *chunk, int x, int z, ColumnColor &col)
+{
+    int y = col.stopHeight;
+    if (y < 1)
+        return;
+    int id = chunk->blocks[BlockIndex(x, y, z)];
+    if (id == 17 || id == 18) {
+        while (id == 17 || id == 18 || id == 0) {
+            y--;
+            if (y < 1)
+                return;
+            id = chunk->blocks[BlockIndex(x, y, z)];
+        }
+    }
+
+    bool airSeen = false;
+    int floor = -1;
+    for (; y >= 1; y--) {
+        id = chunk->blocks[BlockIndex(x, y, z)];
+        if (id == 0)
+            airSeen = true;
+        else if (airSeen && id < BLOCK_TYPE_COUNT && BlockTable[id].alpha != 0.0) {
+            floor = y;
+            break;
+        }
+    }
+    if (floor < 0)
+        return;
+
+    const int factor = col.stopHeight - floor + 10;
+    col.r = col.r * factor / 138;
+    col.g = col.g * factor / 138;
+    col.b = col.b * factor / 138;
+    if (col.r > 255)
+        col.r = 255;
+    if (col.g > 255)
+        col.g = 255;
+    if (col.b > 255)
+        col.b = 255;
+}
+
+} // namespace
+
+void RenderChunk(ChunkData *chunk, const uint8_t *westHeights, int depth, uint32_t flags,
+                 bool seedSelected)
+{
+    RenderOptions opt;
+    opt.depth = depth;
+    opt.cave = (flags & RF_CAVE) != 0;
+    opt.hide = (flags & RF_HIDE_OBSCURED) != 0;
+    opt.shade = (flags & RF_DEPTH_SHADING) != 0;
+    opt.lit = (flags & RF_LIGHTING) != 0;
+    opt.spawn = (flags & RF_MOB_SPAWN) != 0 && (flags & (RF_NETHER | RF_END)) == 0;
+    opt.seedSelected = seedSelected;
+
+    // Rows run west to east because each column is shaded against the one before it.
+    for (int z = 0; z < 16; z++) {
+        int prevHeight = westHeights ? westHeights[z * 16 + 15] : -1;
+        for (int x = 0; x < 16; x++) {
+            ColumnColor col = ScanColumn(chunk, x, z, prevHeight, opt);
+            prevHeight = col.stopHeight;
+
+            if (opt.shade)
+                ShadeByDepth(col, depth);
+            if (opt.seedSelected && (depth <= 16 || x == 0 || x == 15 || z == 0 || z == 15))
+                col.g = col.g + 20 >= 255 ? 255 : col.g + 20;
+            if (opt.cave)
+                ShadeByCave(chunk, x, z, col);
+
+            uint8_t *pixel = chunk->image + (z * 16 + x) * 4;
+            pixel[0] = uint8_t(col.r);
+            pixel[1] = uint8_t(col.g);
+            pixel[2] = uint8_t(col.b);
+            pixel[3] = 255;
+            chunk->heightMap[z * 16 + x] = uint8_t(col.stopHeight);
+        }
+    }
+}

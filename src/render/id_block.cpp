@@ -1,0 +1,48 @@
+#include "gelvane.h"
+#include "render/palette.h"
+#include "render/view_geometry.h"
+#include "world/chunk_cache.h"
+
+// Retraces DrawMap's tile grid to the source column that BlitChunk copied to the pixel
+// and names the block at which that column's last scan stopped. Pixels left of or
+// above the buffer, and views without a grid, answer "" and write nothing.
+extern "C" GELVANE_API const char *GELVANE_CALL IDBlock(int px, int py, double x, double z,
+                                                        int width, int height, double zoom,
+                                                        int *outX, int *outZ, const char **outBiome)
+{
+    ViewGeometry g;
+    if (!ComputeViewGeometry(x, z, width, height, zoom, &g))
+        return "";
+    if (py < 0 || px < 0)
+        return "";
+
+    const int64_t j = (g.ox + px) / g.tile;
+    const int64_t i = (g.oz + py) / g.tile;
+    const int64_t offX = g.ox + px - j * g.tile;
+    const int64_t offZ = g.oz + py - i * g.tile;
+    const int bx = int(double(offX) / zoom);
+    const int bz = int(double(offZ) / zoom);
+    const int64_t chunkX = g.cx + j;
+    const int64_t chunkZ = g.cz + i;
+    if (!ChunkInBlockRange(chunkX) || !ChunkInBlockRange(chunkZ))
+        return "";
+
+    if (outX)
+        *outX = int(chunkX * 16 + bx);
+    if (outZ)
+        *outZ = int(chunkZ * 16 + bz);
+    if (outBiome)
+        *outBiome = "Unknown Biome";
+
+    const ChunkData *chunk = FindChunk(int32_t(chunkX), int32_t(chunkZ));
+    if (!chunk)
+        return "Unknown";
+    const int column = bz * 16 + bx;
+    if (outBiome && chunk->biomes[column] < BIOME_COUNT)
+        *outBiome = BiomeNames[chunk->biomes[column]];
+    const int h = chunk->heightMap[column];
+    if (h == 255)
+        return "Empty";
+    const char *name = BlockTable[chunk->blocks[h * 256 + column]].name;
+    return name ? name : "Unknown Block";
+}
