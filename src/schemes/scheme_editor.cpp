@@ -81,6 +81,8 @@ SchemeEditor::SchemeEditor(QWidget *parent) : QDialog(parent)
     table->verticalHeader()->hide();
     table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     table->setWordWrap(false);
+    table->setShowGrid(false);
+    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 4);
     for (int i = 0; i < int(std::size(COLUMNS)); ++i)
         table->setColumnWidth(i, COLUMNS[i].width);
 
@@ -89,6 +91,8 @@ SchemeEditor::SchemeEditor(QWidget *parent) : QDialog(parent)
     colorField->setMaxLength(COLOR_FIELD_UNITS);
     alphaField = new QLineEdit(this);
     alphaField->setObjectName("schemeAlpha");
+    colorField->setFixedWidth(75);
+    alphaField->setFixedWidth(45);
     colorField->setEnabled(false);
     alphaField->setEnabled(false);
 
