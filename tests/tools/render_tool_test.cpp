@@ -1,85 +1,20 @@
 // gelvane-render run as a separate process on fixture worlds: exit status, messages,
 // the --info text, and the size and chosen pixels of the PNG files it writes.
 #include "fixture.h"
+#include "tool_runner.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <png.h>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace
 {
 
-struct ToolRun {
-    int status; // exit status, or -1 when the tool did not exit normally
-    std::string out, err;
-};
-
-std::string ReadText(const std::string &path)
+ToolRun Render(const std::vector<std::string> &args)
 {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-ToolRun RunTool(const std::vector<std::string> &args)
-{
-    static std::string scratch = fixture::TempDir("gelvane-render-run");
-    std::string outPath = scratch + "/stdout", errPath = scratch + "/stderr";
-    std::vector<char *> argv;
-    std::string program = GELVANE_RENDER_PATH;
-    argv.push_back(program.data());
-    std::vector<std::string> copies(args);
-    for (auto &a : copies)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(out, 1);
-        dup2(err, 2);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int raw = 0;
-    waitpid(pid, &raw, 0);
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadText(outPath), ReadText(errPath)};
-}
-
-struct Picture {
-    bool ok = false;
-    bool hasAlpha = false;
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgba;
-    const uint8_t *at(int x, int y) const
-    {
-        return &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
-    }
-};
-
-Picture ReadPng(const std::string &path)
-{
-    Picture p;
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return p;
-    p.hasAlpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
-    image.format = PNG_FORMAT_RGBA;
-    p.width = int(image.width);
-    p.height = int(image.height);
-    p.rgba.resize(PNG_IMAGE_SIZE(image));
-    p.ok = png_image_finish_read(&image, nullptr, p.rgba.data(), 0, nullptr) != 0;
-    return p;
+    return RunTool(GELVANE_RENDER_PATH, args);
 }
 
 // Grass at y 64 over stone, with a cave of air from y 59 down to 41.
@@ -208,7 +143,7 @@ TEST_F(RenderTool, WritesThePictureOfEachOption)
         std::string png = output("picture.png");
         std::vector<std::string> args = {*dir, "-o", png};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        ToolRun r = RunTool(args);
+        ToolRun r = Render(args);
         ASSERT_EQ(r.status, 0) << r.err;
         Picture p = ReadPng(png);
         ASSERT_TRUE(p.ok);
@@ -227,7 +162,7 @@ TEST_F(RenderTool, WritesThePictureOfEachOption)
 
 TEST_F(RenderTool, InfoPrintsLevelDat)
 {
-    ToolRun r = RunTool({"--info", *dir});
+    ToolRun r = Render({"--info", *dir});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "spawn: 10 70 -20\nplayer spawn: -5 66 7\nplayer: 100 64 -33\nseed: 1\n");
     EXPECT_EQ(r.err, "");
@@ -235,7 +170,7 @@ TEST_F(RenderTool, InfoPrintsLevelDat)
 
 TEST_F(RenderTool, HelpListsEveryOption)
 {
-    ToolRun r = RunTool({"--help"});
+    ToolRun r = Render({"--help"});
     EXPECT_EQ(r.status, 0);
     for (const char *option : {"--output", "--info", "--center", "--size", "--zoom", "--depth",
                                "--lighting", "--cave", "--hide-obscured", "--depth-shading",
@@ -287,7 +222,7 @@ TEST_F(RenderTool, RefusesBadInputWithStatus2)
     };
     for (const ErrorCase &c : cases) {
         SCOPED_TRACE(c.what);
-        ToolRun r = RunTool(c.args);
+        ToolRun r = Render(c.args);
         EXPECT_EQ(r.status, 2);
         EXPECT_NE(r.err, "");
         EXPECT_EQ(r.out, "");

@@ -104,15 +104,9 @@ Bytes SampleChunkNbt(int cx, int cz, const fixture::ChunkContent &c, uint32_t or
         if (SectionUsed(c, s))
             sections.push_back(s);
 
-    std::vector<int> members = Order(LEVEL_MEMBER_COUNT, order, 0);
-    auto biomes = std::find(members.begin(), members.end(), BIOMES);
-    auto list = std::find(members.begin(), members.end(), SECTIONS);
-    if (list < biomes)
-        std::iter_swap(biomes, list);
-
     Nbt n;
     n.Compound("").Compound("Level");
-    for (int member : members) {
+    for (int member : Order(LEVEL_MEMBER_COUNT, order, 0)) {
         switch (member) {
         case X_POS:
             n.Int("xPos", cx);

@@ -13,8 +13,8 @@ namespace sample
 // entity lists and Sections, each section with Y, Blocks, Data, SkyLight and BlockLight,
 // present only where the section holds a block or light. The member order of Level and
 // of each section is drawn from order, as the game's hash-ordered compounds differ from
-// chunk to chunk; Biomes always stays ahead of Sections, where the map library looks for
-// it. A chunk without sections gets an empty list of element type TAG_End.
+// chunk to chunk, Sections before Biomes included. A chunk without sections gets an empty
+// list of element type TAG_End.
 fixture::Bytes SampleChunkNbt(int cx, int cz, const fixture::ChunkContent &chunk, uint32_t order);
 
 } // namespace sample
