@@ -185,11 +185,13 @@ void MainWindow::resized()
 {
     int width = client->width();
     int height = client->height();
-    int barHeight = std::max(progress->sizeHint().height(), readoutLabel->sizeHint().height()) + 4;
+    // The status bar takes the height the map leaves it unless its content needs more.
+    int barHeight = std::max({STATUS_BAR_ALLOWANCE, progress->sizeHint().height() + 2,
+                              readoutLabel->sizeHint().height()});
     status->setGeometry(0, height - barHeight, width, barHeight);
     readoutLabel->setGeometry(2, 0, STATUS_PART0_RIGHT - 2, barHeight);
-    progress->setGeometry(STATUS_PART0_RIGHT, 2, STATUS_PART1_RIGHT - STATUS_PART0_RIGHT,
-                          barHeight - 4);
+    progress->setGeometry(STATUS_PART0_RIGHT, 1, STATUS_PART1_RIGHT - STATUS_PART0_RIGHT,
+                          barHeight - 2);
     layoutTopControls();
 
     // The back buffer holds device pixels, so the map stays sharp on a high-density screen.

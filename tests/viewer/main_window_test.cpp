@@ -70,8 +70,11 @@ QPoint CentrePoint(const MainWindow &window)
     return QPoint(int(view.width / 2.0 + 0.5), MAP_TOP + int(view.height / 2.0 + 0.5));
 }
 
+// Moves the pointer to at and reads the status bar. The pointer first steps aside, since a
+// move to where it already is sends no event.
 QString ReadoutAt(MainWindow &window, QPoint at)
 {
+    QTest::mouseMove(window.clientArea(), at + QPoint(1, 1));
     QTest::mouseMove(window.clientArea(), at);
     return window.readout()->text();
 }
@@ -166,7 +169,8 @@ void MainWindowTest::layoutFollowsResizes()
             QCOMPARE(buffer.pixel(x, y), 0xFFFFFFFFu);
     QImage shown = client->grab().toImage();
     QCOMPARE(shown.pixel(w / 2, MAP_TOP), qRgb(255, 255, 255));
-    QCOMPARE(shown.pixel(w / 2, MAP_TOP + mapHeight - 1), qRgb(255, 255, 255));
+    int lastShownRow = std::min(MAP_TOP + mapHeight, status->y()) - 1;
+    QCOMPARE(shown.pixel(w - 1, lastShownRow), qRgb(255, 255, 255));
 }
 
 void MainWindowTest::openingShowsTheWorld()
