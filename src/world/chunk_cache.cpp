@@ -4,10 +4,10 @@
 
 #include <cstdlib>
 
-ChunkNode **ChunkBuckets = nullptr;
-ChunkKey *ChunkInsertRing = nullptr;
-int32_t ChunkInsertCount = 0;
-ChunkData *SpareChunk = nullptr;
+ChunkNode **buckets = nullptr;
+ChunkKey *insertRing = nullptr;
+int32_t insertCount = 0;
+ChunkData *spareChunk = nullptr;
 
 namespace
 {
@@ -23,23 +23,23 @@ int BucketOf(int32_t x, int32_t z)
 // Creates the empty buckets and the insert ring; 0 when memory ran out.
 int CreateCache()
 {
-    ChunkBuckets = static_cast<ChunkNode **>(calloc(BUCKET_COUNT, sizeof(ChunkNode *)));
-    ChunkInsertRing = static_cast<ChunkKey *>(malloc(CHUNK_CACHE_CAPACITY * sizeof(ChunkKey)));
-    if (!ChunkBuckets || !ChunkInsertRing) {
-        free(ChunkBuckets);
-        free(ChunkInsertRing);
-        ChunkBuckets = nullptr;
-        ChunkInsertRing = nullptr;
+    buckets = static_cast<ChunkNode **>(calloc(BUCKET_COUNT, sizeof(ChunkNode *)));
+    insertRing = static_cast<ChunkKey *>(malloc(CHUNK_CACHE_CAPACITY * sizeof(ChunkKey)));
+    if (!buckets || !insertRing) {
+        free(buckets);
+        free(insertRing);
+        buckets = nullptr;
+        insertRing = nullptr;
         return 0;
     }
-    ChunkInsertCount = 0;
+    insertCount = 0;
     return 1;
 }
 
 // Unlinks the first node of (x, z) from its bucket and returns it, or null if none.
 ChunkNode *Unlink(int32_t x, int32_t z)
 {
-    for (ChunkNode **link = &ChunkBuckets[BucketOf(x, z)]; *link; link = &(*link)->next) {
+    for (ChunkNode **link = &buckets[BucketOf(x, z)]; *link; link = &(*link)->next) {
         ChunkNode *node = *link;
         if (node->x == x && node->z == z) {
             *link = node->next;
@@ -53,9 +53,9 @@ ChunkNode *Unlink(int32_t x, int32_t z)
 
 ChunkData *FindChunk(int32_t x, int32_t z)
 {
-    if (!ChunkBuckets)
+    if (!buckets)
         return nullptr;
-    for (ChunkNode *node = ChunkBuckets[BucketOf(x, z)]; node; node = node->next)
+    for (ChunkNode *node = buckets[BucketOf(x, z)]; node; node = node->next)
         if (node->x == x && node->z == z)
             return node->chunk;
     return nullptr;
@@ -65,14 +65,14 @@ ChunkData *FindChunk(int32_t x, int32_t z)
 // CHUNK_CACHE_CAPACITY inserts earlier, so a full cache allocates nothing per insert.
 int CacheChunk(int32_t x, int32_t z, ChunkData *chunk)
 {
-    if (!ChunkBuckets && !CreateCache()) {
+    if (!buckets && !CreateCache()) {
         DiscardChunk(chunk);
         return 0;
     }
-    const int slot = ChunkInsertCount % CHUNK_CACHE_CAPACITY;
+    const int slot = insertCount % CHUNK_CACHE_CAPACITY;
     ChunkNode *node = nullptr;
-    if (ChunkInsertCount >= CHUNK_CACHE_CAPACITY) {
-        node = Unlink(ChunkInsertRing[slot].x, ChunkInsertRing[slot].z);
+    if (insertCount >= CHUNK_CACHE_CAPACITY) {
+        node = Unlink(insertRing[slot].x, insertRing[slot].z);
         if (node)
             DiscardChunk(node->chunk);
     }
@@ -86,22 +86,22 @@ int CacheChunk(int32_t x, int32_t z, ChunkData *chunk)
     node->x = x;
     node->z = z;
     node->chunk = chunk;
-    node->next = ChunkBuckets[bucket];
-    ChunkBuckets[bucket] = node;
+    node->next = buckets[bucket];
+    buckets[bucket] = node;
 
-    ChunkInsertRing[slot] = {x, z};
-    ChunkInsertCount++;
+    insertRing[slot] = {x, z};
+    insertCount++;
     // Counting on from one full ring to the next keeps the count from overflowing.
-    if (ChunkInsertCount == 2 * CHUNK_CACHE_CAPACITY)
-        ChunkInsertCount = CHUNK_CACHE_CAPACITY;
+    if (insertCount == 2 * CHUNK_CACHE_CAPACITY)
+        insertCount = CHUNK_CACHE_CAPACITY;
     return 1;
 }
 
 ChunkData *AcquireChunk()
 {
-    ChunkData *chunk = SpareChunk;
+    ChunkData *chunk = spareChunk;
     if (chunk)
-        SpareChunk = nullptr;
+        spareChunk = nullptr;
     else
         chunk = static_cast<ChunkData *>(calloc(1, sizeof(ChunkData)));
     if (chunk)
@@ -111,18 +111,18 @@ ChunkData *AcquireChunk()
 
 void DiscardChunk(ChunkData *chunk)
 {
-    if (!chunk || chunk == SpareChunk)
+    if (!chunk || chunk == spareChunk)
         return;
-    free(SpareChunk);
-    SpareChunk = chunk;
+    free(spareChunk);
+    spareChunk = chunk;
 }
 
 void GELVANE_CALL CloseAll(void)
 {
-    if (!ChunkBuckets)
+    if (!buckets)
         return;
     for (int b = 0; b < BUCKET_COUNT; b++) {
-        ChunkNode *node = ChunkBuckets[b];
+        ChunkNode *node = buckets[b];
         while (node) {
             ChunkNode *next = node->next;
             free(node->chunk);
@@ -130,9 +130,9 @@ void GELVANE_CALL CloseAll(void)
             node = next;
         }
     }
-    free(ChunkBuckets);
-    free(ChunkInsertRing);
-    ChunkBuckets = nullptr;
-    ChunkInsertRing = nullptr;
-    ChunkInsertCount = 0;
+    free(buckets);
+    free(insertRing);
+    buckets = nullptr;
+    insertRing = nullptr;
+    insertCount = 0;
 }

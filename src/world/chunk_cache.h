@@ -24,15 +24,15 @@ struct ChunkKey {
 
 // Heads of the CHUNK_HASH_SIDE * CHUNK_HASH_SIDE bucket lists, chunk (x, z) in bucket
 // (x & 63) * 64 + (z & 63); null until the first insert, written by CacheChunk and CloseAll.
-extern ChunkNode **ChunkBuckets;
-// Coordinates of the last CHUNK_CACHE_CAPACITY inserts, allocated and freed with ChunkBuckets.
-extern ChunkKey *ChunkInsertRing;
-// Inserts since ChunkBuckets was created, kept below 2 * CHUNK_CACHE_CAPACITY once the
+extern ChunkNode **buckets;
+// Coordinates of the last CHUNK_CACHE_CAPACITY inserts, allocated and freed with buckets.
+extern ChunkKey *insertRing;
+// Inserts since buckets was created, kept below 2 * CHUNK_CACHE_CAPACITY once the
 // cache is full; insert n writes ring position n % CHUNK_CACHE_CAPACITY. Written by CacheChunk.
-extern int32_t ChunkInsertCount;
+extern int32_t insertCount;
 // The one record that belongs to no entry, or null; written by AcquireChunk and
 // DiscardChunk, kept across CloseAll for the life of the process.
-extern ChunkData *SpareChunk;
+extern ChunkData *spareChunk;
 
 // Returns the cached record of chunk (x, z), or null.
 ChunkData *FindChunk(int32_t x, int32_t z);

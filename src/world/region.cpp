@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
-uint8_t *RegionBuffer = nullptr;
-uint8_t *InflateBuffer = nullptr;
-z_stream ChunkStream;
-int ChunkStreamReady = 0;
+uint8_t *regionBuffer = nullptr;
+uint8_t *inflateBuffer = nullptr;
+z_stream chunkStream;
+int chunkStreamReady = 0;
 
 namespace
 {
@@ -22,23 +22,23 @@ constexpr int SECTION_COUNT = 16;
 // tries again.
 int GetScratch()
 {
-    if (RegionBuffer && InflateBuffer)
+    if (regionBuffer && inflateBuffer)
         return 1;
-    if (!RegionBuffer)
-        RegionBuffer = static_cast<uint8_t *>(malloc(REGION_BUFFER_SIZE));
-    if (!InflateBuffer)
-        InflateBuffer = static_cast<uint8_t *>(malloc(INFLATE_BUFFER_SIZE));
-    return RegionBuffer && InflateBuffer;
+    if (!regionBuffer)
+        regionBuffer = static_cast<uint8_t *>(malloc(REGION_BUFFER_SIZE));
+    if (!inflateBuffer)
+        inflateBuffer = static_cast<uint8_t *>(malloc(INFLATE_BUFFER_SIZE));
+    return regionBuffer && inflateBuffer;
 }
 
 // Initialises the inflate stream on first use; 0 when zlib could not.
 int GetStream()
 {
-    if (ChunkStreamReady)
+    if (chunkStreamReady)
         return 1;
-    memset(&ChunkStream, 0, sizeof ChunkStream);
-    ChunkStreamReady = inflateInit(&ChunkStream) == Z_OK;
-    return ChunkStreamReady;
+    memset(&chunkStream, 0, sizeof chunkStream);
+    chunkStreamReady = inflateInit(&chunkStream) == Z_OK;
+    return chunkStreamReady;
 }
 
 // Moves to the absolute offset and reads up to n bytes into dst; the count that arrived,
@@ -56,7 +56,7 @@ int64_t ReadAt(FILE *file, int64_t offset, uint8_t *dst, size_t n)
     return ferror(file) ? -1 : int64_t(got);
 }
 
-// Reads the chunk's record from the region file into RegionBuffer and returns the length
+// Reads the chunk's record from the region file into regionBuffer and returns the length
 // of its compressed data (after the compression byte), or -1 when it is absent or unfit.
 int32_t ReadChunkRecord(const char *dir, int32_t x, int32_t z)
 {
@@ -76,13 +76,13 @@ int32_t ReadChunkRecord(const char *dir, int32_t x, int32_t z)
         const int64_t first = int64_t(entry[0]) << 16 | int64_t(entry[1]) << 8 | entry[2];
         const size_t count = entry[3];
         const int64_t got = first == 0 ? -1
-                                       : ReadAt(file, first * REGION_SECTOR_SIZE, RegionBuffer,
+                                       : ReadAt(file, first * REGION_SECTOR_SIZE, regionBuffer,
                                                 count * REGION_SECTOR_SIZE);
         if (got >= 5) {
             const int64_t l =
-                int32_t(uint32_t(RegionBuffer[0]) << 24 | uint32_t(RegionBuffer[1]) << 16 |
-                        uint32_t(RegionBuffer[2]) << 8 | RegionBuffer[3]);
-            if (l >= 1 && 4 + l <= got && RegionBuffer[4] == 2)
+                int32_t(uint32_t(regionBuffer[0]) << 24 | uint32_t(regionBuffer[1]) << 16 |
+                        uint32_t(regionBuffer[2]) << 8 | regionBuffer[3]);
+            if (l >= 1 && 4 + l <= got && regionBuffer[4] == 2)
                 data = int32_t(l - 1);
         }
     }
@@ -168,17 +168,17 @@ int ReadRegionChunk(const char *dir, int32_t x, int32_t z, ChunkData *chunk)
     if (compressed < 0 || !GetStream())
         return 0;
 
-    inflateReset(&ChunkStream);
-    ChunkStream.next_in = RegionBuffer + 5;
-    ChunkStream.avail_in = uInt(compressed);
-    ChunkStream.next_out = InflateBuffer;
-    ChunkStream.avail_out = INFLATE_BUFFER_SIZE;
-    if (inflate(&ChunkStream, Z_FINISH) != Z_STREAM_END)
+    inflateReset(&chunkStream);
+    chunkStream.next_in = regionBuffer + 5;
+    chunkStream.avail_in = uInt(compressed);
+    chunkStream.next_out = inflateBuffer;
+    chunkStream.avail_out = INFLATE_BUFFER_SIZE;
+    if (inflate(&chunkStream, Z_FINISH) != Z_STREAM_END)
         return 0;
 
     int32_t cursor = 0;
-    const int32_t produced = int32_t(INFLATE_BUFFER_SIZE - ChunkStream.avail_out);
-    return ParseChunk(NbtMemoryReader(InflateBuffer, produced, &cursor), chunk);
+    const int32_t produced = int32_t(INFLATE_BUFFER_SIZE - chunkStream.avail_out);
+    return ParseChunk(NbtMemoryReader(inflateBuffer, produced, &cursor), chunk);
 }
 
 // Biomes and Sections are searched for from the start of Level each, since the game

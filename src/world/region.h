@@ -12,13 +12,14 @@ constexpr int REGION_PATH_SIZE = 256;
 
 // A chunk's sectors as read from its region file; allocated by the first load that
 // succeeds in getting both scratch buffers, overwritten by each load, kept for the process.
-extern uint8_t *RegionBuffer;
-// The inflated NBT of the chunk being loaded; allocated and kept with RegionBuffer.
-extern uint8_t *InflateBuffer;
+extern uint8_t *regionBuffer;
+// The inflated NBT of the chunk being loaded; allocated and kept with regionBuffer.
+extern uint8_t *inflateBuffer;
 // The inflate stream of every load, reset before each chunk; initialised by the first load
-// that gets that far (ChunkStreamReady then 1), kept for the process.
-extern z_stream ChunkStream;
-extern int ChunkStreamReady;
+// that reaches inflation, kept for the process.
+extern z_stream chunkStream;
+// 1 once chunkStream has been initialised; set by the load that initialised it.
+extern int chunkStreamReady;
 
 // Reads chunk (x, z) of the dimension directory dir; returns a filled record with
 // renderDepth -1 that the caller owns, or null when the chunk cannot be read.

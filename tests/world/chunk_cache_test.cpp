@@ -40,12 +40,12 @@ int32_t RunZ(int i)
 TEST_F(ChunkCacheTest, FindsNothingBeforeAnyInsertAndAfterCloseAll)
 {
     EXPECT_EQ(FindChunk(0, 0), nullptr);
-    EXPECT_EQ(ChunkBuckets, nullptr);
+    EXPECT_EQ(buckets, nullptr);
     Insert(0, 0);
     EXPECT_NE(FindChunk(0, 0), nullptr);
     CloseAll();
     EXPECT_EQ(FindChunk(0, 0), nullptr);
-    EXPECT_EQ(ChunkBuckets, nullptr);
+    EXPECT_EQ(buckets, nullptr);
     CloseAll(); // a second call finds nothing to do
     EXPECT_EQ(FindChunk(0, 0), nullptr);
 }
@@ -72,7 +72,7 @@ TEST_F(ChunkCacheTest, ChunksSharingABucketKeepTheirOwnRecords)
         SCOPED_TRACE(testing::Message() << keys[i].x << ", " << keys[i].z);
         EXPECT_EQ(FindChunk(keys[i].x, keys[i].z), records[i]);
         bool inBucket = false;
-        for (ChunkNode *n = ChunkBuckets[keys[i].bucket]; n; n = n->next)
+        for (ChunkNode *n = buckets[keys[i].bucket]; n; n = n->next)
             inBucket = inBucket || n->chunk == records[i];
         EXPECT_TRUE(inBucket);
     }
@@ -86,13 +86,13 @@ TEST_F(ChunkCacheTest, EvictsFirstInFirstOutAfter12000Inserts)
         records.push_back(Insert(RunX(i), RunZ(i)));
     for (int i = 0; i < CHUNK_CACHE_CAPACITY; i++)
         ASSERT_EQ(FindChunk(RunX(i), RunZ(i)), records[i]) << i;
-    EXPECT_EQ(SpareChunk, nullptr);
+    EXPECT_EQ(spareChunk, nullptr);
 
     // Looking a chunk up does not keep it: the first one is still the first to go.
     ASSERT_NE(FindChunk(RunX(0), RunZ(0)), nullptr);
     Insert(RunX(CHUNK_CACHE_CAPACITY), RunZ(CHUNK_CACHE_CAPACITY));
     EXPECT_EQ(FindChunk(RunX(0), RunZ(0)), nullptr);
-    EXPECT_EQ(SpareChunk, records[0]) << "the evicted record is the spare";
+    EXPECT_EQ(spareChunk, records[0]) << "the evicted record is the spare";
     for (int i = 1; i <= CHUNK_CACHE_CAPACITY; i++)
         ASSERT_NE(FindChunk(RunX(i), RunZ(i)), nullptr) << i;
 
@@ -103,7 +103,7 @@ TEST_F(ChunkCacheTest, EvictsFirstInFirstOutAfter12000Inserts)
     EXPECT_EQ(CacheChunk(RunX(CHUNK_CACHE_CAPACITY + 1), RunZ(CHUNK_CACHE_CAPACITY + 1), reused),
               1);
     EXPECT_EQ(FindChunk(RunX(1), RunZ(1)), nullptr);
-    EXPECT_EQ(SpareChunk, records[1]);
+    EXPECT_EQ(spareChunk, records[1]);
 }
 
 TEST_F(ChunkCacheTest, EachEntryLivesExactly12000Inserts)
@@ -123,8 +123,8 @@ TEST_F(ChunkCacheTest, EachEntryLivesExactly12000Inserts)
             ASSERT_EQ(kept->blocks[0], uint8_t(oldest)) << i;
         }
     }
-    EXPECT_GE(ChunkInsertCount, CHUNK_CACHE_CAPACITY);
-    EXPECT_LT(ChunkInsertCount, 2 * CHUNK_CACHE_CAPACITY);
+    EXPECT_GE(insertCount, CHUNK_CACHE_CAPACITY);
+    EXPECT_LT(insertCount, 2 * CHUNK_CACHE_CAPACITY);
 }
 
 TEST_F(ChunkCacheTest, SpareOutlivesCloseAllAndTheRingStartsAgain)
@@ -137,11 +137,11 @@ TEST_F(ChunkCacheTest, SpareOutlivesCloseAllAndTheRingStartsAgain)
     Insert(5, 5);
     DiscardChunk(other);
     CloseAll();
-    EXPECT_EQ(SpareChunk, failed);
+    EXPECT_EQ(spareChunk, failed);
     ChunkData *after = AcquireChunk();
     EXPECT_EQ(after, failed);
     EXPECT_EQ(after->renderDepth, -1);
-    EXPECT_EQ(SpareChunk, nullptr);
+    EXPECT_EQ(spareChunk, nullptr);
     ASSERT_EQ(CacheChunk(0, 0, after), 1);
 
     // The first eviction after CloseAll comes with insert 12001 after it.
@@ -159,9 +159,9 @@ TEST_F(ChunkCacheTest, DiscardingWhileASpareExistsFreesTheOldSpare)
     ASSERT_NE(a, b);
     DiscardChunk(a);
     DiscardChunk(b); // a is freed; a leak here would show under the sanitizer build
-    EXPECT_EQ(SpareChunk, b);
+    EXPECT_EQ(spareChunk, b);
     DiscardChunk(b); // discarding the spare itself keeps it
-    EXPECT_EQ(SpareChunk, b);
+    EXPECT_EQ(spareChunk, b);
     EXPECT_EQ(AcquireChunk(), b);
     DiscardChunk(b);
 }

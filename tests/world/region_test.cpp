@@ -393,7 +393,7 @@ TEST(LoadChunk, FailsForEveryUnfitRegionOrChunk)
         const std::string dir = c.region.empty() ? fixture::TempDir("gelvane-region")
                                                  : WriteRegion(c.region, c.x >> 5, c.z >> 5);
         EXPECT_EQ(LoadChunk(dir.c_str(), c.x, c.z), nullptr);
-        ChunkData *failed = SpareChunk;
+        ChunkData *failed = spareChunk;
         ASSERT_NE(failed, nullptr);
         Loaded next(good);
         EXPECT_EQ(next.chunk, failed);
