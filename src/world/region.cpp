@@ -68,6 +68,7 @@ int32_t ReadChunkRecord(const char *dir, int32_t x, int32_t z)
     FILE *file = fopen(path, "rb");
     if (!file)
         return -1;
+    setvbuf(file, nullptr, _IONBF, 0); // two exact reads: the location entry, then the sectors
 
     uint8_t entry[4];
     const int64_t entryOffset = ((int64_t(z) & 31) * 32 + (int64_t(x) & 31)) * 4;
