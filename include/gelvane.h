@@ -64,24 +64,25 @@ GELVANE_API void GELVANE_CALL GetRandomSeed(const char *world, long long *seed);
  * cache knows chunks by their coordinates only. */
 GELVANE_API void GELVANE_CALL CloseAll(void);
 
-/* Replaces the colour and alpha of block ids 0 to count - 1 (at most 256) with the words
- * of colors, 0xRRGGBBAA each, straight alpha; every cached chunk image becomes stale. */
+/* Replaces the colour and alpha of block ids 0 to count - 1 with the words of colors,
+ * 0xRRGGBBAA each, straight alpha; words past the 256th are ignored, and a null colors
+ * changes no block. Every cached chunk image becomes stale, even when no block changed. */
 GELVANE_API void GELVANE_CALL SetMapPalette(const unsigned int *colors, int count);
 
 /* Fills bits (width x height pixels, rows from the top, bytes R, G, B, A) with the map of
- * world centred on block (x, z), cut at depth (0 to 255), at zoom pixels per block (at
- * least 0.0625; below it, or with a negative size, nothing is drawn), with the RF_ bits of
- * flags. Chunks that cannot be read are drawn as a grey checkerboard with alpha 128.
- * progress may be null. */
+ * world centred on block (x, z), cut at depth (0 to 255; other values are clamped), at zoom
+ * pixels per block (at least 0.0625; below it, with a negative size or a null bits, nothing
+ * is drawn), with the RF_ bits of flags. Chunks that cannot be read are drawn as a grey
+ * checkerboard with alpha 128. progress may be null. */
 GELVANE_API void GELVANE_CALL DrawMap(const char *world, double x, double z, int depth, int width,
                                       int height, double zoom, unsigned char *bits, int flags,
                                       ProgressCallback progress);
 
 /* Names the block drawn at pixel (px, py) of a map drawn by DrawMap with the same centre,
  * size and zoom, from the cached chunks only, and writes the world x and z of that column
- * and its biome name. Returns "" (outputs untouched) for a pixel outside the map, "Unknown"
- * for a chunk not in the cache, "Empty" for a column in which nothing was drawn. The
- * texts live as long as the process. */
+ * and its biome name. Returns "" (outputs untouched) for a pixel left of or above the map
+ * and for a view that DrawMap would not draw, "Unknown" for a chunk not in the cache,
+ * "Empty" for a column in which nothing was drawn. The texts live as long as the process. */
 GELVANE_API const char *GELVANE_CALL IDBlock(int px, int py, double x, double z, int width,
                                              int height, double zoom, int *outX, int *outZ,
                                              const char **outBiome);
