@@ -98,8 +98,8 @@ Bytes ChunkNbt(int cx, int cz, const ChunkContent &chunk, const ChunkLayout &lay
 // A region file being put together: 1024 location entries, then chunks in sectors.
 class Region {
 public:
-    // Stores the payload (compressed NBT) of chunk slot (x & 31, z & 31) at the next free
-    // sector, or at `sector` when it is not 0, with compression byte `scheme`.
+    // Compresses nbt with zlib and stores it as chunk slot (x & 31, z & 31), compression
+    // byte 2, at the next free sector, or at `sector` when it is not 0.
     Region &put(int cx, int cz, const Bytes &nbt, int sector = 0);
     // Stores a chunk record as given: the 4-byte length, scheme byte and data are taken
     // from the arguments, so they may lie.
