@@ -184,9 +184,9 @@ void NeighbourWithEmptyEdge(World &w)
     w.chunk(-1, 0).set(0, 0, 0, STONE);
 }
 
-// The worked examples: depth 255 unless noted, stone below the listed blocks.
+// Columns whose pixels were worked out by hand: stone below the listed blocks.
 // clang-format off
-const ColumnCase kWorkedExamples[] = {
+const ColumnCase kHandWorkedColumns[] = {
     // what, build, depth, flags, x, z, pixel, height
     {"three water blocks over sand, previous height 59",
      WaterOverSandBeside59, 255, 0, 1, 0, {47, 93, 233}, 59},
@@ -211,7 +211,7 @@ const ColumnCase kWorkedExamples[] = {
 };
 // clang-format on
 
-// Rules the worked examples do not reach, each one a way the scan could go wrong.
+// Rules the columns above do not reach, each one a way the scan could go wrong.
 // clang-format off
 const ColumnCase kEdgeCases[] = {
     // what, build, depth, flags, x, z, pixel, height
@@ -288,7 +288,7 @@ std::string CaseName(const ::testing::TestParamInfo<ColumnCase> &info)
     return "case" + std::to_string(info.index);
 }
 
-INSTANTIATE_TEST_SUITE_P(WorkedExamples, ColumnTest, ::testing::ValuesIn(kWorkedExamples),
+INSTANTIATE_TEST_SUITE_P(HandWorkedColumns, ColumnTest, ::testing::ValuesIn(kHandWorkedColumns),
                          CaseName);
 INSTANTIATE_TEST_SUITE_P(EdgeCases, ColumnTest, ::testing::ValuesIn(kEdgeCases), CaseName);
 
