@@ -3,6 +3,7 @@
 #include "fixture.h"
 
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <png.h>
 #include <sstream>
@@ -24,7 +25,7 @@ std::string ReadText(const std::string &path)
 
 ToolRun RunTool(const std::string &program, const std::vector<std::string> &args)
 {
-    static std::string scratch = fixture::TempDir("gelvane-tool-run");
+    std::string scratch = fixture::TempDir("gelvane-tool-run");
     std::string outPath = scratch + "/stdout", errPath = scratch + "/stderr";
     std::vector<std::string> copies = {program};
     copies.insert(copies.end(), args.begin(), args.end());
@@ -42,9 +43,12 @@ ToolRun RunTool(const std::string &program, const std::vector<std::string> &args
         _exit(127);
     }
     int raw = 0;
-    if (pid < 0 || waitpid(pid, &raw, 0) != pid)
-        return {-1, "", ""};
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadText(outPath), ReadText(errPath)};
+    ToolRun run = {-1, "", ""};
+    if (pid > 0 && waitpid(pid, &raw, 0) == pid)
+        run = {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadText(outPath), ReadText(errPath)};
+    std::error_code ec;
+    std::filesystem::remove_all(scratch, ec);
+    return run;
 }
 
 Picture ReadPng(const std::string &path)
