@@ -196,9 +196,8 @@ void MainWindow::resized()
 
     // The back buffer holds device pixels, so the map stays sharp on a high-density screen.
     double ratio = pixelRatio();
-    QImage next(int(std::lround(width * ratio)), int(std::lround(MapAreaHeight(height) * ratio)),
-                QImage::Format_RGB32);
-    buffer = next;
+    buffer = QImage(int(std::lround(width * ratio)),
+                    int(std::lround(MapAreaHeight(height) * ratio)), QImage::Format_RGB32);
     buffer.setDevicePixelRatio(ratio);
     view.width = buffer.isNull() ? 0 : buffer.width();
     view.height = buffer.isNull() ? 0 : buffer.height();
