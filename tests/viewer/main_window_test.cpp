@@ -22,6 +22,7 @@ class MainWindowTest : public QObject
 
   private slots:
     void initTestCase();
+    void cleanupTestCase();
     void layoutFollowsResizes_data();
     void layoutFollowsResizes();
     void openingShowsTheWorld();
@@ -43,6 +44,7 @@ class MainWindowTest : public QObject
     QString plains;     // spawn (-120, 34) on grass in plains; player at (800, -160)
     QString dimensions; // spawn (0, 0); grass, netherrack and end stone around it
     QString home;       // an empty home folder, so no real saves folder is listed
+    QStringList made;   // every temporary folder, removed at the end
 };
 
 namespace
@@ -123,6 +125,13 @@ void MainWindowTest::initTestCase()
                 b.chunk(cx, cz, dimension).layer(0, 40, top);
     QVERIFY(b.write());
     dimensions = QString::fromStdString(b.path());
+    made = {home, plains, dimensions};
+}
+
+void MainWindowTest::cleanupTestCase()
+{
+    for (const QString &dir : made)
+        QDir(dir).removeRecursively();
 }
 
 void MainWindowTest::layoutFollowsResizes_data()
@@ -461,6 +470,7 @@ void MainWindowTest::dimensionsDropTheCache()
 void MainWindowTest::worldListFromTheSavesFolder()
 {
     QString appHome = QString::fromStdString(fixture::TempDir("gelvane-home"));
+    made.append(appHome);
     qputenv("HOME", appHome.toUtf8());
     qputenv("APPDATA", appHome.toUtf8());
     QString saves = appHome + QStringLiteral("/.minecraft/saves");

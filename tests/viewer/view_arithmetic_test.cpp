@@ -7,6 +7,7 @@
 #include "view_commands.h"
 #include "world_list.h"
 
+#include <QDir>
 #include <QImage>
 #include <QtTest>
 
@@ -270,6 +271,7 @@ void ViewArithmeticTest::worldList()
              QStringList({"Alpha", "Alpha Two", "beta", "Zed", "_old"}));
     QVERIFY(ListWorlds(QString::fromStdString(saves + "/missing")).isEmpty());
     QVERIFY(ListWorlds(QString()).isEmpty());
+    QDir(QString::fromStdString(saves)).removeRecursively();
 }
 
 void ViewArithmeticTest::worldListKeepsTheFirst999()
@@ -281,6 +283,7 @@ void ViewArithmeticTest::worldListKeepsTheFirst999()
     QCOMPARE(names.size(), MAX_WORLDS);
     QCOMPARE(names.first(), QStringLiteral("w1000"));
     QCOMPARE(names.last(), QStringLiteral("w1998"));
+    QDir(QString::fromStdString(saves)).removeRecursively();
 }
 
 void ViewArithmeticTest::worldPathMustFit_data()
