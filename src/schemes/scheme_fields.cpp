@@ -6,7 +6,9 @@
 
 QString SchemeName(const ColorScheme &scheme)
 {
-    return QString::fromUtf16(scheme.name, SchemeNameLength(scheme));
+    // The units are copied as they stand: decoding them as UTF-16 would take a leading
+    // U+FEFF for a byte order mark and drop it, so the name would not read back as typed.
+    return QString(reinterpret_cast<const QChar *>(scheme.name), SchemeNameLength(scheme));
 }
 
 void SetSchemeName(ColorScheme &scheme, const QString &text, int maxUnits)
