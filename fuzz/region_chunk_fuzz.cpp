@@ -1,0 +1,45 @@
+// ReadRegionChunk and LoadChunk over an arbitrary region file: the input is the file
+// r.0.0.mca, and the chunks read are slot 0 and the first slots whose location entries
+// the input fills.
+#include "fuzz_files.h"
+#include "record_guard.h"
+#include "world/chunk_cache.h"
+#include "world/region.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace
+{
+
+constexpr int SLOTS_READ = 4;
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static const std::string dir = FuzzScratchDir() + "/region-fuzz";
+    static const bool made = FuzzMakeDirs(dir + "/region");
+    static ChunkData *chunk = static_cast<ChunkData *>(calloc(1, sizeof(ChunkData)));
+    if (!made || !chunk)
+        abort();
+    FuzzWriteFile(dir + "/region/r.0.0.mca", data, size);
+
+    int slots[SLOTS_READ] = {0, -1, -1, -1};
+    int found = 1;
+    for (size_t i = 1; i < 1024 && 4 * i + 3 < size && found < SLOTS_READ; i++)
+        if (data[4 * i] | data[4 * i + 1] | data[4 * i + 2])
+            slots[found++] = int(i);
+    for (int slot : slots) {
+        if (slot < 0)
+            continue;
+        ArmRecordGuard(chunk);
+        ReadRegionChunk(dir.c_str(), slot & 31, slot >> 5, chunk);
+        CheckRecordGuard(chunk);
+    }
+
+    ChunkData *loaded = LoadChunk(dir.c_str(), 0, 0);
+    if (loaded)
+        DiscardChunk(loaded);
+    return 0;
+}
