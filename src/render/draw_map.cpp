@@ -10,31 +10,81 @@
 #include <cstddef>
 #include <cstring>
 
-void BlitChunk(int64_t px, int64_t py, const uint8_t *image, uint8_t *bits, double zoom, int width,
-               int height)
+// Each run start is the first pixel whose quotient by zoom truncates to k. Division by a
+// positive number is monotone, so a first guess of k * zoom is moved until the division
+// that the per-pixel rule uses agrees on both sides of the boundary.
+void BuildBlitRuns(double zoom, BlitRuns *runs)
 {
     const int64_t tile = int64_t(zoom * 16.0);
+    runs->tile = tile;
+    runs->identity = zoom == 1.0;
+    for (int k = 0; k <= 16; k++) {
+        int64_t c = std::min(tile, int64_t(std::ceil(k * zoom)));
+        while (c > 0 && int64_t(double(c - 1) / zoom) >= k)
+            c--;
+        while (c < tile && int64_t(double(c) / zoom) < k)
+            c++;
+        runs->start[k] = k == 16 ? tile : c;
+    }
+}
+
+namespace
+{
+
+// Writes tile pixels first to end - 1 of one row from the 16-pixel source row along the
+// runs; dst is where tile pixel first goes.
+void ScaleRow(uint8_t *dst, const uint8_t *src, const BlitRuns &runs, int64_t first, int64_t end)
+{
+    for (int k = 0; k < 16; k++) {
+        const int64_t from = std::max(runs.start[k], first);
+        const int64_t to = std::min(runs.start[k + 1], end);
+        uint32_t pixel;
+        memcpy(&pixel, src + k * 4, 4);
+        for (int64_t c = from; c < to; c++)
+            memcpy(dst + (c - first) * 4, &pixel, 4);
+    }
+}
+
+} // namespace
+
+// A tile row is built once per source row and copied to the other tile rows that show
+// the same source row; at zoom 1 a row is the visible part of the source row itself.
+void BlitChunkRuns(int64_t px, int64_t py, const uint8_t *image, uint8_t *bits,
+                   const BlitRuns &runs, int width, int height)
+{
+    const int64_t tile = runs.tile;
     const int64_t skipX = px < 0 ? -px : 0;
     const int64_t cols = px + tile >= width ? width - px : tile;
-    if (cols <= 0)
+    if (cols <= 0 || skipX >= cols)
         return;
     const int64_t skipY = py < 0 ? -py : 0;
     const int64_t rows = py + tile >= height ? height - py : tile;
-    if (rows <= 0)
+    if (rows <= 0 || skipY >= rows)
         return;
 
-    // At zoom 1 a tile row that lies wholly inside the buffer is the source row itself.
-    const bool wholeRows = zoom == 1.0 && skipX == 0 && cols == 16;
-    for (int64_t r = skipY; r < rows; r++) {
-        const uint8_t *src = image + int64_t(r / zoom) * 64;
-        uint8_t *dst = bits + ((py + r) * width + px) * 4;
-        if (wholeRows) {
-            memcpy(dst, src, 64);
+    const size_t rowBytes = size_t(cols - skipX) * 4;
+    for (int k = 0; k < 16; k++) {
+        const int64_t from = std::max(runs.start[k], skipY);
+        const int64_t to = std::min(runs.start[k + 1], rows);
+        if (from >= to)
             continue;
-        }
-        for (int64_t c = skipX; c < cols; c++)
-            memcpy(dst + c * 4, src + int64_t(c / zoom) * 4, 4);
+        const uint8_t *src = image + k * 64;
+        uint8_t *first = bits + ((py + from) * width + px + skipX) * 4;
+        if (runs.identity)
+            memcpy(first, src + skipX * 4, rowBytes);
+        else
+            ScaleRow(first, src, runs, skipX, cols);
+        for (int64_t r = from + 1; r < to; r++)
+            memcpy(bits + ((py + r) * width + px + skipX) * 4, first, rowBytes);
     }
+}
+
+void BlitChunk(int64_t px, int64_t py, const uint8_t *image, uint8_t *bits, double zoom, int width,
+               int height)
+{
+    BlitRuns runs;
+    BuildBlitRuns(zoom, &runs);
+    BlitChunkRuns(px, py, image, bits, runs, width, height);
 }
 
 // Requests every chunk of the grid, rows from north to south and each row from west to
@@ -53,6 +103,8 @@ extern "C" GELVANE_API void GELVANE_CALL DrawMap(const char *world, double x, do
     depth = std::clamp(depth, 0, 255);
     if (!LightPaletteBuilt)
         BuildLightPalette();
+    BlitRuns runs;
+    BuildBlitRuns(zoom, &runs);
 
     const int64_t columns = g.countX + 1;
     const float total = float(columns * (g.countZ + 1));
@@ -63,7 +115,7 @@ extern "C" GELVANE_API void GELVANE_CALL DrawMap(const char *world, double x, do
             const float fraction = std::min(float(i * columns + j) / total, belowOne);
             const uint8_t *image = GetChunkImage(world, int32_t(g.cx + j), int32_t(g.cz + i), depth,
                                                  uint32_t(flags), progress, fraction);
-            BlitChunk(j * g.tile - g.ox, i * g.tile - g.oz, image, bits, zoom, width, height);
+            BlitChunkRuns(j * g.tile - g.ox, i * g.tile - g.oz, image, bits, runs, width, height);
         }
     }
 }
