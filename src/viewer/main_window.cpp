@@ -2,6 +2,7 @@
 
 #include "about_dialog.h"
 #include "accelerators.h"
+#include "colors_menu.h"
 #include "view_commands.h"
 #include "world_list.h"
 
@@ -97,8 +98,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), filePicker(PickLe
     });
     updateJumpCommands();
     buildWorldMenu();
-    // The Colors-menu module adds the stored schemes above Standard here.
-    setCommandChecked(IDM_STANDARD, true);
+    InitSchemeMenu(colorsMenu());
 
     client = new ClientArea(this);
     setCentralWidget(client);
@@ -340,10 +340,11 @@ void MainWindow::openDialog()
 
 void MainWindow::onColorsCommand(int command)
 {
-    // The Colors-menu module takes these over: a scheme item installs its colours, and 514
-    // runs the Color Schemes dialog and then puts the standard colours back.
-    if (command == IDM_STANDARD)
-        setCommandChecked(IDM_STANDARD, true);
+    auto refresh = [this] { refreshMap(true); };
+    if (command == IDM_COLOR_SCHEMES)
+        RunColorSchemesDialog(this, colorsMenu(), refresh);
+    else
+        SelectColorScheme(colorsMenu(), command, refresh);
 }
 
 void MainWindow::viewTail()

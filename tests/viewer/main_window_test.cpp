@@ -1,8 +1,10 @@
 // The main window driven as a user drives it: resizes, keys, pointer, wheel, slider and
 // menu commands over fixture worlds, on the offscreen platform.
 #include "about_dialog.h"
+#include "color_scheme.h"
 #include "fixture.h"
 #include "main_window.h"
+#include "scheme_fields.h"
 #include "view_commands.h"
 
 #include "gelvane.h"
@@ -39,6 +41,7 @@ class MainWindowTest : public QObject
     void worldListFromTheSavesFolder();
     void aboutBoxCloses();
     void closeEndsTheWindow();
+    void schemeRecoloursTheMapAndOutlivesTheWindow();
 
   private:
     QString plains;     // spawn (-120, 34) on grass in plains; player at (800, -160)
@@ -538,6 +541,52 @@ void MainWindowTest::closeEndsTheWindow()
     QTest::keyClick(window.clientArea(), Qt::Key_W, Qt::ControlModifier);
     QVERIFY(!window.isVisible());
     QCOMPARE(window.mapView().centerZ, 34.0);
+}
+
+void MainWindowTest::schemeRecoloursTheMapAndOutlivesTheWindow()
+{
+    // A scheme that paints Grass opaque red, stored as the scheme dialogs store it.
+    const QString name = QStringLiteral("Red Grass %1").arg(QCoreApplication::applicationPid());
+    {
+        SchemeKey key;
+        ColorScheme scheme = {};
+        SetSchemeName(scheme, name, 254);
+        QVERIFY(CreateScheme(scheme, key));
+        scheme.colors[2] = 0xFF0000FFu;
+        QVERIFY(WriteScheme(scheme, key));
+    }
+    auto schemeItem = [&name](const MainWindow &window) -> QAction * {
+        for (QAction *action : window.colorsMenu()->actions())
+            if (action->text() == name)
+                return action;
+        return nullptr;
+    };
+
+    {
+        MainWindow window;
+        Show(window);
+        OpenThroughDialog(window, plains);
+        QPoint at = CentrePoint(window);
+        QCOMPARE(window.backBuffer().pixel(at.x(), at.y() - MAP_TOP), qRgb(90, 149, 47));
+
+        QAction *item = schemeItem(window);
+        QVERIFY(item);
+        item->trigger();
+        QVERIFY(item->isChecked());
+        QVERIFY(!window.commandAction(IDM_STANDARD)->isChecked());
+        // Red (255, 0, 0) through the light palette at level 12, the level of flat terrain.
+        QRgb red = window.backBuffer().pixel(at.x(), at.y() - MAP_TOP);
+        QCOMPARE(red, qRgb(239, 0, 0));
+        QCOMPARE(window.clientArea()->grab().toImage().pixel(at), red);
+
+        window.commandAction(IDM_STANDARD)->trigger();
+        QCOMPARE(window.backBuffer().pixel(at.x(), at.y() - MAP_TOP), qRgb(90, 149, 47));
+    }
+
+    // A new window, as after a restart, lists the stored scheme again.
+    MainWindow again;
+    QVERIFY(schemeItem(again));
+    QVERIFY(again.commandAction(IDM_STANDARD)->isChecked());
 }
 
 QTEST_MAIN(MainWindowTest)
