@@ -1,5 +1,6 @@
 #include "render/chunk_image.h"
 
+#include "render/chunk_prefetch.h"
 #include "render/chunk_renderer.h"
 #include "render/palette.h"
 #include "world/chunk_cache.h"
@@ -7,11 +8,6 @@
 
 #include <cstring>
 
-namespace
-{
-
-// Writes world + "/" + the folder of the dimension named by flags into dir; false when
-// the text would be longer than DIMENSION_DIR_MAX.
 bool DimensionDirectory(const char *world, uint32_t flags, char (&dir)[DIMENSION_DIR_MAX + 1])
 {
     const char *nether = (flags & RF_NETHER) ? "DIM-1/" : "";
@@ -28,14 +24,23 @@ bool DimensionDirectory(const char *world, uint32_t flags, char (&dir)[DIMENSION
     return true;
 }
 
-// Reads chunk (x, z) from disk and caches it; null when it cannot be read or cached.
-ChunkData *LoadAndCache(const char *world, int32_t x, int32_t z, uint32_t flags,
-                        ProgressCallback progress, float progressValue)
+namespace
 {
-    char dir[DIMENSION_DIR_MAX + 1];
-    if (!world || !DimensionDirectory(world, flags, dir))
-        return nullptr;
-    ChunkData *chunk = LoadChunk(dir, x, z);
+
+// Reads chunk (x, z) from disk, or takes it from the prefetch, and caches it; null when
+// it cannot be read or cached. *rendered tells that the prefetch rendered it without
+// its western neighbour at the depth and flags of this DrawMap.
+ChunkData *LoadAndCache(const char *world, int32_t x, int32_t z, uint32_t flags,
+                        ProgressCallback progress, float progressValue, bool *rendered)
+{
+    ChunkData *chunk = nullptr;
+    *rendered = TakePrefetched(x, z, &chunk) != 0;
+    if (!*rendered) {
+        char dir[DIMENSION_DIR_MAX + 1];
+        if (!world || !DimensionDirectory(world, flags, dir))
+            return nullptr;
+        chunk = LoadChunk(dir, x, z);
+    }
     if (!chunk)
         return nullptr;
     if (progress)
@@ -58,9 +63,10 @@ const uint8_t *GetChunkImage(const char *world, int32_t x, int32_t z, int depth,
     const bool selected =
         (flags & (RF_SEED_CHUNKS | RF_NETHER | RF_END)) == RF_SEED_CHUNKS && SeedChunkTest(x, z);
 
+    bool rendered = false;
     ChunkData *chunk = FindChunk(x, z);
     if (!chunk) {
-        chunk = LoadAndCache(world, x, z, flags, progress, progressValue);
+        chunk = LoadAndCache(world, x, z, flags, progress, progressValue, &rendered);
         if (!chunk)
             return MissingChunkImage;
     }
@@ -79,10 +85,14 @@ const uint8_t *GetChunkImage(const char *world, int32_t x, int32_t z, int depth,
     chunk->missingNeighbour = 0;
     const ChunkData *west = WesternNeighbour(x, z);
     if (west && west->renderDepth == depth && west->renderFlags == flags) {
-        RenderChunk(chunk, west->heightMap, depth, flags, selected);
+        if (rendered)
+            RenderWestColumn(chunk, west->heightMap, depth, flags, selected);
+        else
+            RenderChunk(chunk, west->heightMap, depth, flags, selected);
     } else {
         chunk->missingNeighbour = 1;
-        RenderChunk(chunk, nullptr, depth, flags, selected);
+        if (!rendered)
+            RenderChunk(chunk, nullptr, depth, flags, selected);
     }
     return chunk->image;
 }

@@ -10,10 +10,15 @@
 // Longest dimension directory text: the world path, "/" and the dimension folders.
 constexpr int DIMENSION_DIR_MAX = 254;
 
+// Writes world + "/" + the folder of the dimension named by flags into dir; false when
+// the text would be longer than DIMENSION_DIR_MAX.
+bool DimensionDirectory(const char *world, uint32_t flags, char (&dir)[DIMENSION_DIR_MAX + 1]);
+
 // Returns the 1024-byte image of chunk (x, z) of world drawn at depth (0 to 255) with
 // the RenderFlags word flags, or MissingChunkImage when the chunk cannot be read.
 // progress, when given, is called with progressValue after the chunk was read from disk.
-// The chunk's image stays valid until the chunk leaves the cache.
+// The chunk's image stays valid until the chunk leaves the cache. A chunk that the
+// running prefetch has loaded for this position is taken from it instead of the disk.
 const uint8_t *GetChunkImage(const char *world, int32_t x, int32_t z, int depth, uint32_t flags,
                              ProgressCallback progress, float progressValue);
 

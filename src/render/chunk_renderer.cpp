@@ -179,10 +179,7 @@ void ShadeByCave(const ChunkData *chunk, int x, int z, ColumnColor &col)
         col.b = 255;
 }
 
-} // namespace
-
-void RenderChunk(ChunkData *chunk, const uint8_t *westHeights, int depth, uint32_t flags,
-                 bool seedSelected)
+RenderOptions OptionsOf(int depth, uint32_t flags, bool seedSelected)
 {
     RenderOptions opt;
     opt.depth = depth;
@@ -192,27 +189,49 @@ void RenderChunk(ChunkData *chunk, const uint8_t *westHeights, int depth, uint32
     opt.lit = (flags & RF_LIGHTING) != 0;
     opt.spawn = (flags & RF_MOB_SPAWN) != 0 && (flags & (RF_NETHER | RF_END)) == 0;
     opt.seedSelected = seedSelected;
+    return opt;
+}
 
+// Scans, shades and stores column (x, z); returns its stop height for the next column.
+int RenderColumn(ChunkData *chunk, int x, int z, int prevHeight, const RenderOptions &opt)
+{
+    ColumnColor col = ScanColumn(chunk, x, z, prevHeight, opt);
+    if (opt.shade)
+        ShadeByDepth(col, opt.depth);
+    if (opt.seedSelected && (opt.depth <= 16 || x == 0 || x == 15 || z == 0 || z == 15))
+        col.g = col.g + 20 >= 255 ? 255 : col.g + 20;
+    if (opt.cave)
+        ShadeByCave(chunk, x, z, col);
+
+    uint8_t *pixel = chunk->image + (z * 16 + x) * 4;
+    pixel[0] = uint8_t(col.r);
+    pixel[1] = uint8_t(col.g);
+    pixel[2] = uint8_t(col.b);
+    pixel[3] = 255;
+    chunk->heightMap[z * 16 + x] = uint8_t(col.stopHeight);
+    return col.stopHeight;
+}
+
+} // namespace
+
+void RenderChunk(ChunkData *chunk, const uint8_t *westHeights, int depth, uint32_t flags,
+                 bool seedSelected)
+{
+    const RenderOptions opt = OptionsOf(depth, flags, seedSelected);
     // Rows run west to east because each column is shaded against the one before it.
     for (int z = 0; z < 16; z++) {
         int prevHeight = westHeights ? westHeights[z * 16 + 15] : -1;
-        for (int x = 0; x < 16; x++) {
-            ColumnColor col = ScanColumn(chunk, x, z, prevHeight, opt);
-            prevHeight = col.stopHeight;
-
-            if (opt.shade)
-                ShadeByDepth(col, depth);
-            if (opt.seedSelected && (depth <= 16 || x == 0 || x == 15 || z == 0 || z == 15))
-                col.g = col.g + 20 >= 255 ? 255 : col.g + 20;
-            if (opt.cave)
-                ShadeByCave(chunk, x, z, col);
-
-            uint8_t *pixel = chunk->image + (z * 16 + x) * 4;
-            pixel[0] = uint8_t(col.r);
-            pixel[1] = uint8_t(col.g);
-            pixel[2] = uint8_t(col.b);
-            pixel[3] = 255;
-            chunk->heightMap[z * 16 + x] = uint8_t(col.stopHeight);
-        }
+        for (int x = 0; x < 16; x++)
+            prevHeight = RenderColumn(chunk, x, z, prevHeight, opt);
     }
+}
+
+// Where a scan stops does not depend on the column to the west, which only shifts light
+// levels; so the neighbour reaches no further than column 0 of each row.
+void RenderWestColumn(ChunkData *chunk, const uint8_t *westHeights, int depth, uint32_t flags,
+                      bool seedSelected)
+{
+    const RenderOptions opt = OptionsOf(depth, flags, seedSelected);
+    for (int z = 0; z < 16; z++)
+        RenderColumn(chunk, 0, z, westHeights ? westHeights[z * 16 + 15] : -1, opt);
 }

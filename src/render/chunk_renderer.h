@@ -15,6 +15,11 @@ constexpr int DEFAULT_LIGHT_LEVEL = 12; // light level of every block drawn with
 void RenderChunk(ChunkData *chunk, const uint8_t *westHeights, int depth, uint32_t flags,
                  bool seedSelected);
 
+// Renders column 0 of every row again against westHeights (or none): after RenderChunk
+// without a neighbour, this gives the pixels RenderChunk with westHeights gives.
+void RenderWestColumn(ChunkData *chunk, const uint8_t *westHeights, int depth, uint32_t flags,
+                      bool seedSelected);
+
 // Whether the world-seed test selects chunk (x, z) for the RF_SEED_CHUNKS tint.
 bool SeedChunkTest(int32_t x, int32_t z);
 

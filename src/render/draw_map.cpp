@@ -2,12 +2,14 @@
 
 #include "gelvane.h"
 #include "render/chunk_image.h"
+#include "render/chunk_prefetch.h"
 #include "render/palette.h"
 #include "render/view_geometry.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 
 // Each run start is the first pixel whose quotient by zoom truncates to k. Division by a
@@ -87,6 +89,35 @@ void BlitChunk(int64_t px, int64_t py, const uint8_t *image, uint8_t *bits, doub
     BlitChunkRuns(px, py, image, bits, runs, width, height);
 }
 
+namespace
+{
+
+// Starts workers on the chunks of the grid that the cache lacks now, in the walk's
+// order; false when there are no workers to use or nothing to load.
+bool StartGridPrefetch(const char *dir, const ViewGeometry &g, int depth, uint32_t flags,
+                       int workers)
+{
+    if (workers < 2)
+        return false;
+    const int64_t cells = (g.countX + 1) * (g.countZ + 1);
+    ChunkKey *keys = static_cast<ChunkKey *>(malloc(size_t(cells) * sizeof(ChunkKey)));
+    if (!keys)
+        return false;
+    int64_t count = 0;
+    for (int64_t i = 0; i <= g.countZ; i++) {
+        for (int64_t j = 0; j <= g.countX; j++) {
+            const int32_t cx = int32_t(g.cx + j), cz = int32_t(g.cz + i);
+            if (!FindChunk(cx, cz))
+                keys[count++] = {cx, cz};
+        }
+    }
+    const bool started = StartPrefetch(dir, keys, count, workers, depth, flags) != 0;
+    free(keys);
+    return started;
+}
+
+} // namespace
+
 // Requests every chunk of the grid, rows from north to south and each row from west to
 // east, so that each chunk finds its western neighbour freshly drawn; tiles outside the
 // buffer are requested too, so that the chunks around the view are ready before a pan.
@@ -105,6 +136,9 @@ extern "C" GELVANE_API void GELVANE_CALL DrawMap(const char *world, double x, do
         BuildLightPalette();
     BlitRuns runs;
     BuildBlitRuns(zoom, &runs);
+    char dir[DIMENSION_DIR_MAX + 1];
+    const bool prefetching = world && DimensionDirectory(world, uint32_t(flags), dir) &&
+                             StartGridPrefetch(dir, g, depth, uint32_t(flags), LoaderThreadCount());
 
     const int64_t columns = g.countX + 1;
     const float total = float(columns * (g.countZ + 1));
@@ -118,4 +152,6 @@ extern "C" GELVANE_API void GELVANE_CALL DrawMap(const char *world, double x, do
             BlitChunkRuns(j * g.tile - g.ox, i * g.tile - g.oz, image, bits, runs, width, height);
         }
     }
+    if (prefetching)
+        StopPrefetch();
 }

@@ -6,10 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-uint8_t *regionBuffer = nullptr;
-uint8_t *inflateBuffer = nullptr;
-z_stream chunkStream;
-int chunkStreamReady = 0;
+ChunkLoader callerLoader = {};
 
 namespace
 {
@@ -20,25 +17,13 @@ constexpr int SECTION_COUNT = 16;
 
 // Allocates both scratch buffers on first use; 0 when memory ran out, so a later load
 // tries again.
-int GetScratch()
+int GetScratch(ChunkLoader *loader)
 {
-    if (regionBuffer && inflateBuffer)
-        return 1;
-    if (!regionBuffer)
-        regionBuffer = static_cast<uint8_t *>(malloc(REGION_BUFFER_SIZE));
-    if (!inflateBuffer)
-        inflateBuffer = static_cast<uint8_t *>(malloc(INFLATE_BUFFER_SIZE));
-    return regionBuffer && inflateBuffer;
-}
-
-// Initialises the inflate stream on first use; 0 when zlib could not.
-int GetStream()
-{
-    if (chunkStreamReady)
-        return 1;
-    memset(&chunkStream, 0, sizeof chunkStream);
-    chunkStreamReady = inflateInit(&chunkStream) == Z_OK;
-    return chunkStreamReady;
+    if (!loader->regionBuffer)
+        loader->regionBuffer = static_cast<uint8_t *>(malloc(REGION_BUFFER_SIZE));
+    if (!loader->inflateBuffer)
+        loader->inflateBuffer = static_cast<uint8_t *>(malloc(INFLATE_BUFFER_SIZE));
+    return loader->regionBuffer && loader->inflateBuffer;
 }
 
 // Moves to the absolute offset and reads up to n bytes into dst; the count that arrived,
@@ -58,7 +43,7 @@ int64_t ReadAt(FILE *file, int64_t offset, uint8_t *dst, size_t n)
 
 // Reads the chunk's record from the region file into regionBuffer and returns the length
 // of its compressed data (after the compression byte), or -1 when it is absent or unfit.
-int32_t ReadChunkRecord(const char *dir, int32_t x, int32_t z)
+int32_t ReadChunkRecord(uint8_t *regionBuffer, const char *dir, int32_t x, int32_t z)
 {
     char path[REGION_PATH_SIZE];
     const int length =
@@ -163,23 +148,23 @@ ChunkData *LoadChunk(const char *dir, int32_t x, int32_t z)
 
 int ReadRegionChunk(const char *dir, int32_t x, int32_t z, ChunkData *chunk)
 {
-    if (!dir || !GetScratch())
-        return 0;
-    const int32_t compressed = ReadChunkRecord(dir, x, z);
-    if (compressed < 0 || !GetStream())
-        return 0;
+    return ReadRegionChunkWith(&callerLoader, dir, x, z, chunk);
+}
 
-    inflateReset(&chunkStream);
-    chunkStream.next_in = regionBuffer + 5;
-    chunkStream.avail_in = uInt(compressed);
-    chunkStream.next_out = inflateBuffer;
-    chunkStream.avail_out = INFLATE_BUFFER_SIZE;
-    if (inflate(&chunkStream, Z_FINISH) != Z_STREAM_END)
+int ReadRegionChunkWith(ChunkLoader *loader, const char *dir, int32_t x, int32_t z,
+                        ChunkData *chunk)
+{
+    if (!dir || !GetScratch(loader))
         return 0;
-
+    const int32_t compressed = ReadChunkRecord(loader->regionBuffer, dir, x, z);
+    if (compressed < 0)
+        return 0;
+    size_t produced = 0;
+    if (!InflateChunk(&loader->inflater, loader->regionBuffer + 5, size_t(compressed),
+                      loader->inflateBuffer, INFLATE_BUFFER_SIZE, &produced))
+        return 0;
     int32_t cursor = 0;
-    const int32_t produced = int32_t(INFLATE_BUFFER_SIZE - chunkStream.avail_out);
-    return ParseChunk(NbtMemoryReader(inflateBuffer, produced, &cursor), chunk);
+    return ParseChunk(NbtMemoryReader(loader->inflateBuffer, int32_t(produced), &cursor), chunk);
 }
 
 // Biomes and Sections are searched for from the start of Level each, since the game

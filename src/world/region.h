@@ -3,6 +3,7 @@
 #define GELVANE_REGION_H
 
 #include "world/chunk_data.h"
+#include "world/chunk_inflate.h"
 #include "world/nbt.h"
 
 constexpr int REGION_SECTOR_SIZE = 4096;
@@ -10,16 +11,16 @@ constexpr int REGION_BUFFER_SIZE = 1048576;
 constexpr int INFLATE_BUFFER_SIZE = 2097152;
 constexpr int REGION_PATH_SIZE = 256;
 
-// A chunk's sectors as read from its region file; allocated by the first load that
-// succeeds in getting both scratch buffers, overwritten by each load, kept for the process.
-extern uint8_t *regionBuffer;
-// The inflated NBT of the chunk being loaded; allocated and kept with regionBuffer.
-extern uint8_t *inflateBuffer;
-// The inflate stream of every load, reset before each chunk; initialised by the first load
-// that reaches inflation, kept for the process.
-extern z_stream chunkStream;
-// 1 once chunkStream has been initialised; set by the load that initialised it.
-extern int chunkStreamReady;
+// The scratch of one loading thread: each load overwrites it.
+struct ChunkLoader {
+    uint8_t *regionBuffer;  // a chunk's sectors as read, REGION_BUFFER_SIZE bytes
+    uint8_t *inflateBuffer; // its inflated NBT, INFLATE_BUFFER_SIZE bytes
+    ChunkInflater inflater;
+};
+
+// The loader of the library's calling thread; its buffers are allocated by the first
+// load that gets both and kept, with its inflaters, for the process.
+extern ChunkLoader callerLoader;
 
 // Reads chunk (x, z) of the dimension directory dir; returns a filled record with
 // renderDepth -1 that the caller owns, or null when the chunk cannot be read.
@@ -27,6 +28,10 @@ ChunkData *LoadChunk(const char *dir, int32_t x, int32_t z);
 
 // Fills blocks, blockLight and biomes of chunk from the region file; 1 or 0.
 int ReadRegionChunk(const char *dir, int32_t x, int32_t z, ChunkData *chunk);
+
+// ReadRegionChunk with the scratch of loader, which belongs to the calling thread.
+int ReadRegionChunkWith(ChunkLoader *loader, const char *dir, int32_t x, int32_t z,
+                        ChunkData *chunk);
 
 // Walks a chunk's NBT from the start of its root tag into chunk; 1 or 0.
 int ParseChunk(NbtReader r, ChunkData *chunk);

@@ -1,0 +1,70 @@
+// Loads the chunks that a view's grid lacks on worker threads, a bounded window ahead of
+// DrawMap's in-order walk, and hands each to the walk when it reaches it. Only the walk
+// touches the cache, calls the progress function and inserts chunks, so all of that
+// happens on the calling thread in grid order, as without workers.
+#ifndef GELVANE_CHUNK_PREFETCH_H
+#define GELVANE_CHUNK_PREFETCH_H
+
+#include "world/chunk_cache.h"
+#include "world/region.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+constexpr int MAX_LOADER_THREADS = 16;
+constexpr int PREFETCH_WINDOW_PER_WORKER = 8; // loaded chunks in flight per worker
+
+// One chunk to load: its coordinates and, once done, its record (null when it could not
+// be read), rendered without its western neighbour.
+struct PrefetchJob {
+    int32_t x;
+    int32_t z;
+    ChunkData *chunk;
+    uint8_t done;
+};
+
+// The jobs of the DrawMap under way and the workers that run them. Jobs are claimed in
+// order and at most window of them beyond the last one taken.
+struct PrefetchState {
+    std::mutex lock;
+    std::condition_variable workReady; // a job came into the window or the walk is over
+    std::condition_variable jobDone;
+    std::thread workers[MAX_LOADER_THREADS];
+    int workerCount;
+    PrefetchJob *jobs;
+    int64_t jobCount;
+    int64_t nextClaim; // first job no worker has claimed
+    int64_t nextTake;  // first job the walk has not taken
+    int64_t window;
+    bool stopping;
+    const char *dir; // the dimension directory, valid while the jobs run
+    int depth;
+    uint32_t flags;
+};
+
+// The prefetch of the DrawMap under way; set up and torn down by that DrawMap on the
+// calling thread, shared with its workers under its lock in between.
+extern PrefetchState prefetch;
+// One loader per worker; buffers and inflaters made on first use, kept for the process.
+extern ChunkLoader workerLoaders[MAX_LOADER_THREADS];
+
+// The number of loading threads for a DrawMap: GELVANE_THREADS when it holds a number,
+// else the machine's cores, limited to 1 to MAX_LOADER_THREADS. 1 loads on the caller.
+int LoaderThreadCount();
+
+// Starts workers threads loading the count chunks of keys, in that order, from dir and
+// rendering each at depth with flags. Takes ownership of keys' copy into jobs; 0 when
+// nothing could be started, in which case the walk loads everything itself.
+int StartPrefetch(const char *dir, const ChunkKey *keys, int64_t count, int workers, int depth,
+                  uint32_t flags);
+
+// When the next job not yet taken is chunk (x, z): waits until it is done, hands over
+// its record (null when it failed to load) and returns 1. Otherwise returns 0.
+int TakePrefetched(int32_t x, int32_t z, ChunkData **chunk);
+
+// Ends the prefetch: stops and joins the workers and frees every record not taken.
+void StopPrefetch();
+
+#endif

@@ -1,0 +1,65 @@
+#include "world/chunk_inflate.h"
+
+#include <cstring>
+
+#if defined(GELVANE_HAVE_LIBDEFLATE)
+#include <libdeflate.h>
+#endif
+
+int inflateWithZlib = 0;
+
+bool HaveLibdeflate()
+{
+#if defined(GELVANE_HAVE_LIBDEFLATE)
+    return true;
+#else
+    return false;
+#endif
+}
+
+namespace
+{
+
+int InflateWithZlib(ChunkInflater *inflater, const uint8_t *in, size_t n, uint8_t *out,
+                    size_t capacity, size_t *produced)
+{
+    if (!inflater->streamReady) {
+        memset(&inflater->stream, 0, sizeof inflater->stream);
+        inflater->streamReady = inflateInit(&inflater->stream) == Z_OK;
+        if (!inflater->streamReady)
+            return 0;
+    }
+    if (n > UINT32_MAX || capacity > UINT32_MAX)
+        return 0;
+    z_stream &z = inflater->stream;
+    inflateReset(&z);
+    z.next_in = const_cast<Bytef *>(in);
+    z.avail_in = uInt(n);
+    z.next_out = out;
+    z.avail_out = uInt(capacity);
+    if (inflate(&z, Z_FINISH) != Z_STREAM_END)
+        return 0;
+    *produced = capacity - z.avail_out;
+    return 1;
+}
+
+} // namespace
+
+int InflateChunk(ChunkInflater *inflater, const uint8_t *in, size_t n, uint8_t *out,
+                 size_t capacity, size_t *produced)
+{
+#if defined(GELVANE_HAVE_LIBDEFLATE)
+    if (!inflateWithZlib) {
+        if (!inflater->decompressor)
+            inflater->decompressor = libdeflate_alloc_decompressor();
+        if (!inflater->decompressor)
+            return 0;
+        // Passing the consumed count lets data follow the stream, as zlib allows.
+        size_t consumed = 0;
+        return libdeflate_zlib_decompress_ex(
+                   static_cast<libdeflate_decompressor *>(inflater->decompressor), in, n, out,
+                   capacity, &consumed, produced) == LIBDEFLATE_SUCCESS;
+    }
+#endif
+    return InflateWithZlib(inflater, in, n, out, capacity, produced);
+}
