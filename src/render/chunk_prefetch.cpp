@@ -15,11 +15,14 @@ namespace
 // when it cannot be read or no record can be had.
 ChunkData *LoadAndRender(ChunkLoader *loader, int32_t x, int32_t z)
 {
-    ChunkData *chunk = static_cast<ChunkData *>(malloc(sizeof(ChunkData)));
+    if (!ReadRegionChunkWith(loader, prefetch.dir, x, z))
+        return nullptr;
+    ChunkData *chunk = static_cast<ChunkData *>(calloc(1, sizeof(ChunkData)));
     if (!chunk)
         return nullptr;
-    if (!ReadRegionChunkWith(loader, prefetch.dir, x, z, chunk)) {
-        free(chunk);
+    ClearChunkSections(chunk);
+    if (!StoreChunk(loader->scratch, chunk)) {
+        FreeChunk(chunk);
         return nullptr;
     }
     chunk->renderDepth = -1;
@@ -126,7 +129,7 @@ void StopPrefetch()
     for (int i = 0; i < prefetch.workerCount; i++)
         prefetch.workers[i].join();
     for (int64_t i = prefetch.nextTake; i < prefetch.jobCount; i++)
-        free(prefetch.jobs[i].chunk);
+        FreeChunk(prefetch.jobs[i].chunk);
     free(prefetch.jobs);
     prefetch.jobs = nullptr;
     prefetch.jobCount = 0;

@@ -30,20 +30,14 @@ int BlockIndex(int x, int y, int z)
     return y * 256 + z * 16 + x;
 }
 
-int LightAt(const ChunkData *chunk, int index)
-{
-    const uint8_t pair = chunk->blockLight[index / 2];
-    return index % 2 == 0 ? pair & 0x0f : pair >> 4;
-}
-
 // A monster can spawn on a full block in the dark with two free cells above it, the
 // upper of which may hold a liquid.
 bool CanSpawnOn(const ChunkData *chunk, int x, int y, int z, int id, int lightAbove)
 {
     if (BlockTable[id].flags != 0 || lightAbove >= 8 || y >= 250)
         return false;
-    const int above = chunk->blocks[BlockIndex(x, y + 1, z)];
-    const int twoAbove = chunk->blocks[BlockIndex(x, y + 2, z)];
+    const int above = ChunkBlock(chunk, BlockIndex(x, y + 1, z));
+    const int twoAbove = ChunkBlock(chunk, BlockIndex(x, y + 2, z));
     return (BlockTable[above].flags & 7) == BF_TRANSPARENT &&
            (BlockTable[twoAbove].flags & 3) == BF_TRANSPARENT;
 }
@@ -60,7 +54,7 @@ ColumnColor ScanColumn(const ChunkData *chunk, int x, int z, int prevHeight,
 
     for (int y = opt.depth; y >= 0; y--) {
         const int index = BlockIndex(x, y, z);
-        const int id = chunk->blocks[index];
+        const int id = ChunkBlock(chunk, index);
         if (id == 0) {
             exposed = true;
             continue;
@@ -78,7 +72,7 @@ ColumnColor ScanColumn(const ChunkData *chunk, int x, int z, int prevHeight,
         int level = DEFAULT_LIGHT_LEVEL;
         int lightAbove = 0;
         if ((opt.lit || opt.spawn) && y < 255)
-            lightAbove = LightAt(chunk, index + 256);
+            lightAbove = ChunkLight(chunk, index + 256);
         if (opt.spawn && CanSpawnOn(chunk, x, y, z, id, lightAbove)) {
             out.r = 255;
             out.g = 0;
@@ -143,20 +137,20 @@ void ShadeByCave(const ChunkData *chunk, int x, int z, ColumnColor &col)
     int y = col.stopHeight;
     if (y < 1)
         return;
-    int id = chunk->blocks[BlockIndex(x, y, z)];
+    int id = ChunkBlock(chunk, BlockIndex(x, y, z));
     if (id == 17 || id == 18) {
         while (id == 17 || id == 18 || id == 0) {
             y--;
             if (y < 1)
                 return;
-            id = chunk->blocks[BlockIndex(x, y, z)];
+            id = ChunkBlock(chunk, BlockIndex(x, y, z));
         }
     }
 
     bool airSeen = false;
     int floor = -1;
     for (; y >= 1; y--) {
-        id = chunk->blocks[BlockIndex(x, y, z)];
+        id = ChunkBlock(chunk, BlockIndex(x, y, z));
         if (id == 0)
             airSeen = true;
         else if (airSeen && id < BLOCK_TYPE_COUNT && BlockTable[id].alpha != 0.0) {

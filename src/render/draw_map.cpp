@@ -100,6 +100,8 @@ bool StartGridPrefetch(const char *dir, const ViewGeometry &g, int depth, uint32
     if (workers < 2)
         return false;
     const int64_t cells = (g.countX + 1) * (g.countZ + 1);
+    if (cells > CHUNK_CACHE_MAX_CAPACITY * int64_t(4))
+        return false; // a grid this large is walked on the calling thread alone
     ChunkKey *keys = static_cast<ChunkKey *>(malloc(size_t(cells) * sizeof(ChunkKey)));
     if (!keys)
         return false;
@@ -136,6 +138,10 @@ extern "C" GELVANE_API void GELVANE_CALL DrawMap(const char *world, double x, do
         BuildLightPalette();
     BlitRuns runs;
     BuildBlitRuns(zoom, &runs);
+    // The cache keeps the whole grid and a margin for panning, so that drawing the same
+    // view again reads nothing from disk; a cache that cannot grow just evicts sooner.
+    const int64_t cells = (g.countX + 1) * (g.countZ + 1);
+    GrowCache(int32_t(std::min<int64_t>(cells + cells / 4, CHUNK_CACHE_MAX_CAPACITY)));
     char dir[DIMENSION_DIR_MAX + 1];
     const bool prefetching = world && DimensionDirectory(world, uint32_t(flags), dir) &&
                              StartGridPrefetch(dir, g, depth, uint32_t(flags), LoaderThreadCount());

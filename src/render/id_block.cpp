@@ -43,6 +43,6 @@ extern "C" GELVANE_API const char *GELVANE_CALL IDBlock(int px, int py, double x
     const int h = chunk->heightMap[column];
     if (h == 255)
         return "Empty";
-    const char *name = BlockTable[chunk->blocks[h * 256 + column]].name;
+    const char *name = BlockTable[ChunkBlock(chunk, h * 256 + column)].name;
     return name ? name : "Unknown Block";
 }

@@ -7,6 +7,7 @@
 ChunkNode **buckets = nullptr;
 ChunkKey *insertRing = nullptr;
 int32_t insertCount = 0;
+int32_t cacheCapacity = CHUNK_CACHE_CAPACITY;
 ChunkData *spareChunk = nullptr;
 
 namespace
@@ -24,7 +25,7 @@ int BucketOf(int32_t x, int32_t z)
 int CreateCache()
 {
     buckets = static_cast<ChunkNode **>(calloc(BUCKET_COUNT, sizeof(ChunkNode *)));
-    insertRing = static_cast<ChunkKey *>(malloc(CHUNK_CACHE_CAPACITY * sizeof(ChunkKey)));
+    insertRing = static_cast<ChunkKey *>(malloc(size_t(cacheCapacity) * sizeof(ChunkKey)));
     if (!buckets || !insertRing) {
         free(buckets);
         free(insertRing);
@@ -61,17 +62,17 @@ ChunkData *FindChunk(int32_t x, int32_t z)
     return nullptr;
 }
 
-// Once the cache is full, each insert takes the node of the entry inserted
-// CHUNK_CACHE_CAPACITY inserts earlier, so a full cache allocates nothing per insert.
+// Once the cache is full, each insert takes the node of the entry inserted cacheCapacity
+// inserts earlier, so a full cache allocates nothing per insert.
 int CacheChunk(int32_t x, int32_t z, ChunkData *chunk)
 {
     if (!buckets && !CreateCache()) {
         DiscardChunk(chunk);
         return 0;
     }
-    const int slot = insertCount % CHUNK_CACHE_CAPACITY;
+    const int slot = insertCount % cacheCapacity;
     ChunkNode *node = nullptr;
-    if (insertCount >= CHUNK_CACHE_CAPACITY) {
+    if (insertCount >= cacheCapacity) {
         node = Unlink(insertRing[slot].x, insertRing[slot].z);
         if (node)
             DiscardChunk(node->chunk);
@@ -92,8 +93,35 @@ int CacheChunk(int32_t x, int32_t z, ChunkData *chunk)
     insertRing[slot] = {x, z};
     insertCount++;
     // Counting on from one full ring to the next keeps the count from overflowing.
-    if (insertCount == 2 * CHUNK_CACHE_CAPACITY)
-        insertCount = CHUNK_CACHE_CAPACITY;
+    if (insertCount == 2 * cacheCapacity)
+        insertCount = cacheCapacity;
+    return 1;
+}
+
+// A larger ring takes the entries oldest first from position 0, so that the next insert
+// goes to the position after the newest and the oldest is still evicted first.
+int GrowCache(int32_t capacity)
+{
+    if (capacity > CHUNK_CACHE_MAX_CAPACITY)
+        capacity = CHUNK_CACHE_MAX_CAPACITY;
+    if (capacity <= cacheCapacity)
+        return 1;
+    if (!buckets) {
+        cacheCapacity = capacity;
+        return 1;
+    }
+    ChunkKey *ring = static_cast<ChunkKey *>(malloc(size_t(capacity) * sizeof(ChunkKey)));
+    if (!ring)
+        return 0;
+    const bool full = insertCount >= cacheCapacity;
+    const int32_t entries = full ? cacheCapacity : insertCount;
+    const int32_t oldest = full ? insertCount % cacheCapacity : 0;
+    for (int32_t i = 0; i < entries; i++)
+        ring[i] = insertRing[(oldest + i) % cacheCapacity];
+    free(insertRing);
+    insertRing = ring;
+    insertCount = entries;
+    cacheCapacity = capacity;
     return 1;
 }
 
@@ -102,8 +130,8 @@ ChunkData *AcquireChunk()
     ChunkData *chunk = spareChunk;
     if (chunk)
         spareChunk = nullptr;
-    else
-        chunk = static_cast<ChunkData *>(calloc(1, sizeof(ChunkData)));
+    else if ((chunk = static_cast<ChunkData *>(calloc(1, sizeof(ChunkData)))))
+        ClearChunkSections(chunk);
     if (chunk)
         chunk->renderDepth = -1;
     return chunk;
@@ -113,7 +141,7 @@ void DiscardChunk(ChunkData *chunk)
 {
     if (!chunk || chunk == spareChunk)
         return;
-    free(spareChunk);
+    FreeChunk(spareChunk);
     spareChunk = chunk;
 }
 
@@ -125,7 +153,7 @@ void GELVANE_CALL CloseAll(void)
         ChunkNode *node = buckets[b];
         while (node) {
             ChunkNode *next = node->next;
-            free(node->chunk);
+            FreeChunk(node->chunk);
             free(node);
             node = next;
         }
@@ -135,4 +163,5 @@ void GELVANE_CALL CloseAll(void)
     buckets = nullptr;
     insertRing = nullptr;
     insertCount = 0;
+    cacheCapacity = CHUNK_CACHE_CAPACITY;
 }

@@ -1,12 +1,15 @@
-// The process-global chunk cache: at most CHUNK_CACHE_CAPACITY records keyed by chunk
-// coordinates alone, forgotten first in, first out, plus one spare record for reuse.
+// The process-global chunk cache: records keyed by chunk coordinates alone, forgotten
+// first in, first out, plus one spare record for reuse. It holds CHUNK_CACHE_CAPACITY
+// records, or more once a view's grid needs more, so that redrawing any view reads
+// nothing from disk.
 #ifndef GELVANE_CHUNK_CACHE_H
 #define GELVANE_CHUNK_CACHE_H
 
 #include "world/chunk_data.h"
 
 constexpr int CHUNK_HASH_SIDE = 64;
-constexpr int CHUNK_CACHE_CAPACITY = 12000;
+constexpr int CHUNK_CACHE_CAPACITY = 12000;     // the capacity of a fresh cache
+constexpr int CHUNK_CACHE_MAX_CAPACITY = 65536; // the most that GrowCache raises it to
 
 // One cache entry; nodes of a bucket form a singly linked list.
 struct ChunkNode {
@@ -25,11 +28,14 @@ struct ChunkKey {
 // Heads of the CHUNK_HASH_SIDE * CHUNK_HASH_SIDE bucket lists, chunk (x, z) in bucket
 // (x & 63) * 64 + (z & 63); null until the first insert, written by CacheChunk and CloseAll.
 extern ChunkNode **buckets;
-// Coordinates of the last CHUNK_CACHE_CAPACITY inserts, allocated and freed with buckets.
+// Coordinates of the last cacheCapacity inserts, allocated and freed with buckets.
 extern ChunkKey *insertRing;
-// Inserts since buckets was created, kept below 2 * CHUNK_CACHE_CAPACITY once the
-// cache is full; insert n writes ring position n % CHUNK_CACHE_CAPACITY. Written by CacheChunk.
+// Inserts since buckets was created, kept below 2 * cacheCapacity once the cache is full;
+// insert n writes ring position n % cacheCapacity. Written by CacheChunk and GrowCache.
 extern int32_t insertCount;
+// The number of records the cache holds at most: CHUNK_CACHE_CAPACITY, raised by
+// GrowCache, back to CHUNK_CACHE_CAPACITY at CloseAll.
+extern int32_t cacheCapacity;
 // The one record that belongs to no entry, or null; written by AcquireChunk and
 // DiscardChunk, kept across CloseAll for the life of the process.
 extern ChunkData *spareChunk;
@@ -41,6 +47,11 @@ ChunkData *FindChunk(int32_t x, int32_t z);
 // The caller has checked that (x, z) is not cached. Returns 0 when memory ran out, in
 // which case the record has been given back as the spare.
 int CacheChunk(int32_t x, int32_t z, ChunkData *chunk);
+
+// Raises the capacity to capacity records (at most CHUNK_CACHE_MAX_CAPACITY), keeping every entry
+// and the order of their eviction; a smaller capacity changes nothing. 0 when memory ran out, the
+// cache then staying as it was.
+int GrowCache(int32_t capacity);
 
 // Returns the spare record or a new one, with renderDepth -1; null when memory ran out.
 ChunkData *AcquireChunk();

@@ -7,20 +7,64 @@
 
 constexpr int CHUNK_BLOCK_COUNT = 65536; // 16 x 16 columns of 256 blocks
 constexpr int CHUNK_COLUMN_COUNT = 256;
+constexpr int CHUNK_SECTION_COUNT = 16; // sections of 16 layers
+constexpr int SECTION_BLOCKS = 4096;
+constexpr int SECTION_LIGHT = 2048;
 
-// One loaded chunk, allocated whole. Block (x, y, z) is at index y * 256 + z * 16 + x;
-// column (x, z) is at index z * 16 + x.
+// 4096 zero bytes that stand for every section without blocks or without light; never
+// written, shared by every record for the life of the process.
+extern uint8_t EmptySection[SECTION_BLOCKS];
+
+// One loaded chunk. Block (x, y, z) has index y * 256 + z * 16 + x and lies in section
+// index / 4096; column (x, z) has index z * 16 + x. The stamp and the image come first, so
+// that a redraw that reuses the image reads one small block per chunk. Sections that hold
+// only air, and light that is 0 throughout a section, point at EmptySection; the others
+// point into the record's own pool.
 struct ChunkData {
-    uint8_t blocks[CHUNK_BLOCK_COUNT]; // block ids; written by the loader
-    uint8_t
-        blockLight[CHUNK_BLOCK_COUNT / 2]; // light of block i in byte i / 2, low nibble for even i
-    uint8_t image[CHUNK_COLUMN_COUNT * 4]; // rendered top view, bytes R, G, B, A per pixel
-    uint8_t heightMap[CHUNK_COLUMN_COUNT]; // y where each column's scan stopped, 255 for none
-    uint8_t biomes[CHUNK_COLUMN_COUNT];    // biome id per column; written by the loader
     int32_t renderDepth;                   // depth of image; -1 until first rendered
     uint32_t renderFlags;                  // RenderFlags word of image
     uint8_t missingNeighbour;              // 1 when image was drawn without its western neighbour
     uint16_t paletteGeneration;            // palette generation of image
+    uint8_t image[CHUNK_COLUMN_COUNT * 4]; // rendered top view, bytes R, G, B, A per pixel
+    uint8_t heightMap[CHUNK_COLUMN_COUNT]; // y where each column's scan stopped, 255 for none
+    uint8_t biomes[CHUNK_COLUMN_COUNT];    // biome id per column; written by the loader
+    uint8_t *blockSections[CHUNK_SECTION_COUNT]; // 4096 block ids each; written by the loader
+    uint8_t *lightSections[CHUNK_SECTION_COUNT]; // 2048 bytes each, block i's light in byte
+                                                 // (i % 4096) / 2, low nibble for even i
+    uint8_t *pool;                               // the stored sections, from malloc, or null
+    uint32_t poolSize;                           // bytes in pool
 };
+
+// The block id at index.
+inline uint8_t ChunkBlock(const ChunkData *chunk, int index)
+{
+    return chunk->blockSections[index >> 12][index & (SECTION_BLOCKS - 1)];
+}
+
+// The light level of the block at index.
+inline int ChunkLight(const ChunkData *chunk, int index)
+{
+    const uint8_t pair = chunk->lightSections[index >> 12][(index & (SECTION_BLOCKS - 1)) >> 1];
+    return index % 2 == 0 ? pair & 0x0f : pair >> 4;
+}
+
+// A chunk as the loader reads it, every section in full, before it is stored in a record.
+struct ChunkScratch {
+    uint8_t blocks[CHUNK_BLOCK_COUNT];         // block ids
+    uint8_t blockLight[CHUNK_BLOCK_COUNT / 2]; // light of block i in byte i / 2
+    uint8_t biomes[CHUNK_COLUMN_COUNT];        // biome id per column
+    uint16_t writtenSections;                  // bit s: section s was read from the chunk
+};
+
+// Makes chunk hold the chunk in scratch: biomes copied, and the sections that hold
+// anything copied into its pool, which is resized to fit them. 0 when memory ran out,
+// the record then keeping a valid empty content.
+int StoreChunk(const ChunkScratch *scratch, ChunkData *chunk);
+
+// Gives a record no content: every section empty, no pool.
+void ClearChunkSections(ChunkData *chunk);
+
+// Frees a record and its pool.
+void FreeChunk(ChunkData *chunk);
 
 #endif

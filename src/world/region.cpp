@@ -11,10 +11,6 @@ ChunkLoader callerLoader = {};
 namespace
 {
 
-constexpr int SECTION_BLOCKS = 4096;
-constexpr int SECTION_LIGHT = 2048;
-constexpr int SECTION_COUNT = 16;
-
 // Allocates both scratch buffers on first use; 0 when memory ran out, so a later load
 // tries again.
 int GetScratch(ChunkLoader *loader)
@@ -23,7 +19,9 @@ int GetScratch(ChunkLoader *loader)
         loader->regionBuffer = static_cast<uint8_t *>(malloc(REGION_BUFFER_SIZE));
     if (!loader->inflateBuffer)
         loader->inflateBuffer = static_cast<uint8_t *>(malloc(INFLATE_BUFFER_SIZE));
-    return loader->regionBuffer && loader->inflateBuffer;
+    if (!loader->scratch)
+        loader->scratch = static_cast<ChunkScratch *>(malloc(sizeof(ChunkScratch)));
+    return loader->regionBuffer && loader->inflateBuffer && loader->scratch;
 }
 
 // Moves to the absolute offset and reads up to n bytes into dst; the count that arrived,
@@ -95,14 +93,15 @@ int ReadSectionArray(NbtReader r, uint8_t *dst, int32_t limit)
 
 // Reads the section at the reader into chunk: its Y first, wherever it stands, then a walk
 // over all its members from the start for the two arrays; 0 when the section is unfit.
-int ReadSection(NbtReader r, ChunkData *chunk)
+int ReadSection(NbtReader r, ChunkScratch *chunk)
 {
     const int64_t start = NbtTell(r);
     if (NbtFindTag(r, "Y") != TAG_Byte)
         return 0;
     const int s = NbtReadByte(r);
-    if (s >= SECTION_COUNT)
+    if (s >= CHUNK_SECTION_COUNT)
         return 0;
+    chunk->writtenSections |= uint16_t(1u << s);
     NbtSeek(r, start);
     for (;;) {
         const int type = NbtReadByte(r);
@@ -124,7 +123,7 @@ int ReadSection(NbtReader r, ChunkData *chunk)
 
 // Copies the first CHUNK_COLUMN_COUNT bytes of the Biomes array at the reader and passes
 // over any more; columns that a shorter array leaves out get biome 0.
-void ReadBiomes(NbtReader r, ChunkData *chunk)
+void ReadBiomes(NbtReader r, ChunkScratch *chunk)
 {
     const int32_t n = NbtReadInt(r);
     const int32_t copied = n < 0 ? 0 : n < CHUNK_COLUMN_COUNT ? n : CHUNK_COLUMN_COUNT;
@@ -148,11 +147,10 @@ ChunkData *LoadChunk(const char *dir, int32_t x, int32_t z)
 
 int ReadRegionChunk(const char *dir, int32_t x, int32_t z, ChunkData *chunk)
 {
-    return ReadRegionChunkWith(&callerLoader, dir, x, z, chunk);
+    return ReadRegionChunkWith(&callerLoader, dir, x, z) && StoreChunk(callerLoader.scratch, chunk);
 }
 
-int ReadRegionChunkWith(ChunkLoader *loader, const char *dir, int32_t x, int32_t z,
-                        ChunkData *chunk)
+int ReadRegionChunkWith(ChunkLoader *loader, const char *dir, int32_t x, int32_t z)
 {
     if (!dir || !GetScratch(loader))
         return 0;
@@ -164,14 +162,21 @@ int ReadRegionChunkWith(ChunkLoader *loader, const char *dir, int32_t x, int32_t
                       loader->inflateBuffer, INFLATE_BUFFER_SIZE, &produced))
         return 0;
     int32_t cursor = 0;
-    return ParseChunk(NbtMemoryReader(loader->inflateBuffer, int32_t(produced), &cursor), chunk);
+    return ParseChunkInto(NbtMemoryReader(loader->inflateBuffer, int32_t(produced), &cursor),
+                          loader->scratch);
+}
+
+int ParseChunk(NbtReader r, ChunkData *chunk)
+{
+    return GetScratch(&callerLoader) && ParseChunkInto(r, callerLoader.scratch) &&
+           StoreChunk(callerLoader.scratch, chunk);
 }
 
 // Biomes and Sections are searched for from the start of Level each, since the game
 // stores the members of a compound in no fixed order. Data that runs out inside Biomes or
 // the sections fails the load instead of passing its zero fill off as the chunk's content:
 // a whole chunk still has the end tags of Level and the root after either.
-int ParseChunk(NbtReader r, ChunkData *chunk)
+int ParseChunkInto(NbtReader r, ChunkScratch *chunk)
 {
     NbtSkipRootHeader(r);
     if (NbtFindTag(r, "Level") != TAG_Compound)
@@ -190,6 +195,7 @@ int ParseChunk(NbtReader r, ChunkData *chunk)
     const int elementType = NbtReadByte(r);
     memset(chunk->blocks, 0, sizeof chunk->blocks);
     memset(chunk->blockLight, 0, sizeof chunk->blockLight);
+    chunk->writtenSections = 0;
     const int32_t count = NbtReadInt(r);
     if (count == 0)
         return !NbtAtEnd(r); // an empty list is an empty chunk, whatever element type it declares

@@ -15,6 +15,7 @@ constexpr int REGION_PATH_SIZE = 256;
 struct ChunkLoader {
     uint8_t *regionBuffer;  // a chunk's sectors as read, REGION_BUFFER_SIZE bytes
     uint8_t *inflateBuffer; // its inflated NBT, INFLATE_BUFFER_SIZE bytes
+    ChunkScratch *scratch;  // the chunk as parsed, before it is stored in a record
     ChunkInflater inflater;
 };
 
@@ -26,14 +27,17 @@ extern ChunkLoader callerLoader;
 // renderDepth -1 that the caller owns, or null when the chunk cannot be read.
 ChunkData *LoadChunk(const char *dir, int32_t x, int32_t z);
 
-// Fills blocks, blockLight and biomes of chunk from the region file; 1 or 0.
+// Fills the blocks, light and biomes of chunk from the region file; 1 or 0.
 int ReadRegionChunk(const char *dir, int32_t x, int32_t z, ChunkData *chunk);
 
-// ReadRegionChunk with the scratch of loader, which belongs to the calling thread.
-int ReadRegionChunkWith(ChunkLoader *loader, const char *dir, int32_t x, int32_t z,
-                        ChunkData *chunk);
+// Reads chunk (x, z) into the scratch of loader, which belongs to the calling thread;
+// 1 or 0.
+int ReadRegionChunkWith(ChunkLoader *loader, const char *dir, int32_t x, int32_t z);
 
 // Walks a chunk's NBT from the start of its root tag into chunk; 1 or 0.
 int ParseChunk(NbtReader r, ChunkData *chunk);
+
+// Walks a chunk's NBT from the start of its root tag into scratch; 1 or 0.
+int ParseChunkInto(NbtReader r, ChunkScratch *scratch);
 
 #endif

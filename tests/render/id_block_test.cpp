@@ -93,7 +93,9 @@ TEST_F(IDBlockTest, FallbackTextsAndWhichOutputsAreWritten)
     std::vector<uint8_t> bits(16 * 16 * 4);
     DrawMap(dir.c_str(), 8.0, 8.0, 255, 16, 16, 1.0, bits.data(), 0, nullptr);
     // A height the renderer never leaves on an id without a row name.
-    FindChunk(0, 0)->blocks[63 * 256 + 4] = 200;
+    ChunkData *chunk = FindChunk(0, 0);
+    ASSERT_NE(chunk->blockSections[3], EmptySection);
+    chunk->blockSections[3][(63 - 48) * 256 + 4] = 200;
 
     const struct {
         const char *what;

@@ -21,7 +21,7 @@ class ChunkCacheTest : public testing::Test
     {
         ChunkData *chunk = AcquireChunk();
         EXPECT_NE(chunk, nullptr);
-        chunk->blocks[0] = tag;
+        chunk->biomes[0] = tag;
         EXPECT_EQ(CacheChunk(x, z, chunk), 1);
         return chunk;
     }
@@ -120,7 +120,7 @@ TEST_F(ChunkCacheTest, EachEntryLivesExactly12000Inserts)
             const int oldest = gone + 1;
             ChunkData *kept = FindChunk(RunX(oldest), RunZ(oldest));
             ASSERT_NE(kept, nullptr) << i;
-            ASSERT_EQ(kept->blocks[0], uint8_t(oldest)) << i;
+            ASSERT_EQ(kept->biomes[0], uint8_t(oldest)) << i;
         }
     }
     EXPECT_GE(insertCount, CHUNK_CACHE_CAPACITY);

@@ -65,9 +65,9 @@ TEST(RealRegionFiles, EveryChunkLoadsWithTerrainAndKnownBiomes)
             loaded++;
             for (int column = 0; column < 256; column++) {
                 // Bedrock at the bottom and the surface well above it, below the sky.
-                ASSERT_EQ(chunk->blocks[column], 7) << "column " << column;
+                ASSERT_EQ(ChunkBlock(chunk, column), 7) << "column " << column;
                 int top = 255;
-                while (top > 0 && chunk->blocks[top * 256 + column] == 0)
+                while (top > 0 && ChunkBlock(chunk, top * 256 + column) == 0)
                     top--;
                 ASSERT_GE(top, 30) << "column " << column;
                 ASSERT_LE(top, 160) << "column " << column;

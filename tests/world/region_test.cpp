@@ -51,16 +51,26 @@ ChunkContent SampleContent()
     return c;
 }
 
+// Light byte i of the record, in the layout of the region file's arrays.
+uint8_t LightByte(const ChunkData *chunk, int i)
+{
+    return chunk->lightSections[i / SECTION_LIGHT][i % SECTION_LIGHT];
+}
+
 void ExpectContent(const ChunkData *chunk, const ChunkContent &c)
 {
     ASSERT_NE(chunk, nullptr);
     for (int i = 0; i < CHUNK_BLOCK_COUNT; i++)
-        if (chunk->blocks[i] != c.blocks[size_t(i)]) {
-            ADD_FAILURE() << "block " << i << " is " << int(chunk->blocks[i]) << ", not "
+        if (ChunkBlock(chunk, i) != c.blocks[size_t(i)]) {
+            ADD_FAILURE() << "block " << i << " is " << int(ChunkBlock(chunk, i)) << ", not "
                           << int(c.blocks[size_t(i)]);
             break;
         }
-    EXPECT_EQ(memcmp(chunk->blockLight, c.blockLight.data(), sizeof chunk->blockLight), 0);
+    for (int i = 0; i < CHUNK_BLOCK_COUNT / 2; i++)
+        if (LightByte(chunk, i) != c.blockLight[size_t(i)]) {
+            ADD_FAILURE() << "light byte " << i << " is " << int(LightByte(chunk, i));
+            break;
+        }
     EXPECT_EQ(memcmp(chunk->biomes, c.biomes.data(), sizeof chunk->biomes), 0);
     EXPECT_EQ(chunk->renderDepth, -1);
 }
@@ -218,11 +228,11 @@ TEST(LoadChunk, SectionArraysFillOnlyTheirOwnSlice)
         const uint8_t expected = inSection2 >= 0 && inSection2 < 10      ? 3
                                  : inSection2 >= 10 && inSection2 < 4096 ? 9
                                                                          : 0;
-        ASSERT_EQ(loaded.chunk->blocks[i], expected) << i;
+        ASSERT_EQ(ChunkBlock(loaded.chunk, i), expected) << i;
     }
     for (int i = 0; i < CHUNK_BLOCK_COUNT / 2; i++) {
         const int inSection2 = i - 2 * 2048;
-        ASSERT_EQ(loaded.chunk->blockLight[i], inSection2 >= 0 && inSection2 < 5 ? 0xFF : 0) << i;
+        ASSERT_EQ(LightByte(loaded.chunk, i), inSection2 >= 0 && inSection2 < 5 ? 0xFF : 0) << i;
     }
 }
 
