@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 PrefetchState prefetch;
+int64_t prefetchedChunks = 0;
 ChunkLoader workerLoaders[MAX_LOADER_THREADS];
 
 namespace
@@ -113,6 +114,7 @@ int TakePrefetched(int32_t x, int32_t z, ChunkData **chunk)
     *chunk = job->chunk;
     job->chunk = nullptr;
     prefetch.nextTake++;
+    prefetchedChunks++;
     prefetch.workReady.notify_one(); // one more job fits the window
     return 1;
 }

@@ -47,6 +47,9 @@ struct PrefetchState {
 // The prefetch of the DrawMap under way; set up and torn down by that DrawMap on the
 // calling thread, shared with its workers under its lock in between.
 extern PrefetchState prefetch;
+// Chunks that workers loaded and the walk took, counted since the process started;
+// written by TakePrefetched on the calling thread.
+extern int64_t prefetchedChunks;
 // One loader per worker; buffers and inflaters made on first use, kept for the process.
 extern ChunkLoader workerLoaders[MAX_LOADER_THREADS];
 

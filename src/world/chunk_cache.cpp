@@ -8,6 +8,8 @@ ChunkNode **buckets = nullptr;
 ChunkKey *insertRing = nullptr;
 int32_t insertCount = 0;
 int32_t cacheCapacity = CHUNK_CACHE_CAPACITY;
+int32_t cacheCapacityFloor = CHUNK_CACHE_CAPACITY;
+int32_t cacheCapacityLimit = CHUNK_CACHE_MAX_CAPACITY;
 ChunkData *spareChunk = nullptr;
 
 namespace
@@ -102,8 +104,8 @@ int CacheChunk(int32_t x, int32_t z, ChunkData *chunk)
 // goes to the position after the newest and the oldest is still evicted first.
 int GrowCache(int32_t capacity)
 {
-    if (capacity > CHUNK_CACHE_MAX_CAPACITY)
-        capacity = CHUNK_CACHE_MAX_CAPACITY;
+    if (capacity > cacheCapacityLimit)
+        capacity = cacheCapacityLimit;
     if (capacity <= cacheCapacity)
         return 1;
     if (!buckets) {
@@ -147,8 +149,10 @@ void DiscardChunk(ChunkData *chunk)
 
 void GELVANE_CALL CloseAll(void)
 {
-    if (!buckets)
+    if (!buckets) {
+        cacheCapacity = cacheCapacityFloor;
         return;
+    }
     for (int b = 0; b < BUCKET_COUNT; b++) {
         ChunkNode *node = buckets[b];
         while (node) {
@@ -163,5 +167,5 @@ void GELVANE_CALL CloseAll(void)
     buckets = nullptr;
     insertRing = nullptr;
     insertCount = 0;
-    cacheCapacity = CHUNK_CACHE_CAPACITY;
+    cacheCapacity = cacheCapacityFloor;
 }

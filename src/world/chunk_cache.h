@@ -33,9 +33,14 @@ extern ChunkKey *insertRing;
 // Inserts since buckets was created, kept below 2 * cacheCapacity once the cache is full;
 // insert n writes ring position n % cacheCapacity. Written by CacheChunk and GrowCache.
 extern int32_t insertCount;
-// The number of records the cache holds at most: CHUNK_CACHE_CAPACITY, raised by
-// GrowCache, back to CHUNK_CACHE_CAPACITY at CloseAll.
+// The number of records the cache holds at most: cacheCapacityFloor, raised by GrowCache,
+// back to cacheCapacityFloor at CloseAll.
 extern int32_t cacheCapacity;
+// The capacity of a fresh cache and the most GrowCache raises it to: CHUNK_CACHE_CAPACITY
+// and CHUNK_CACHE_MAX_CAPACITY, lowered only by tests that need a small cache; they
+// take effect at the next CloseAll.
+extern int32_t cacheCapacityFloor;
+extern int32_t cacheCapacityLimit;
 // The one record that belongs to no entry, or null; written by AcquireChunk and
 // DiscardChunk, kept across CloseAll for the life of the process.
 extern ChunkData *spareChunk;
@@ -48,7 +53,7 @@ ChunkData *FindChunk(int32_t x, int32_t z);
 // which case the record has been given back as the spare.
 int CacheChunk(int32_t x, int32_t z, ChunkData *chunk);
 
-// Raises the capacity to capacity records (at most CHUNK_CACHE_MAX_CAPACITY), keeping every entry
+// Raises the capacity to capacity records (at most cacheCapacityLimit), keeping every entry
 // and the order of their eviction; a smaller capacity changes nothing. 0 when memory ran out, the
 // cache then staying as it was.
 int GrowCache(int32_t capacity);

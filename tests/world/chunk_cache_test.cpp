@@ -166,4 +166,41 @@ TEST_F(ChunkCacheTest, DiscardingWhileASpareExistsFreesTheOldSpare)
     DiscardChunk(b);
 }
 
+// A cache grown part way through a turn of its ring, or before it was ever full, keeps
+// every entry and still evicts them oldest first, each one capacity inserts after its
+// own insert; the capacity goes back to 12000 with CloseAll.
+TEST_F(ChunkCacheTest, GrowingKeepsEveryEntryAndTheOrderOfEviction)
+{
+    for (int before : {500, CHUNK_CACHE_CAPACITY + 4321}) {
+        SCOPED_TRACE(before);
+        CloseAll();
+        for (int i = 0; i < before; i++)
+            Insert(RunX(i), RunZ(i), uint8_t(i));
+        const int first = before > CHUNK_CACHE_CAPACITY ? before - CHUNK_CACHE_CAPACITY : 0;
+        const int32_t grown = CHUNK_CACHE_CAPACITY + 3000;
+        ASSERT_EQ(GrowCache(grown), 1);
+        ASSERT_EQ(cacheCapacity, grown);
+        ASSERT_EQ(GrowCache(100), 1) << "a smaller capacity changes nothing";
+        ASSERT_EQ(cacheCapacity, grown);
+        for (int i = first; i < before; i++)
+            ASSERT_NE(FindChunk(RunX(i), RunZ(i)), nullptr) << i;
+
+        // Fill the grown cache, then each further insert evicts the oldest entry.
+        const int fill = first + grown;
+        for (int i = before; i < fill; i++)
+            Insert(RunX(i), RunZ(i), uint8_t(i));
+        ASSERT_NE(FindChunk(RunX(first), RunZ(first)), nullptr);
+        for (int i = fill; i < fill + 5; i++) {
+            Insert(RunX(i), RunZ(i), uint8_t(i));
+            const int gone = i - grown;
+            ASSERT_EQ(FindChunk(RunX(gone), RunZ(gone)), nullptr) << i;
+            ChunkData *kept = FindChunk(RunX(gone + 1), RunZ(gone + 1));
+            ASSERT_NE(kept, nullptr) << i;
+            ASSERT_EQ(kept->biomes[0], uint8_t(gone + 1)) << i;
+        }
+    }
+    CloseAll();
+    EXPECT_EQ(cacheCapacity, CHUNK_CACHE_CAPACITY);
+}
+
 } // namespace
