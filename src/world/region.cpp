@@ -132,6 +132,21 @@ void ReadBiomes(NbtReader r, ChunkScratch *chunk)
     NbtSkip(r, int64_t(n) - copied);
 }
 
+// 0 when the chunk's Level names other coordinates in xPos or zPos. A location entry read
+// while the game moves chunks, or left behind by a crash, can lead to another chunk's
+// record, which must not be drawn in this one's place; data without them is taken as is.
+int IsChunkAt(NbtReader r, int32_t x, int32_t z)
+{
+    NbtSkipRootHeader(r);
+    if (NbtFindTag(r, "Level") != TAG_Compound)
+        return 0;
+    const int64_t level = NbtTell(r);
+    if (NbtFindTag(r, "xPos") == TAG_Int && NbtReadInt(r) != x)
+        return 0;
+    NbtSeek(r, level);
+    return NbtFindTag(r, "zPos") != TAG_Int || NbtReadInt(r) == z;
+}
+
 } // namespace
 
 ChunkData *LoadChunk(const char *dir, int32_t x, int32_t z)
@@ -162,8 +177,11 @@ int ReadRegionChunkWith(ChunkLoader *loader, const char *dir, int32_t x, int32_t
                       loader->inflateBuffer, INFLATE_BUFFER_SIZE, &produced))
         return 0;
     int32_t cursor = 0;
-    return ParseChunkInto(NbtMemoryReader(loader->inflateBuffer, int32_t(produced), &cursor),
-                          loader->scratch);
+    const NbtReader r = NbtMemoryReader(loader->inflateBuffer, int32_t(produced), &cursor);
+    if (!IsChunkAt(r, x, z))
+        return 0;
+    cursor = 0;
+    return ParseChunkInto(r, loader->scratch);
 }
 
 int ParseChunk(NbtReader r, ChunkData *chunk)
