@@ -95,6 +95,14 @@ void ForEachDamage(const Bytes &original, const std::vector<ChunkSpan> &spans, i
         run(entryWhat[kind], file);
     }
 
+    // Entries that lead to the record of the next chunk, as a header written before the
+    // data it describes does after a crash.
+    Bytes crossed = original;
+    for (size_t i = 0; i + 1 < spans.size(); i += 3)
+        for (int b = 0; b < 4; b++)
+            crossed[size_t(spans[i].slot * 4 + b)] = original[size_t(spans[i + 1].slot * 4 + b)];
+    run("entries leading to the next chunk's record", crossed);
+
     // Lengths that lie: none, negative, huge, the whole sector run, one byte short.
     for (int kind = 0; kind < 5; kind++) {
         Bytes file = original;
