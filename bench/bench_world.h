@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-constexpr int BENCH_WORLD_SIZE = 128; // chunks per side: 16,384 chunks from -64 to 63
+constexpr int BENCH_WORLD_SIZE = 256; // chunks per side: 65,536 chunks from -128 to 127
 constexpr int VIEW_WIDTH = 1920;
 constexpr int VIEW_HEIGHT = 1080;
 

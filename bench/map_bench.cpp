@@ -1,6 +1,8 @@
-// Timings of the map library over a generated world of 16,384 chunks whose region files
-// sit in the page cache: whole views drawn cold and warm, the loader and the renderer per
-// chunk, and the floor under them all, reading and inflating the same chunks.
+// Timings of the map library over a generated world whose region files sit in the page
+// cache: whole views drawn cold and warm with one, two and all loading threads, the loader
+// and the renderer per chunk, the floors under them (reading and inflating the same
+// chunks with zlib and with libdeflate, and a plain copy of the frame), and how the
+// cost grows with the size and the zoom of the view.
 #include "bench_world.h"
 
 #include "gelvane.h"
@@ -13,54 +15,141 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 #include <zlib.h>
+
+#if defined(GELVANE_HAVE_LIBDEFLATE)
+#include <libdeflate.h>
+#endif
 
 namespace
 {
 
 std::string gWorld; // the generated world folder; set in main before any benchmark runs
+int64_t gReads = 0; // chunks read from disk, counted by CountRead
+
+int CountRead(float)
+{
+    gReads++;
+    return 0;
+}
+
+// The loading threads of the next DrawMap: n, or the library's default for 0.
+void UseThreads(int n)
+{
+    if (n > 0)
+        setenv("GELVANE_THREADS", std::to_string(n).c_str(), 1);
+    else
+        unsetenv("GELVANE_THREADS");
+}
+
+int AllCores()
+{
+    const unsigned n = std::thread::hardware_concurrency();
+    return n < 1 ? 1 : n > 16 ? 16 : int(n);
+}
 
 struct Pixels {
-    std::vector<unsigned char> bits =
-        std::vector<unsigned char>(size_t(VIEW_WIDTH) * VIEW_HEIGHT * 4);
+    explicit Pixels(int w = VIEW_WIDTH, int h = VIEW_HEIGHT)
+        : width(w), height(h), bits(size_t(w) * size_t(h) * 4)
+    {
+    }
+    int width, height;
+    std::vector<unsigned char> bits;
 };
 
 void DrawView(Pixels &p, double zoom)
 {
-    DrawMap(gWorld.c_str(), 0.0, 0.0, 255, VIEW_WIDTH, VIEW_HEIGHT, zoom, p.bits.data(), 0,
-            nullptr);
+    DrawMap(gWorld.c_str(), 0.0, 0.0, 255, p.width, p.height, zoom, p.bits.data(), 0, CountRead);
+}
+
+// Bytes of the cached records: each header and its pool of sections.
+double CachedBytesPerChunk()
+{
+    if (!buckets)
+        return 0;
+    double bytes = 0, count = 0;
+    for (int b = 0; b < CHUNK_HASH_SIDE * CHUNK_HASH_SIDE; b++)
+        for (ChunkNode *n = buckets[b]; n; n = n->next) {
+            bytes += double(sizeof(ChunkData) + n->chunk->poolSize);
+            count++;
+        }
+    return count > 0 ? bytes / count : 0;
 }
 
 // Every chunk of the view read from the region files and rendered: the cache is emptied
 // before each iteration, outside the timing.
-void BM_DrawMapCold(benchmark::State &state, double zoom)
+void DrawCold(benchmark::State &state, Pixels &p, double zoom, int threads)
 {
-    Pixels p;
-    size_t chunks = ViewChunks(zoom).size();
+    UseThreads(threads);
     for (auto _ : state) {
         state.PauseTiming();
         CloseAll();
+        gReads = 0;
         state.ResumeTiming();
         DrawView(p, zoom);
         benchmark::DoNotOptimize(p.bits.data());
     }
-    state.counters["chunks"] = double(chunks);
-    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(chunks));
+    state.counters["reads"] = double(gReads);
+    state.counters["bytes_per_chunk"] = CachedBytesPerChunk();
+    state.SetItemsProcessed(int64_t(state.iterations()) * gReads);
+    UseThreads(0);
 }
 
-// The same view again with every chunk cached and its image current.
-void BM_DrawMapWarm(benchmark::State &state, double zoom)
+// The same view again with every chunk cached and its image current; reads counts the
+// chunks a redraw still took from disk.
+void DrawWarm(benchmark::State &state, Pixels &p, double zoom)
 {
-    Pixels p;
+    UseThreads(0);
     CloseAll();
     DrawView(p, zoom);
+    gReads = 0;
     for (auto _ : state) {
         DrawView(p, zoom);
         benchmark::DoNotOptimize(p.bits.data());
     }
-    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(ViewChunks(zoom).size()));
+    state.counters["reads"] = double(gReads) / double(state.iterations());
+}
+
+void BM_DrawMapCold(benchmark::State &state, double zoom, int threads)
+{
+    Pixels p;
+    DrawCold(state, p, zoom, threads < 0 ? AllCores() : threads);
+}
+
+void BM_DrawMapWarm(benchmark::State &state, double zoom)
+{
+    Pixels p;
+    DrawWarm(state, p, zoom);
+}
+
+// One plain copy of a 1920 x 1080 frame: the floor of a warm redraw.
+void BM_FrameCopy(benchmark::State &state)
+{
+    Pixels from, to;
+    memset(from.bits.data(), 1, from.bits.size());
+    for (auto _ : state) {
+        memcpy(to.bits.data(), from.bits.data(), to.bits.size());
+        benchmark::DoNotOptimize(to.bits.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(to.bits.size()));
+}
+
+// Width, height and ten times the zoom of a view centred on (0, 0), drawn with all cores.
+void BM_ScaleCold(benchmark::State &state)
+{
+    Pixels p(int(state.range(0)), int(state.range(1)));
+    DrawCold(state, p, double(state.range(2)) / 10.0, 0);
+}
+
+void BM_ScaleWarm(benchmark::State &state)
+{
+    Pixels p(int(state.range(0)), int(state.range(1)));
+    DrawWarm(state, p, double(state.range(2)) / 10.0);
 }
 
 // LoadChunk of each chunk of the zoom-1 view, the record going back as the spare.
@@ -106,13 +195,36 @@ void BM_RenderChunk(benchmark::State &state)
         i = (i + 1) % chunks.size();
     }
     for (ChunkData *c : chunks)
-        std::free(c);
+        FreeChunk(c);
     state.SetItemsProcessed(int64_t(state.iterations()));
 }
 
+// Reads chunk (x, z)'s sectors into sectors with the loader's two reads and returns the
+// length of its zlib data, or -1.
+int64_t ReadSectors(int x, int z, std::vector<unsigned char> &sectors)
+{
+    char path[4096];
+    std::snprintf(path, sizeof path, "%s/region/r.%d.%d.mca", gWorld.c_str(), x >> 5, z >> 5);
+    FILE *f = std::fopen(path, "rb");
+    if (f)
+        setvbuf(f, nullptr, _IONBF, 0);
+    unsigned char entry[4];
+    bool ok = f && std::fseek(f, ((z & 31) * 32 + (x & 31)) * 4, SEEK_SET) == 0 &&
+              std::fread(entry, 1, 4, f) == 4;
+    long first = ok ? long(entry[0]) << 16 | long(entry[1]) << 8 | entry[2] : 0;
+    size_t got = 0;
+    if (ok && first != 0 && std::fseek(f, first * REGION_SECTOR_SIZE, SEEK_SET) == 0)
+        got = std::fread(sectors.data(), 1, size_t(entry[3]) * REGION_SECTOR_SIZE, f);
+    if (f)
+        std::fclose(f);
+    int64_t length =
+        got >= 5 ? int64_t(sectors[0]) << 24 | sectors[1] << 16 | sectors[2] << 8 | sectors[3] : 0;
+    return length < 1 || uint64_t(length) + 4 > got ? -1 : length - 1;
+}
+
 // The floor: for each chunk of the zoom-1 view, open its region file, read the location
-// entry and the chunk's sectors in two reads, and inflate them in one call into a buffer
-// that holds any chunk, with nothing else.
+// entry and the chunk's sectors in two reads, and inflate them with zlib in one call into
+// a buffer that holds any chunk, with nothing else.
 void BM_ReadAndInflate(benchmark::State &state)
 {
     std::vector<std::pair<int, int>> chunks = ViewChunks(1.0);
@@ -120,31 +232,17 @@ void BM_ReadAndInflate(benchmark::State &state)
     z_stream z{};
     inflateInit(&z);
     size_t i = 0, failed = 0;
-    char path[4096];
     for (auto _ : state) {
         auto [x, zc] = chunks[i];
         i = (i + 1) % chunks.size();
-        std::snprintf(path, sizeof path, "%s/region/r.%d.%d.mca", gWorld.c_str(), x >> 5, zc >> 5);
-        FILE *f = std::fopen(path, "rb");
-        unsigned char entry[4];
-        bool ok = f && std::fseek(f, ((zc & 31) * 32 + (x & 31)) * 4, SEEK_SET) == 0 &&
-                  std::fread(entry, 1, 4, f) == 4;
-        long first = ok ? long(entry[0]) << 16 | long(entry[1]) << 8 | entry[2] : 0;
-        size_t got = 0;
-        if (ok && first != 0 && std::fseek(f, first * REGION_SECTOR_SIZE, SEEK_SET) == 0)
-            got = std::fread(sectors.data(), 1, size_t(entry[3]) * REGION_SECTOR_SIZE, f);
-        if (f)
-            std::fclose(f);
-        int64_t length =
-            got >= 5 ? int64_t(sectors[0]) << 24 | sectors[1] << 16 | sectors[2] << 8 | sectors[3]
-                     : 0;
-        if (length < 1 || uint64_t(length) + 4 > got) {
+        const int64_t length = ReadSectors(x, zc, sectors);
+        if (length < 0) {
             failed++;
             continue;
         }
         inflateReset(&z);
         z.next_in = sectors.data() + 5;
-        z.avail_in = uInt(length - 1);
+        z.avail_in = uInt(length);
         z.next_out = out.data();
         z.avail_out = uInt(out.size());
         if (inflate(&z, Z_FINISH) != Z_STREAM_END)
@@ -157,13 +255,53 @@ void BM_ReadAndInflate(benchmark::State &state)
     state.SetItemsProcessed(int64_t(state.iterations()));
 }
 
-BENCHMARK_CAPTURE(BM_DrawMapCold, zoom_1, 1.0)->Unit(benchmark::kMillisecond);
+#if defined(GELVANE_HAVE_LIBDEFLATE)
+// The same floor with libdeflate's whole-buffer zlib decompressor.
+void BM_ReadAndInflateLibdeflate(benchmark::State &state)
+{
+    std::vector<std::pair<int, int>> chunks = ViewChunks(1.0);
+    std::vector<unsigned char> sectors(REGION_BUFFER_SIZE), out(INFLATE_BUFFER_SIZE);
+    libdeflate_decompressor *d = libdeflate_alloc_decompressor();
+    size_t i = 0, failed = 0;
+    for (auto _ : state) {
+        auto [x, zc] = chunks[i];
+        i = (i + 1) % chunks.size();
+        const int64_t length = ReadSectors(x, zc, sectors);
+        size_t produced = 0;
+        if (length < 0 ||
+            libdeflate_zlib_decompress(d, sectors.data() + 5, size_t(length), out.data(),
+                                       out.size(), &produced) != LIBDEFLATE_SUCCESS)
+            failed++;
+        benchmark::DoNotOptimize(out.data());
+    }
+    libdeflate_free_decompressor(d);
+    if (failed)
+        state.SkipWithError("a chunk of the view could not be read or inflated");
+    state.SetItemsProcessed(int64_t(state.iterations()));
+}
+BENCHMARK(BM_ReadAndInflateLibdeflate)->Unit(benchmark::kMicrosecond);
+#endif
+
+BENCHMARK_CAPTURE(BM_DrawMapCold, zoom_1_threads_1, 1.0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DrawMapCold, zoom_1_threads_2, 1.0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DrawMapCold, zoom_1_threads_all, 1.0, -1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DrawMapWarm, zoom_1, 1.0)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_DrawMapCold, zoom_2_5, 2.5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DrawMapCold, zoom_2_5_threads_1, 2.5, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DrawMapCold, zoom_2_5_threads_all, 2.5, -1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DrawMapWarm, zoom_2_5, 2.5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameCopy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadChunk)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderChunk)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadAndInflate)->Unit(benchmark::kMicrosecond);
+
+void ScaleArgs(benchmark::internal::Benchmark *b)
+{
+    for (int zoom10 : {10, 25, 100})
+        for (auto [w, h] : {std::pair{640, 480}, {1920, 1080}, {2560, 1440}, {3840, 2160}})
+            b->Args({w, h, zoom10});
+}
+BENCHMARK(BM_ScaleCold)->Apply(ScaleArgs)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ScaleWarm)->Apply(ScaleArgs)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -172,7 +310,8 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    gWorld = MakeBenchWorld();
+    const char *kept = getenv("GELVANE_BENCH_WORLD");
+    gWorld = kept ? std::string(kept) : MakeBenchWorld();
     if (gWorld.empty()) {
         std::fprintf(stderr, "map_bench: cannot write the benchmark world\n");
         return 1;
@@ -180,6 +319,7 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     CloseAll();
-    RemoveBenchWorld(gWorld);
+    if (!kept)
+        RemoveBenchWorld(gWorld);
     return 0;
 }

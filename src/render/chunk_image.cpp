@@ -60,11 +60,17 @@ ChunkData *WesternNeighbour(int32_t x, int32_t z)
 const uint8_t *GetChunkImage(const char *world, int32_t x, int32_t z, int depth, uint32_t flags,
                              ProgressCallback progress, float progressValue)
 {
+    return ChunkImageOf(FindChunk(x, z), world, x, z, depth, flags, progress, progressValue);
+}
+
+const uint8_t *ChunkImageOf(ChunkData *cached, const char *world, int32_t x, int32_t z, int depth,
+                            uint32_t flags, ProgressCallback progress, float progressValue)
+{
     const bool selected =
         (flags & (RF_SEED_CHUNKS | RF_NETHER | RF_END)) == RF_SEED_CHUNKS && SeedChunkTest(x, z);
 
     bool rendered = false;
-    ChunkData *chunk = FindChunk(x, z);
+    ChunkData *chunk = cached;
     if (!chunk) {
         chunk = LoadAndCache(world, x, z, flags, progress, progressValue, &rendered);
         if (!chunk)

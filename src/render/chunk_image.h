@@ -4,6 +4,7 @@
 #define GELVANE_CHUNK_IMAGE_H
 
 #include "gelvane.h"
+#include "world/chunk_data.h"
 
 #include <cstdint>
 
@@ -21,5 +22,10 @@ bool DimensionDirectory(const char *world, uint32_t flags, char (&dir)[DIMENSION
 // running prefetch has loaded for this position is taken from it instead of the disk.
 const uint8_t *GetChunkImage(const char *world, int32_t x, int32_t z, int depth, uint32_t flags,
                              ProgressCallback progress, float progressValue);
+
+// GetChunkImage for a chunk whose cache lookup the caller has done: cached is its record,
+// or null when the cache does not hold it.
+const uint8_t *ChunkImageOf(ChunkData *cached, const char *world, int32_t x, int32_t z, int depth,
+                            uint32_t flags, ProgressCallback progress, float progressValue);
 
 #endif

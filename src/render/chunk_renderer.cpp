@@ -53,6 +53,12 @@ ColumnColor ScanColumn(const ChunkData *chunk, int x, int z, int prevHeight,
     bool exposed = opt.depth == 255;
 
     for (int y = opt.depth; y >= 0; y--) {
+        // A section of air only exposes what lies below it: pass over its remaining layers.
+        if (chunk->blockSections[y >> 4] == EmptySection) {
+            exposed = true;
+            y &= ~15;
+            continue;
+        }
         const int index = BlockIndex(x, y, z);
         const int id = ChunkBlock(chunk, index);
         if (id == 0) {

@@ -72,7 +72,9 @@ void BlitChunkRuns(int64_t px, int64_t py, const uint8_t *image, uint8_t *bits,
             continue;
         const uint8_t *src = image + k * 64;
         uint8_t *first = bits + ((py + from) * width + px + skipX) * 4;
-        if (runs.identity)
+        if (runs.identity && rowBytes == 64)
+            memcpy(first, src, 64); // a whole row of 16 pixels, copied inline
+        else if (runs.identity)
             memcpy(first, src + skipX * 4, rowBytes);
         else
             ScaleRow(first, src, runs, skipX, cols);
@@ -92,31 +94,41 @@ void BlitChunk(int64_t px, int64_t py, const uint8_t *image, uint8_t *bits, doub
 namespace
 {
 
-// Starts workers on the chunks of the grid that the cache lacks now, in the walk's
-// order; false when there are no workers to use or nothing to load.
-bool StartGridPrefetch(const char *dir, const ViewGeometry &g, int depth, uint32_t flags,
-                       int workers)
+// Looks up every chunk of the grid once, in the walk's order, into found (null for the
+// chunks the cache lacks), and starts workers on the missing ones when there are workers
+// to use. Returns whether the prefetch runs.
+bool ScanGrid(const char *dir, const ViewGeometry &g, int depth, uint32_t flags, int workers,
+              ChunkData **found)
 {
-    if (workers < 2)
-        return false;
     const int64_t cells = (g.countX + 1) * (g.countZ + 1);
-    if (cells > CHUNK_CACHE_MAX_CAPACITY * int64_t(4))
-        return false; // a grid this large is walked on the calling thread alone
-    ChunkKey *keys = static_cast<ChunkKey *>(malloc(size_t(cells) * sizeof(ChunkKey)));
-    if (!keys)
-        return false;
+    ChunkKey *keys = nullptr;
+    if (workers > 1 && dir)
+        keys = static_cast<ChunkKey *>(malloc(size_t(cells) * sizeof(ChunkKey)));
     int64_t count = 0;
+    int64_t k = 0;
     for (int64_t i = 0; i <= g.countZ; i++) {
-        for (int64_t j = 0; j <= g.countX; j++) {
+        for (int64_t j = 0; j <= g.countX; j++, k++) {
             const int32_t cx = int32_t(g.cx + j), cz = int32_t(g.cz + i);
-            if (!FindChunk(cx, cz))
+            found[k] = FindChunk(cx, cz);
+            if (!found[k] && keys)
                 keys[count++] = {cx, cz};
         }
     }
-    const bool started = StartPrefetch(dir, keys, count, workers, depth, flags) != 0;
+    const bool started = keys && StartPrefetch(dir, keys, count, workers, depth, flags) != 0;
     free(keys);
     return started;
 }
+
+// Asks the processor for the stamp and the image of a record that the walk reaches a few
+// chunks later, so that a warm redraw streams its records instead of waiting on each.
+void PrefetchRecord(const ChunkData *chunk)
+{
+    const char *p = reinterpret_cast<const char *>(chunk);
+    for (size_t line = 0; line < offsetof(ChunkData, heightMap); line += 64)
+        __builtin_prefetch(p + line);
+}
+
+constexpr int64_t PREFETCH_DISTANCE = 4; // chunks ahead of the walk
 
 } // namespace
 
@@ -142,9 +154,18 @@ extern "C" GELVANE_API void GELVANE_CALL DrawMap(const char *world, double x, do
     // view again reads nothing from disk; a cache that cannot grow just evicts sooner.
     const int64_t cells = (g.countX + 1) * (g.countZ + 1);
     GrowCache(int32_t(std::min<int64_t>(cells + cells / 4, CHUNK_CACHE_MAX_CAPACITY)));
+    // One lookup per chunk serves the walk as long as it inserts nothing, since only an
+    // insert can evict; after the first insert the walk looks chunks up again. Grids too
+    // large for the scan are walked with a lookup per chunk.
     char dir[DIMENSION_DIR_MAX + 1];
-    const bool prefetching = world && DimensionDirectory(world, uint32_t(flags), dir) &&
-                             StartGridPrefetch(dir, g, depth, uint32_t(flags), LoaderThreadCount());
+    const bool haveDir = world && DimensionDirectory(world, uint32_t(flags), dir);
+    ChunkData **found = nullptr;
+    if (cells <= int64_t(CHUNK_CACHE_MAX_CAPACITY) * 4)
+        found = static_cast<ChunkData **>(malloc(size_t(cells) * sizeof(ChunkData *)));
+    const bool prefetching = found && ScanGrid(haveDir ? dir : nullptr, g, depth, uint32_t(flags),
+                                               LoaderThreadCount(), found);
+    const int32_t scannedInserts = insertCount;
+    bool scanHolds = found != nullptr;
 
     const int64_t columns = g.countX + 1;
     const float total = float(columns * (g.countZ + 1));
@@ -152,12 +173,19 @@ extern "C" GELVANE_API void GELVANE_CALL DrawMap(const char *world, double x, do
     const float belowOne = std::nextafter(1.0f, 0.0f);
     for (int64_t i = 0; i <= g.countZ; i++) {
         for (int64_t j = 0; j <= g.countX; j++) {
-            const float fraction = std::min(float(i * columns + j) / total, belowOne);
-            const uint8_t *image = GetChunkImage(world, int32_t(g.cx + j), int32_t(g.cz + i), depth,
-                                                 uint32_t(flags), progress, fraction);
+            const int64_t k = i * columns + j;
+            const float fraction = std::min(float(k) / total, belowOne);
+            const int32_t cx = int32_t(g.cx + j), cz = int32_t(g.cz + i);
+            scanHolds = scanHolds && insertCount == scannedInserts;
+            if (scanHolds && k + PREFETCH_DISTANCE < cells && found[k + PREFETCH_DISTANCE])
+                PrefetchRecord(found[k + PREFETCH_DISTANCE]);
+            ChunkData *cached = scanHolds ? found[k] : FindChunk(cx, cz);
+            const uint8_t *image =
+                ChunkImageOf(cached, world, cx, cz, depth, uint32_t(flags), progress, fraction);
             BlitChunkRuns(j * g.tile - g.ox, i * g.tile - g.oz, image, bits, runs, width, height);
         }
     }
+    free(found);
     if (prefetching)
         StopPrefetch();
 }

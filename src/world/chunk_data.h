@@ -53,7 +53,8 @@ struct ChunkScratch {
     uint8_t blocks[CHUNK_BLOCK_COUNT];         // block ids
     uint8_t blockLight[CHUNK_BLOCK_COUNT / 2]; // light of block i in byte i / 2
     uint8_t biomes[CHUNK_COLUMN_COUNT];        // biome id per column
-    uint16_t writtenSections;                  // bit s: section s was read from the chunk
+    uint16_t
+        writtenSections; // bit s: the last parse wrote section s, which may hold non-zero bytes
 };
 
 // Makes chunk hold the chunk in scratch: biomes copied, and the sections that hold

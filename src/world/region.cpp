@@ -20,7 +20,7 @@ int GetScratch(ChunkLoader *loader)
     if (!loader->inflateBuffer)
         loader->inflateBuffer = static_cast<uint8_t *>(malloc(INFLATE_BUFFER_SIZE));
     if (!loader->scratch)
-        loader->scratch = static_cast<ChunkScratch *>(malloc(sizeof(ChunkScratch)));
+        loader->scratch = static_cast<ChunkScratch *>(calloc(1, sizeof(ChunkScratch)));
     return loader->regionBuffer && loader->inflateBuffer && loader->scratch;
 }
 
@@ -211,8 +211,13 @@ int ParseChunkInto(NbtReader r, ChunkScratch *chunk)
     if (NbtFindTag(r, "Sections") != TAG_List)
         return 0;
     const int elementType = NbtReadByte(r);
-    memset(chunk->blocks, 0, sizeof chunk->blocks);
-    memset(chunk->blockLight, 0, sizeof chunk->blockLight);
+    // Only the sections an earlier parse wrote can hold anything but zeros.
+    for (int s = 0; s < CHUNK_SECTION_COUNT; s++) {
+        if ((chunk->writtenSections >> s) & 1) {
+            memset(chunk->blocks + s * SECTION_BLOCKS, 0, SECTION_BLOCKS);
+            memset(chunk->blockLight + s * SECTION_LIGHT, 0, SECTION_LIGHT);
+        }
+    }
     chunk->writtenSections = 0;
     const int32_t count = NbtReadInt(r);
     if (count == 0)
