@@ -25,6 +25,27 @@ gzFile OpenLevel(const char *world)
     return gzopen(path, "rb");
 }
 
+// The readers of a value that the end of the file may cut short: such a value reads as 0,
+// as a missing one does, not as its first bytes followed by zeros. The reader stands at
+// the end only when a read ran past it.
+int32_t WholeInt(NbtReader r)
+{
+    const int32_t v = NbtReadInt(r);
+    return NbtAtEnd(r) ? 0 : v;
+}
+
+int64_t WholeLong(NbtReader r)
+{
+    const int64_t v = NbtReadLong(r);
+    return NbtAtEnd(r) ? 0 : v;
+}
+
+int32_t WholeDoubleToInt(NbtReader r)
+{
+    const double v = NbtReadDouble(r);
+    return NbtAtEnd(r) ? 0 : TruncateToInt(v);
+}
+
 // Walks from the root to the Data compound; 1 when the reader stands inside it.
 int EnterData(NbtReader r)
 {
@@ -46,13 +67,13 @@ void ReadSpawn(NbtReader r, int64_t start, int *x, int *y, int *z)
 {
     if (FindMember(r, start, "SpawnX") != TAG_Int)
         return;
-    *x = NbtReadInt(r);
+    *x = WholeInt(r);
     if (FindMember(r, start, "SpawnY") != TAG_Int)
         return;
-    *y = NbtReadInt(r);
+    *y = WholeInt(r);
     if (FindMember(r, start, "SpawnZ") != TAG_Int)
         return;
-    *z = NbtReadInt(r);
+    *z = WholeInt(r);
 }
 
 } // namespace
@@ -94,9 +115,9 @@ void GELVANE_CALL GetPlayer(const char *world, int *x, int *y, int *z)
     if (EnterData(r) && NbtFindTag(r, "Player") == TAG_Compound &&
         NbtFindTag(r, "Pos") == TAG_List) {
         NbtSkip(r, 5); // element type and count: the three doubles are read as they stand
-        *x = TruncateToInt(NbtReadDouble(r));
-        *y = TruncateToInt(NbtReadDouble(r));
-        *z = TruncateToInt(NbtReadDouble(r));
+        *x = WholeDoubleToInt(r);
+        *y = WholeDoubleToInt(r);
+        *z = WholeDoubleToInt(r);
     }
     if (file)
         gzclose(file);
@@ -108,7 +129,7 @@ void GELVANE_CALL GetRandomSeed(const char *world, long long *seed)
     int64_t value = 0;
     NbtReader r = NbtGzipReader(file);
     if (EnterData(r) && NbtFindTag(r, "RandomSeed") == TAG_Long)
-        value = NbtReadLong(r);
+        value = WholeLong(r);
     if (file)
         gzclose(file);
     *seed = value;

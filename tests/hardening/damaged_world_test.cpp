@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <random>
 #include <regex>
 
 using namespace hardening;
@@ -302,5 +303,126 @@ INSTANTIATE_TEST_SUITE_P(Versions, RealRegions,
                              std::replace(n.begin(), n.end(), '.', '_');
                              return "v" + n;
                          });
+
+} // namespace
+
+namespace
+{
+
+// Everything the four level.dat queries answer, in one row.
+struct LevelAnswers {
+    int values[9]; // spawn x, y, z; player spawn x, y, z; player position x, y, z
+    long long seed;
+};
+
+LevelAnswers Ask(const std::string &world)
+{
+    LevelAnswers a;
+    GetSpawn(world.c_str(), &a.values[0], &a.values[1], &a.values[2]);
+    GetPlayerSpawn(world.c_str(), &a.values[3], &a.values[4], &a.values[5]);
+    GetPlayer(world.c_str(), &a.values[6], &a.values[7], &a.values[8]);
+    GetRandomSeed(world.c_str(), &a.seed);
+    return a;
+}
+
+class DamagedLevelDat : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        world = fixture::TempDir("gelvane-level");
+        info.spawnX = 100;
+        info.spawnY = 64;
+        info.spawnZ = -200;
+        info.playerSpawnX = 5;
+        info.playerSpawnY = 70;
+        info.playerSpawnZ = 6;
+        info.posX = -0.7;
+        info.posY = 64.5;
+        info.posZ = 10.9;
+        info.seed = -1234567890123LL;
+        nbt = fixture::LevelDatNbt(info);
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::remove_all(world, ec);
+    }
+
+    // Every answer is the true one or 0, and what a shorter file answers a longer one
+    // answers too.
+    void ExpectCutAnswers(const std::vector<LevelAnswers> &byLength)
+    {
+        const int truth[9] = {100, 64, -200, 5, 70, 6, 0, 64, 10};
+        for (size_t n = 0; n < byLength.size(); n++) {
+            const LevelAnswers &a = byLength[n];
+            for (int v = 0; v < 9; v++) {
+                EXPECT_TRUE(a.values[v] == truth[v] || a.values[v] == 0)
+                    << "value " << v << " at " << n << " bytes: " << a.values[v];
+                if (n > 0 && byLength[n - 1].values[v] == truth[v] && truth[v] != 0) {
+                    EXPECT_EQ(a.values[v], truth[v]) << "value " << v << " lost at " << n;
+                }
+            }
+            EXPECT_TRUE(a.seed == info.seed || a.seed == 0) << n << " bytes: seed " << a.seed;
+        }
+    }
+
+    std::string world;
+    fixture::LevelInfo info;
+    Bytes nbt;
+};
+
+TEST_F(DamagedLevelDat, GzipCutAtEveryByte)
+{
+    const Bytes gzip = fixture::GzipCompress(nbt);
+    std::vector<LevelAnswers> answers;
+    for (size_t n = 0; n <= gzip.size(); n++) {
+        ASSERT_TRUE(
+            fixture::WriteFile(world + "/level.dat", Bytes(gzip.begin(), gzip.begin() + n)));
+        answers.push_back(Ask(world));
+    }
+    ExpectCutAnswers(answers);
+    EXPECT_EQ(answers.back().values[0], 100);
+    EXPECT_EQ(answers.back().values[8], 10);
+    EXPECT_EQ(answers.back().seed, info.seed);
+}
+
+TEST_F(DamagedLevelDat, NbtCutShortThenCompressed)
+{
+    std::vector<LevelAnswers> answers;
+    for (size_t n = 0; n <= nbt.size(); n++) {
+        ASSERT_TRUE(fixture::WriteFile(world + "/level.dat",
+                                       fixture::GzipCompress(Bytes(nbt.begin(), nbt.begin() + n))));
+        answers.push_back(Ask(world));
+    }
+    ExpectCutAnswers(answers);
+    EXPECT_EQ(answers.back().values[2], -200);
+}
+
+TEST_F(DamagedLevelDat, NotGzipAtAll)
+{
+    // zlib reads a file without a gzip header as it stands, so plain NBT answers in full;
+    // anything else answers 0 throughout, and a folder in the place of the file too.
+    ASSERT_TRUE(fixture::WriteFile(world + "/level.dat", nbt));
+    EXPECT_EQ(Ask(world).values[1], 64);
+
+    std::mt19937 rng(5);
+    Bytes noise(5000);
+    for (uint8_t &b : noise)
+        b = uint8_t(rng());
+    Bytes badGzip = fixture::GzipCompress(nbt);
+    badGzip[3] = 0xff; // flags that claim every optional field
+    const Bytes files[] = {{}, noise, {0x89, 'P', 'N', 'G', 13, 10, 26, 10}, {0x1f, 0x8b}, badGzip};
+    for (const Bytes &file : files) {
+        ASSERT_TRUE(fixture::WriteFile(world + "/level.dat", file));
+        const LevelAnswers a = Ask(world);
+        for (int v : a.values)
+            EXPECT_EQ(v, 0) << file.size() << " bytes";
+        EXPECT_EQ(a.seed, 0);
+    }
+    fs::remove(world + "/level.dat");
+    fs::create_directory(world + "/level.dat");
+    EXPECT_EQ(Ask(world).values[0], 0);
+}
 
 } // namespace

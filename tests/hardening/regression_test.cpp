@@ -1,6 +1,7 @@
 // Faults found by the fuzzers and the hardening tests, each kept as the smallest input
 // that showed it.
 #include "fixture.h"
+#include "gelvane.h"
 #include "world/chunk_cache.h"
 #include "world/region.h"
 
@@ -55,6 +56,66 @@ TEST(Regression, EntryLeadingToAnotherChunksRecordIsMissing)
     }
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
+}
+
+// A level.dat that ends inside a value, as one half written when the game stopped: the
+// value reads as missing, not as its first bytes followed by zeros.
+TEST(Regression, ValueCutByTheEndOfLevelDatIsZero)
+{
+    const std::string world = fixture::TempDir("gelvane-regression");
+    struct Case {
+        const char *what;
+        Bytes nbt;
+    };
+    const Case cases[] = {
+        {"SpawnZ", fixture::Nbt()
+                       .Compound("")
+                       .Compound("Data")
+                       .Int("SpawnX", 100)
+                       .Int("SpawnY", 64)
+                       .tag(3, "SpawnZ")
+                       .raw(Bytes{0xff, 0xff})
+                       .bytes()},
+        {"RandomSeed", fixture::Nbt()
+                           .Compound("")
+                           .Compound("Data")
+                           .tag(4, "RandomSeed")
+                           .raw(Bytes{0xfe, 0xdc, 0xba})
+                           .bytes()},
+        {"Pos", fixture::Nbt()
+                    .Compound("")
+                    .Compound("Data")
+                    .Compound("Player")
+                    .List("Pos", 6, 3)
+                    .f64(1.5)
+                    .f64(64.5)
+                    .raw(Bytes{0x40, 0x24})
+                    .bytes()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(fixture::WriteFile(world + "/level.dat", fixture::GzipCompress(c.nbt)));
+        int x = -1, y = -1, z = -1;
+        GetSpawn(world.c_str(), &x, &y, &z);
+        EXPECT_EQ(z, 0);
+        long long seed = -1;
+        GetRandomSeed(world.c_str(), &seed);
+        EXPECT_EQ(seed, 0);
+        GetPlayer(world.c_str(), &x, &y, &z);
+        EXPECT_EQ(z, 0);
+    }
+    // The values before the cut are read as they are.
+    int x = 0, y = 0, z = 0;
+    ASSERT_TRUE(fixture::WriteFile(world + "/level.dat", fixture::GzipCompress(cases[0].nbt)));
+    GetSpawn(world.c_str(), &x, &y, &z);
+    EXPECT_EQ(x, 100);
+    EXPECT_EQ(y, 64);
+    ASSERT_TRUE(fixture::WriteFile(world + "/level.dat", fixture::GzipCompress(cases[2].nbt)));
+    GetPlayer(world.c_str(), &x, &y, &z);
+    EXPECT_EQ(x, 1);
+    EXPECT_EQ(y, 64);
+    std::error_code ec;
+    std::filesystem::remove_all(world, ec);
 }
 
 } // namespace
