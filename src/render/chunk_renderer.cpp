@@ -42,17 +42,43 @@ bool CanSpawnOn(const ChunkData *chunk, int x, int y, int z, int id, int lightAb
            (BlockTable[twoAbove].flags & 3) == BF_TRANSPARENT;
 }
 
+// Finds, for every column, the highest block that is not air at or below the depth, or
+// -1 for a column of air. Layers are read whole and sections of air passed over, which
+// costs far less than walking each column through the air above the ground.
+void FindColumnTops(const ChunkData *chunk, int depth, int16_t (&tops)[CHUNK_COLUMN_COUNT])
+{
+    for (int c = 0; c < CHUNK_COLUMN_COUNT; c++)
+        tops[c] = -1;
+    for (int y = depth; y >= 0; y--) {
+        const uint8_t *section = chunk->blockSections[y >> 4];
+        if (section == EmptySection) {
+            y &= ~15;
+            continue;
+        }
+        const uint8_t *layer = section + (y & 15) * CHUNK_COLUMN_COUNT;
+        int open = 0;
+        for (int c = 0; c < CHUNK_COLUMN_COUNT; c++) {
+            const bool found = tops[c] < 0 && layer[c] != 0;
+            tops[c] = found ? int16_t(y) : tops[c];
+            open += tops[c] < 0;
+        }
+        if (open == 0)
+            return;
+    }
+}
+
 // Walks the column down from the depth, blending translucent blocks front to back until
 // an opaque block (or a spawn mark) ends it. prevHeight is the stop height of the column
-// to the west, -1 for none; the first drawn block starts a chain when there is none.
-ColumnColor ScanColumn(const ChunkData *chunk, int x, int z, int prevHeight,
+// to the west, -1 for none; the first drawn block starts a chain when there is none. top
+// is the column's highest block that is not air: the air above it only exposes it.
+ColumnColor ScanColumn(const ChunkData *chunk, int x, int z, int prevHeight, int top,
                        const RenderOptions &opt)
 {
     ColumnColor out = {0, 0, 0, -1};
     double opacity = 0.0;
-    bool exposed = opt.depth == 255;
+    bool exposed = opt.depth == 255 || top < opt.depth;
 
-    for (int y = opt.depth; y >= 0; y--) {
+    for (int y = top; y >= 0; y--) {
         // A section of air only exposes what lies below it: pass over its remaining layers.
         if (chunk->blockSections[y >> 4] == EmptySection) {
             exposed = true;
@@ -193,9 +219,9 @@ RenderOptions OptionsOf(int depth, uint32_t flags, bool seedSelected)
 }
 
 // Scans, shades and stores column (x, z); returns its stop height for the next column.
-int RenderColumn(ChunkData *chunk, int x, int z, int prevHeight, const RenderOptions &opt)
+int RenderColumn(ChunkData *chunk, int x, int z, int prevHeight, int top, const RenderOptions &opt)
 {
-    ColumnColor col = ScanColumn(chunk, x, z, prevHeight, opt);
+    ColumnColor col = ScanColumn(chunk, x, z, prevHeight, top, opt);
     if (opt.shade)
         ShadeByDepth(col, opt.depth);
     if (opt.seedSelected && (opt.depth <= 16 || x == 0 || x == 15 || z == 0 || z == 15))
@@ -218,11 +244,13 @@ void RenderChunk(ChunkData *chunk, const uint8_t *westHeights, int depth, uint32
                  bool seedSelected)
 {
     const RenderOptions opt = OptionsOf(depth, flags, seedSelected);
+    int16_t tops[CHUNK_COLUMN_COUNT];
+    FindColumnTops(chunk, depth, tops);
     // Rows run west to east because each column is shaded against the one before it.
     for (int z = 0; z < 16; z++) {
         int prevHeight = westHeights ? westHeights[z * 16 + 15] : -1;
         for (int x = 0; x < 16; x++)
-            prevHeight = RenderColumn(chunk, x, z, prevHeight, opt);
+            prevHeight = RenderColumn(chunk, x, z, prevHeight, tops[z * 16 + x], opt);
     }
 }
 
@@ -232,6 +260,6 @@ void RenderWestColumn(ChunkData *chunk, const uint8_t *westHeights, int depth, u
                       bool seedSelected)
 {
     const RenderOptions opt = OptionsOf(depth, flags, seedSelected);
-    for (int z = 0; z < 16; z++)
-        RenderColumn(chunk, 0, z, westHeights ? westHeights[z * 16 + 15] : -1, opt);
+    for (int z = 0; z < 16; z++) // 16 columns: a scan from the depth costs less than the tops
+        RenderColumn(chunk, 0, z, westHeights ? westHeights[z * 16 + 15] : -1, depth, opt);
 }
