@@ -3,15 +3,16 @@
 # missing packages with apt-get; elsewhere it lists them and stops.
 set -euo pipefail
 
-packages=(build-essential cmake pkg-config zlib1g-dev libpng-dev libsqlite3-dev qt6-base-dev
-          libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev)
+packages=(build-essential cmake pkg-config zlib1g-dev libdeflate-dev libpng-dev libsqlite3-dev
+          qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev)
 
 if [ ! -r /etc/os-release ] || ! grep -qiE '^(ID|ID_LIKE)=.*(debian|ubuntu)' /etc/os-release; then
     cat >&2 <<MSG
 This installer only knows Debian and Ubuntu. Install these by hand, then run the
 command again:
   a C++20 compiler (g++ 12 or clang 14 or later), CMake 3.25 or later, pkg-config,
-  zlib, libpng, SQLite 3, Qt 6 Widgets, GoogleTest, Google Benchmark, and npm.
+  zlib, libdeflate (optional), libpng, SQLite 3, Qt 6 Widgets, GoogleTest,
+  Google Benchmark, and npm.
 MSG
     exit 1
 fi

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Gelvane and runs every test: once in an ordinary build, once more with
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# AddressSanitizer and UndefinedBehaviorSanitizer, and the map library's suites, which
+# load chunks on worker threads, with ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -17,4 +18,9 @@ cmake --build build-sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" \
     ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DGELVANE_SANITIZE_THREAD=ON \
+    -DGELVANE_BUILD_VIEWER=OFF -DGELVANE_BUILD_BENCH=OFF
+cmake --build build-tsan -j "$jobs" --target world_test gelvane_render_tests
+TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/world/world_test
+TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/render/gelvane_render_tests
 echo "All tests passed."
