@@ -71,14 +71,14 @@ class InflatePathsTest : public testing::Test
 TEST_F(InflatePathsTest, BothPathsAcceptTheSameStreams)
 {
     const Bytes data = Pattern(5000);
-    ChunkInflater inflater = {};
+    ChunkInflater *inflater = &callerLoader.inflater; // kept for the process, as the loader's
     for (int zlib : Paths()) {
         inflateWithZlib = zlib;
         for (const InflateCase &c : Cases()) {
             SCOPED_TRACE(std::string(c.what) + (zlib ? " (zlib)" : " (libdeflate)"));
             Bytes out(c.capacity + 16, 0xEE);
             size_t produced = 0;
-            const int ok = InflateChunk(&inflater, c.input.data(), c.input.size(), out.data(),
+            const int ok = InflateChunk(inflater, c.input.data(), c.input.size(), out.data(),
                                         c.capacity, &produced);
             ASSERT_EQ(ok, c.inflates ? 1 : 0);
             if (c.inflates) {
