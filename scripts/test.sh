@@ -23,4 +23,6 @@ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DGELVANE_SANITIZE_THREAD=ON \
 cmake --build build-tsan -j "$jobs" --target world_test gelvane_render_tests
 TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/world/world_test
 TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/render/gelvane_render_tests
+# Every fuzz target for 30 seconds over its seed corpus; fails on any finding.
+fuzz/run.sh 30
 echo "All tests passed."
