@@ -6,6 +6,7 @@
 #include "bench_world.h"
 
 #include "gelvane.h"
+#include "render/chunk_prefetch.h"
 #include "render/chunk_renderer.h"
 #include "render/palette.h"
 #include "world/chunk_cache.h"
@@ -40,10 +41,7 @@ int CountRead(float)
 // The loading threads of the next DrawMap: n, or the library's default for 0.
 void UseThreads(int n)
 {
-    if (n > 0)
-        setenv("GELVANE_THREADS", std::to_string(n).c_str(), 1);
-    else
-        unsetenv("GELVANE_THREADS");
+    loaderThreadsOverride = n;
 }
 
 int AllCores()

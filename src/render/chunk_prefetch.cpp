@@ -7,6 +7,7 @@
 
 PrefetchState prefetch;
 int64_t prefetchedChunks = 0;
+int loaderThreadsOverride = 0;
 ChunkLoader workerLoaders[MAX_LOADER_THREADS];
 
 namespace
@@ -59,6 +60,9 @@ void RunWorker(int index)
 
 int LoaderThreadCount()
 {
+    if (loaderThreadsOverride > 0)
+        return loaderThreadsOverride < MAX_LOADER_THREADS ? loaderThreadsOverride
+                                                          : MAX_LOADER_THREADS;
     int count = 0;
     const char *text = getenv("GELVANE_THREADS");
     if (text && *text) {

@@ -14,7 +14,7 @@
 #include <thread>
 
 constexpr int MAX_LOADER_THREADS = 16;
-constexpr int PREFETCH_WINDOW_PER_WORKER = 8; // loaded chunks in flight per worker
+constexpr int PREFETCH_WINDOW_PER_WORKER = 32; // loaded chunks in flight per worker
 
 // One chunk to load: its coordinates and, once done, its record (null when it could not
 // be read), rendered without its western neighbour.
@@ -53,8 +53,13 @@ extern int64_t prefetchedChunks;
 // One loader per worker; buffers and inflaters made on first use, kept for the process.
 extern ChunkLoader workerLoaders[MAX_LOADER_THREADS];
 
-// The number of loading threads for a DrawMap: GELVANE_THREADS when it holds a number,
-// else the machine's cores, limited to 1 to MAX_LOADER_THREADS. 1 loads on the caller.
+// When above 0, the number of loading threads in place of GELVANE_THREADS; set by tests
+// and benchmarks that compare thread counts within one process, 0 otherwise.
+extern int loaderThreadsOverride;
+
+// The number of loading threads for a DrawMap: loaderThreadsOverride when set, else
+// GELVANE_THREADS when it holds a number, else the machine's cores, limited to 1 to
+// MAX_LOADER_THREADS. 1 loads on the calling thread.
 int LoaderThreadCount();
 
 // Starts workers threads loading the count chunks of keys, in that order, from dir and

@@ -6,7 +6,6 @@
 
 #include "render/chunk_prefetch.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -149,7 +148,7 @@ Frame Draw(const std::string &dir, const View &v)
 DrawRun DrawAll(const std::string &dir, const std::vector<View> &views, int threads,
                 int32_t capacity)
 {
-    setenv("GELVANE_THREADS", std::to_string(threads).c_str(), 1);
+    loaderThreadsOverride = threads;
     cacheCapacityFloor = capacity;
     cacheCapacityLimit = capacity;
     CloseAll();
@@ -167,7 +166,7 @@ class ParallelDrawTest : public RenderTest
   protected:
     void TearDown() override
     {
-        unsetenv("GELVANE_THREADS");
+        loaderThreadsOverride = 0;
         cacheCapacityFloor = CHUNK_CACHE_CAPACITY;
         cacheCapacityLimit = CHUNK_CACHE_MAX_CAPACITY;
         RenderTest::TearDown();
@@ -219,7 +218,7 @@ TEST_F(ParallelDrawTest, CacheGrowsToTheGridSoThatARedrawReadsNothing)
 {
     ASSERT_TRUE(WriteTestWorld(dir));
     for (int threads : {1, 4}) {
-        setenv("GELVANE_THREADS", std::to_string(threads).c_str(), 1);
+        loaderThreadsOverride = threads;
         cacheCapacityFloor = 40;
         CloseAll();
         const View v = kViews[0];
