@@ -154,8 +154,8 @@ extern "C" GELVANE_API void GELVANE_CALL DrawMap(const char *world, double x, do
     // view again reads nothing from disk; a cache that cannot grow just evicts sooner.
     const int64_t cells = (g.countX + 1) * (g.countZ + 1);
     GrowCache(int32_t(std::min<int64_t>(cells + cells / 4, CHUNK_CACHE_MAX_CAPACITY)));
-    // One lookup per chunk serves the walk as long as it inserts nothing, since only an
-    // insert can evict; after the first insert the walk looks chunks up again. Grids too
+    // One lookup per chunk serves the walk as long as the cache has not changed, since only
+    // an insert or CloseAll frees records; after a change the walk looks chunks up again. Grids too
     // large for the scan are walked with a lookup per chunk.
     char dir[DIMENSION_DIR_MAX + 1];
     const bool haveDir = world && DimensionDirectory(world, uint32_t(flags), dir);
@@ -164,7 +164,7 @@ extern "C" GELVANE_API void GELVANE_CALL DrawMap(const char *world, double x, do
         found = static_cast<ChunkData **>(malloc(size_t(cells) * sizeof(ChunkData *)));
     const bool prefetching = found && ScanGrid(haveDir ? dir : nullptr, g, depth, uint32_t(flags),
                                                LoaderThreadCount(), found);
-    const int32_t scannedInserts = insertCount;
+    const int64_t scannedChanges = cacheChanges;
     bool scanHolds = found != nullptr;
 
     const int64_t columns = g.countX + 1;
@@ -176,7 +176,7 @@ extern "C" GELVANE_API void GELVANE_CALL DrawMap(const char *world, double x, do
             const int64_t k = i * columns + j;
             const float fraction = std::min(float(k) / total, belowOne);
             const int32_t cx = int32_t(g.cx + j), cz = int32_t(g.cz + i);
-            scanHolds = scanHolds && insertCount == scannedInserts;
+            scanHolds = scanHolds && cacheChanges == scannedChanges;
             if (scanHolds && k + PREFETCH_DISTANCE < cells && found[k + PREFETCH_DISTANCE])
                 PrefetchRecord(found[k + PREFETCH_DISTANCE]);
             ChunkData *cached = scanHolds ? found[k] : FindChunk(cx, cz);

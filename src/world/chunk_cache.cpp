@@ -8,6 +8,7 @@ ChunkNode **buckets = nullptr;
 ChunkKey *insertRing = nullptr;
 int32_t insertCount = 0;
 int32_t cacheCapacity = CHUNK_CACHE_CAPACITY;
+int64_t cacheChanges = 0;
 int32_t cacheCapacityFloor = CHUNK_CACHE_CAPACITY;
 int32_t cacheCapacityLimit = CHUNK_CACHE_MAX_CAPACITY;
 ChunkData *spareChunk = nullptr;
@@ -94,6 +95,7 @@ int CacheChunk(int32_t x, int32_t z, ChunkData *chunk)
 
     insertRing[slot] = {x, z};
     insertCount++;
+    cacheChanges++;
     // Counting on from one full ring to the next keeps the count from overflowing.
     if (insertCount == 2 * cacheCapacity)
         insertCount = cacheCapacity;
@@ -149,6 +151,7 @@ void DiscardChunk(ChunkData *chunk)
 
 void GELVANE_CALL CloseAll(void)
 {
+    cacheChanges++;
     if (!buckets) {
         cacheCapacity = cacheCapacityFloor;
         return;

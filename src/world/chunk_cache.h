@@ -36,6 +36,10 @@ extern int32_t insertCount;
 // The number of records the cache holds at most: cacheCapacityFloor, raised by GrowCache,
 // back to cacheCapacityFloor at CloseAll.
 extern int32_t cacheCapacity;
+// Inserts and CloseAll calls since the process started, so that a caller holding records
+// it looked up can tell that none of them can have been freed since; written by
+// CacheChunk and CloseAll.
+extern int64_t cacheChanges;
 // The capacity of a fresh cache and the most GrowCache raises it to: CHUNK_CACHE_CAPACITY
 // and CHUNK_CACHE_MAX_CAPACITY, lowered only by tests that need a small cache; they
 // take effect at the next CloseAll.

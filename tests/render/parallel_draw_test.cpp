@@ -231,4 +231,35 @@ TEST_F(ParallelDrawTest, CacheGrowsToTheGridSoThatARedrawReadsNothing)
     }
 }
 
+bool gEmptyArmed = false; // EmptyCacheOnce empties the cache at its next call
+
+int EmptyCacheOnce(float)
+{
+    if (gEmptyArmed)
+        CloseAll();
+    gEmptyArmed = false;
+    return 0;
+}
+
+// A progress function that empties the cache in the middle of a draw frees records that
+// the walk had looked up before; the walk must look them up again rather than use them.
+TEST_F(ParallelDrawTest, ProgressFunctionMayEmptyTheCacheDuringADraw)
+{
+    ASSERT_TRUE(WriteTestWorld(dir));
+    const View first = kViews[0], second = kViews[2];
+    std::vector<std::vector<uint8_t>> frames;
+    for (int threads : {1, 4}) {
+        loaderThreadsOverride = threads;
+        CloseAll();
+        std::vector<uint8_t> bits(size_t(second.width) * second.height * 4);
+        DrawMap(dir.c_str(), first.x, first.z, first.depth, first.width, first.height, first.zoom,
+                bits.data(), first.flags, nullptr);
+        gEmptyArmed = true;
+        DrawMap(dir.c_str(), second.x, second.z, second.depth, second.width, second.height,
+                second.zoom, bits.data(), second.flags, EmptyCacheOnce);
+        frames.push_back(bits);
+    }
+    EXPECT_TRUE(frames[0] == frames[1]);
+}
+
 } // namespace
