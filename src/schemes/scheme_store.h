@@ -44,9 +44,12 @@ StoreResult StoreQuery(StoreKey *key, const char *name, uint32_t *type, void *da
 StoreResult StoreSet(StoreKey *key, const char *name, uint32_t type, const void *data,
                      uint32_t size);
 
-// Reads the value at position index of the key's values, in the order in which they were
-// first created. *size and data behave as in StoreQuery; *type is set also on
-// STORE_MORE_DATA. Past the last value the result is STORE_NO_MORE_ITEMS.
+// Reads the value at position index of the key's values, in the order in which the store
+// keeps them (the SQLite store: the order in which they were first created). On STORE_OK
+// *size, data and *type are as in StoreQuery. STORE_MORE_DATA stands for a value that does
+// not fit: its data is longer than *size or, on the registry, its name longer than 49
+// UTF-16 units; nothing was copied, and *type and *size need not describe it. Past the
+// last value the result is STORE_NO_MORE_ITEMS.
 StoreResult StoreEnum(StoreKey *key, uint32_t index, uint32_t *type, void *data, uint32_t *size);
 
 // Deletes the value called name.
@@ -66,6 +69,8 @@ class SchemeKey
 {
   public:
     SchemeKey() : key(StoreOpen(SCHEME_KEY_PATH)) {}
+    // Opens the key at path instead; the tests use it to keep clear of the user's schemes.
+    explicit SchemeKey(const char *path) : key(StoreOpen(path)) {}
     ~SchemeKey() { StoreClose(key); }
     SchemeKey(const SchemeKey &) = delete;
     SchemeKey &operator=(const SchemeKey &) = delete;

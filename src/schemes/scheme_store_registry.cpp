@@ -19,6 +19,10 @@ namespace
 // Room for the longest value name or key path the registry allows, and its terminator.
 constexpr int NAME_UNITS = 16384;
 
+// Room for the value names that the enumeration reads, terminator included: any
+// "scheme <id>" fits, and a longer name is no scheme's.
+constexpr DWORD ENUM_NAME_UNITS = 50;
+
 // Widens UTF-8 text into out; false when it does not fit or is not UTF-8.
 bool Widen(const char *text, wchar_t *out)
 {
@@ -99,12 +103,15 @@ StoreResult StoreEnum(StoreKey *key, uint32_t index, uint32_t *type, void *data,
 {
     if (!key || !size)
         return STORE_FAILED;
-    DWORD nameUnits = NAME_UNITS;
+    // A name longer than the buffer gives ERROR_MORE_DATA as a value too large for data
+    // does; either way nothing was copied and the caller moves on to the next index.
+    wchar_t name[ENUM_NAME_UNITS];
+    DWORD nameUnits = ENUM_NAME_UNITS;
     DWORD valueType = REG_NONE;
     DWORD length = *size;
-    LONG rc = RegEnumValueW(key->key, index, wideName, &nameUnits, nullptr, &valueType,
+    LONG rc = RegEnumValueW(key->key, index, name, &nameUnits, nullptr, &valueType,
                             static_cast<BYTE *>(data), &length);
-    if (rc == ERROR_SUCCESS || rc == ERROR_MORE_DATA) {
+    if (rc == ERROR_SUCCESS) {
         *size = length;
         if (type)
             *type = valueType;

@@ -1,0 +1,6 @@
+# Cross-builds for 32-bit Windows with Debian's mingw-w64 compilers (g++-mingw-w64-i686,
+# libz-mingw-w64-dev); tests run under Wine only where its 32-bit loader is installed.
+set(CMAKE_SYSTEM_PROCESSOR i686)
+set(GELVANE_MINGW_TRIPLET i686-w64-mingw32)
+set(GELVANE_WINE_NAMES wine)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64-common.cmake)

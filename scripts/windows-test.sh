@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# The Windows leg of the tests. Cross-builds for 64-bit Windows the map library as
+# gelvane.dll, the sample-world maker, the library's test suites and the registry scheme
+# store with its tests, runs them under Wine in a throw-away prefix inside the build tree,
+# and compares a map drawn through gelvane.dll with the same map drawn by a build of the
+# library for this machine. A 32-bit build then has to compile and link, with the same
+# plain exports.
+#
+# Usage: scripts/windows-test.sh [BUILD_DIR [BUILD_DIR_32]]
+#   BUILD_DIR     the 64-bit build (default build-windows); the build for this machine
+#                 goes to BUILD_DIR/host and the Wine prefix to BUILD_DIR/wine-prefix
+#   BUILD_DIR_32  the 32-bit build (default BUILD_DIR-i686)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source=$PWD
+build=$(realpath -m "${1:-build-windows}")
+build32=$(realpath -m "${2:-$build-i686}")
+jobs=$(nproc 2>/dev/null || echo 2)
+
+# The first of the given commands or paths that can be run.
+first_of() {
+    for tool in "$@"; do
+        if command -v "$tool" >/dev/null 2>&1; then
+            command -v "$tool"
+            return
+        fi
+    done
+}
+# The Wine loader that runs 64-bit programs, and its server.
+wine=$(first_of wine64 /usr/lib/wine/wine64 wine)
+wineserver=$(first_of wineserver /usr/lib/wine/wineserver64)
+
+missing=()
+for tool in x86_64-w64-mingw32-g++-posix i686-w64-mingw32-g++-posix; do
+    command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
+done
+[ -r /usr/x86_64-w64-mingw32/include/zlib.h ] || missing+=("mingw-w64 zlib")
+[ -r /usr/src/googletest/CMakeLists.txt ] || missing+=("GoogleTest sources in /usr/src/googletest")
+[ -n "$wine" ] && [ -n "$wineserver" ] || missing+=("Wine")
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "windows-test.sh: missing ${missing[*]} (scripts/install-deps.sh installs them on Debian)" >&2
+    exit 1
+fi
+
+echo "== The map library for this machine, to compare with"
+cmake -S . -B "$build/host" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGELVANE_BUILD_VIEWER=OFF \
+    -DGELVANE_BUILD_TESTS=OFF -DGELVANE_BUILD_BENCH=OFF >/dev/null
+cmake --build "$build/host" -j "$jobs" --target gelvane
+c++ -std=c++20 -O2 -Wall -Wextra -I include tests/windows/draw_through_library.cpp -ldl \
+    -o "$build/host/draw_through_library"
+
+# A fresh prefix, with its server kept running for every program of the build and the
+# tests; the server is stopped however the script ends.
+export WINEPREFIX=$build/wine-prefix
+export WINEDEBUG=fixme-all
+rm -rf "$WINEPREFIX"
+mkdir -p "$WINEPREFIX"
+trap '"$wineserver" -k >/dev/null 2>&1 || true' EXIT
+"$wineserver" -p >/dev/null 2>&1 </dev/null
+echo "== Wine prefix $WINEPREFIX"
+"$wine" wineboot -i >"$build/wineboot.log" 2>&1
+
+echo "== 64-bit Windows build in $build"
+cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$source/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGELVANE_WINE="$wine" \
+    -DGELVANE_BUILD_VIEWER=OFF -DGELVANE_BUILD_BENCH=OFF \
+    -DGELVANE_GTEST_SOURCE_DIR=/usr/src/googletest \
+    -DGELVANE_HOST_DRAW_PROGRAM="$build/host/draw_through_library" \
+    -DGELVANE_HOST_LIBRARY="$build/host/src/libgelvane.so.1"
+cmake --build "$build" -j "$jobs"
+ctest --test-dir "$build" --output-on-failure -j "$jobs"
+
+echo "== 32-bit Windows build in $build32: compile, link and exports only"
+cmake -S . -B "$build32" -DCMAKE_TOOLCHAIN_FILE="$source/cmake/mingw-w64-i686.cmake" \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGELVANE_BUILD_VIEWER=OFF -DGELVANE_BUILD_BENCH=OFF \
+    -DGELVANE_BUILD_TESTS=OFF
+cmake --build "$build32" -j "$jobs"
+cmake -DOBJDUMP=i686-w64-mingw32-objdump -DLIBRARY="$build32/src/gelvane.dll" \
+    -P tests/windows/check_dll_exports.cmake
+
+echo "The Windows leg passed."
