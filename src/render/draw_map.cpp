@@ -94,6 +94,8 @@ void BlitChunk(int64_t px, int64_t py, const uint8_t *image, uint8_t *bits, doub
 namespace
 {
 
+constexpr int PREFETCH_DISTANCE = 4; // chunks ahead of the walk
+
 // Looks up every chunk of the grid once, in the walk's order, into found (null for the
 // chunks the cache lacks), and starts workers on the missing ones when there are workers
 // to use. Returns whether the prefetch runs.
@@ -109,6 +111,7 @@ bool ScanGrid(const char *dir, const ViewGeometry &g, int depth, uint32_t flags,
     for (int64_t i = 0; i <= g.countZ; i++) {
         for (int64_t j = 0; j <= g.countX; j++, k++) {
             const int32_t cx = int32_t(g.cx + j), cz = int32_t(g.cz + i);
+            PrefetchChunkNode(cx + PREFETCH_DISTANCE * 2, cz);
             found[k] = FindChunk(cx, cz);
             if (!found[k] && keys)
                 keys[count++] = {cx, cz};
@@ -127,8 +130,6 @@ void PrefetchRecord(const ChunkData *chunk)
     for (size_t line = 0; line < offsetof(ChunkData, heightMap); line += 64)
         __builtin_prefetch(p + line);
 }
-
-constexpr int64_t PREFETCH_DISTANCE = 4; // chunks ahead of the walk
 
 } // namespace
 

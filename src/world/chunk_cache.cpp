@@ -65,6 +65,12 @@ ChunkData *FindChunk(int32_t x, int32_t z)
     return nullptr;
 }
 
+void PrefetchChunkNode(int32_t x, int32_t z)
+{
+    if (buckets)
+        __builtin_prefetch(buckets[BucketOf(x, z)]);
+}
+
 // Once the cache is full, each insert takes the node of the entry inserted cacheCapacity
 // inserts earlier, so a full cache allocates nothing per insert.
 int CacheChunk(int32_t x, int32_t z, ChunkData *chunk)

@@ -52,6 +52,10 @@ extern ChunkData *spareChunk;
 // Returns the cached record of chunk (x, z), or null.
 ChunkData *FindChunk(int32_t x, int32_t z);
 
+// Asks the processor for the first node of the bucket of (x, z), for a FindChunk of it
+// a little later.
+void PrefetchChunkNode(int32_t x, int32_t z);
+
 // Makes chunk the entry for (x, z), evicting the oldest entry once the cache is full.
 // The caller has checked that (x, z) is not cached. Returns 0 when memory ran out, in
 // which case the record has been given back as the spare.
