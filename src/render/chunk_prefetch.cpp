@@ -5,7 +5,8 @@
 
 #include <cstdlib>
 
-PrefetchState prefetch;
+PrefetchState prefetch = {};
+PrefetchSync prefetchSync = {WORKER_LOCK_INIT, WORKER_SIGNAL_INIT, WORKER_SIGNAL_INIT};
 int64_t prefetchedChunks = 0;
 int loaderThreadsOverride = 0;
 ChunkLoader workerLoaders[MAX_LOADER_THREADS];
@@ -35,25 +36,31 @@ ChunkData *LoadAndRender(ChunkLoader *loader, int32_t x, int32_t z)
     return chunk;
 }
 
+// Whether a worker may claim the next job: one is left and it lies within the window.
+bool JobClaimable()
+{
+    return prefetch.nextClaim < prefetch.jobCount &&
+           prefetch.nextClaim < prefetch.nextTake + prefetch.window;
+}
+
 void RunWorker(int index)
 {
     ChunkLoader *loader = &workerLoaders[index];
-    std::unique_lock<std::mutex> hold(prefetch.lock);
+    LockWorkers(&prefetchSync.lock);
     for (;;) {
-        prefetch.workReady.wait(hold, [] {
-            return prefetch.stopping || prefetch.nextClaim >= prefetch.jobCount ||
-                   prefetch.nextClaim < prefetch.nextTake + prefetch.window;
-        });
+        while (!prefetch.stopping && prefetch.nextClaim < prefetch.jobCount && !JobClaimable())
+            WaitForSignal(&prefetchSync.workReady, &prefetchSync.lock);
         if (prefetch.stopping || prefetch.nextClaim >= prefetch.jobCount)
-            return;
+            break;
         PrefetchJob *job = &prefetch.jobs[prefetch.nextClaim++];
-        hold.unlock();
+        UnlockWorkers(&prefetchSync.lock);
         ChunkData *chunk = LoadAndRender(loader, job->x, job->z);
-        hold.lock();
+        LockWorkers(&prefetchSync.lock);
         job->chunk = chunk;
         job->done = 1;
-        prefetch.jobDone.notify_one();
+        RaiseSignal(&prefetchSync.jobDone);
     }
+    UnlockWorkers(&prefetchSync.lock);
 }
 
 } // namespace
@@ -72,8 +79,8 @@ int LoaderThreadCount()
             count = n < 1 ? 1 : n > MAX_LOADER_THREADS ? MAX_LOADER_THREADS : int(n);
     }
     if (count == 0) {
-        const unsigned cores = std::thread::hardware_concurrency();
-        count = cores < 1 ? 1 : cores > MAX_LOADER_THREADS ? MAX_LOADER_THREADS : int(cores);
+        const int cores = ProcessorCount();
+        count = cores > MAX_LOADER_THREADS ? MAX_LOADER_THREADS : cores;
     }
     return count;
 }
@@ -99,9 +106,14 @@ int StartPrefetch(const char *dir, const ChunkKey *keys, int64_t count, int work
     prefetch.flags = flags;
     prefetch.workerCount = 0;
     const int wanted = workers < count ? workers : int(count);
-    for (int i = 0; i < wanted; i++) {
-        prefetch.workers[i] = std::thread(RunWorker, i);
+    while (prefetch.workerCount < wanted &&
+           StartWorker(&prefetch.workers[prefetch.workerCount], RunWorker, prefetch.workerCount))
         prefetch.workerCount++;
+    if (prefetch.workerCount == 0) {
+        free(jobs);
+        prefetch.jobs = nullptr;
+        prefetch.jobCount = 0;
+        return 0;
     }
     return 1;
 }
@@ -113,13 +125,15 @@ int TakePrefetched(int32_t x, int32_t z, ChunkData **chunk)
     PrefetchJob *job = &prefetch.jobs[prefetch.nextTake];
     if (job->x != x || job->z != z)
         return 0;
-    std::unique_lock<std::mutex> hold(prefetch.lock);
-    prefetch.jobDone.wait(hold, [job] { return job->done != 0; });
+    LockWorkers(&prefetchSync.lock);
+    while (!job->done)
+        WaitForSignal(&prefetchSync.jobDone, &prefetchSync.lock);
     *chunk = job->chunk;
     job->chunk = nullptr;
     prefetch.nextTake++;
     prefetchedChunks++;
-    prefetch.workReady.notify_one(); // one more job fits the window
+    RaiseSignal(&prefetchSync.workReady); // one more job fits the window
+    UnlockWorkers(&prefetchSync.lock);
     return 1;
 }
 
@@ -127,13 +141,12 @@ void StopPrefetch()
 {
     if (!prefetch.jobs)
         return;
-    {
-        std::lock_guard<std::mutex> hold(prefetch.lock);
-        prefetch.stopping = true;
-    }
-    prefetch.workReady.notify_all();
+    LockWorkers(&prefetchSync.lock);
+    prefetch.stopping = true;
+    RaiseSignalToAll(&prefetchSync.workReady);
+    UnlockWorkers(&prefetchSync.lock);
     for (int i = 0; i < prefetch.workerCount; i++)
-        prefetch.workers[i].join();
+        JoinWorker(&prefetch.workers[i]);
     for (int64_t i = prefetch.nextTake; i < prefetch.jobCount; i++)
         FreeChunk(prefetch.jobs[i].chunk);
     free(prefetch.jobs);

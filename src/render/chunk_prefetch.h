@@ -5,13 +5,11 @@
 #ifndef GELVANE_CHUNK_PREFETCH_H
 #define GELVANE_CHUNK_PREFETCH_H
 
+#include "render/worker_threads.h"
 #include "world/chunk_cache.h"
 #include "world/region.h"
 
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
-#include <thread>
 
 constexpr int MAX_LOADER_THREADS = 16;
 constexpr int PREFETCH_WINDOW_PER_WORKER = 32; // loaded chunks in flight per worker
@@ -27,11 +25,15 @@ struct PrefetchJob {
 
 // The jobs of the DrawMap under way and the workers that run them. Jobs are claimed in
 // order and at most window of them beyond the last one taken.
+// The lock over PrefetchState and the signals its waiters wait on.
+struct PrefetchSync {
+    WorkerLock lock;
+    WorkerSignal workReady; // a job came into the window or the walk is over
+    WorkerSignal jobDone;
+};
+
 struct PrefetchState {
-    std::mutex lock;
-    std::condition_variable workReady; // a job came into the window or the walk is over
-    std::condition_variable jobDone;
-    std::thread workers[MAX_LOADER_THREADS];
+    WorkerThread workers[MAX_LOADER_THREADS];
     int workerCount;
     PrefetchJob *jobs;
     int64_t jobCount;
@@ -47,6 +49,8 @@ struct PrefetchState {
 // The prefetch of the DrawMap under way; set up and torn down by that DrawMap on the
 // calling thread, shared with its workers under its lock in between.
 extern PrefetchState prefetch;
+// The lock and signals of prefetch; static, for the life of the process.
+extern PrefetchSync prefetchSync;
 // Chunks that workers loaded and the walk took, counted since the process started;
 // written by TakePrefetched on the calling thread.
 extern int64_t prefetchedChunks;

@@ -5,6 +5,7 @@ set(GELVANE_RENDER_SOURCES
     render/palette.cpp
     render/chunk_renderer.cpp
     render/seed_chunks.cpp
+    render/worker_threads.cpp
     render/chunk_prefetch.cpp
     render/chunk_image.cpp
     render/view_geometry.cpp
