@@ -25,4 +25,10 @@ TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/world/world_test
 TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/render/gelvane_render_tests
 # Every fuzz target for 30 seconds over its seed corpus; fails on any finding.
 fuzz/run.sh 30
+# The Windows leg: gelvane.dll and the registry scheme store cross-built and run under Wine.
+if missing=$(scripts/windows-test.sh --available 2>&1); then
+    scripts/windows-test.sh
+else
+    echo "Skipping the Windows leg: $missing"
+fi
 echo "All tests passed."

@@ -10,12 +10,11 @@
 #   BUILD_DIR     the 64-bit build (default build-windows); the build for this machine
 #                 goes to BUILD_DIR/host and the Wine prefix to BUILD_DIR/wine-prefix
 #   BUILD_DIR_32  the 32-bit build (default BUILD_DIR-i686)
+#        scripts/windows-test.sh --available
+#   says what is missing and fails when the leg cannot run here
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source=$PWD
-build=$(realpath -m "${1:-build-windows}")
-build32=$(realpath -m "${2:-$build-i686}")
-jobs=$(nproc 2>/dev/null || echo 2)
 
 # The first of the given commands or paths that can be run.
 first_of() {
@@ -38,9 +37,17 @@ done
 [ -r /usr/src/googletest/CMakeLists.txt ] || missing+=("GoogleTest sources in /usr/src/googletest")
 [ -n "$wine" ] && [ -n "$wineserver" ] || missing+=("Wine")
 if [ ${#missing[@]} -gt 0 ]; then
-    echo "windows-test.sh: missing ${missing[*]} (scripts/install-deps.sh installs them on Debian)" >&2
+    list=$(printf '%s, ' "${missing[@]}")
+    echo "missing ${list%, } (scripts/install-deps.sh installs them on Debian)" >&2
     exit 1
 fi
+if [ "${1:-}" = --available ]; then
+    exit 0
+fi
+
+build=$(realpath -m "${1:-build-windows}")
+build32=$(realpath -m "${2:-$build-i686}")
+jobs=$(nproc 2>/dev/null || echo 2)
 
 echo "== The map library for this machine, to compare with"
 cmake -S . -B "$build/host" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGELVANE_BUILD_VIEWER=OFF \
