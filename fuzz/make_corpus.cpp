@@ -8,6 +8,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -52,11 +53,12 @@ Bytes Inflate(const uint8_t *data, size_t size)
     return result;
 }
 
-// The draw target's input: an 8-byte view header (flags, depth, zoom, centre x, centre z,
-// size; the centre at block 256, 256 of the region), then the region file.
+// The draw target's input: an 8-byte view header (flags, depth, zoom, centre x, centre z
+// as 64 more than the block, size), then the region file. The centre is block (16, 16),
+// in the region's north-west corner, where the seeds keep their chunks.
 Bytes DrawInput(uint8_t flags, uint8_t depth, uint8_t zoom, const Bytes &region)
 {
-    Bytes b = {flags, depth, zoom, 0x01, 0x40, 0x01, 0x40, 4};
+    Bytes b = {flags, depth, zoom, 0, 16 + 64, 0, 16 + 64, 4};
     b.insert(b.end(), region.begin(), region.end());
     return b;
 }
@@ -127,7 +129,7 @@ void FixtureChunks()
     deep.u8(9).be32(0x7fffffff);
     ChunkSeed("nesting", deep.bytes());
 
-    Bytes nbt = fixture::ChunkNbt(1, 2, c);
+    Bytes nbt = fixture::ChunkNbt(0, 0, c);
     fixture::Region region;
     region.put(0, 0, nbt).put(1, 0, fixture::ChunkNbt(1, 0, c, layouts[5].layout));
     region.put(31, 31, fixture::ChunkNbt(31, 31, c, layouts[1].layout));
@@ -177,8 +179,23 @@ void SampleSeeds()
     fs::remove_all(dir, ec);
 }
 
+// Sets the value of the first TAG_Int called name in nbt, as the loader checks a chunk's
+// xPos and zPos against the chunk it reads.
+void SetInt(Bytes &nbt, const std::string &name, int32_t value)
+{
+    Bytes tag = {3, 0, uint8_t(name.size())};
+    tag.insert(tag.end(), name.begin(), name.end());
+    auto at = std::search(nbt.begin(), nbt.end(), tag.begin(), tag.end());
+    if (nbt.end() - at < std::ptrdiff_t(tag.size() + 4))
+        return;
+    at += std::ptrdiff_t(tag.size());
+    for (int shift = 24; shift >= 0; shift -= 8)
+        *at++ = uint8_t(uint32_t(value) >> shift);
+}
+
 // Takes the first REAL_CHUNKS chunks of a region file: their NBT inflated, and a small
-// region file that holds only them, in their own slots and with their own compressed data.
+// region file that holds only them, in their own slots, moved to region (0, 0) where the
+// region and draw targets read them.
 void RealRegion(const fs::path &path, const std::string &name)
 {
     const Bytes file = ReadAll(path);
@@ -201,7 +218,10 @@ void RealRegion(const fs::path &path, const std::string &name)
         if (nbt.empty())
             continue;
         ChunkSeed(name + "-chunk" + std::to_string(taken), nbt);
-        small.putRaw(slot & 31, slot >> 5, int32_t(length), 2, compressed);
+        Bytes moved = nbt;
+        SetInt(moved, "xPos", slot & 31);
+        SetInt(moved, "zPos", slot >> 5);
+        small.put(slot & 31, slot >> 5, moved);
         taken++;
     }
     if (taken > 0)

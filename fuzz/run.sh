@@ -44,6 +44,9 @@ seeds="$build/fuzz-seeds"
 rm -rf "$seeds"
 "$build/fuzz/gelvane_fuzz_corpus" "$seeds" "$real/package/test/fixtures"
 
+# Two loader threads per draw keep the prefetch path in the draw target without
+# starting a thread per core in every run of it.
+export GELVANE_THREADS=2
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 logs="$build/fuzz-logs"
