@@ -1,6 +1,7 @@
 // Pans a 1280 x 720 view at zoom 1 across a generated world of 200 x 200 chunks, one
 // chunk east per draw and band by band southwards, so that all 40,000 chunks are read
-// from disk, then calls CloseAll. Reports the process's memory as counters, beside the
+// from disk, then calls CloseAll; with one loader thread, and with the default (0: one
+// per core). Reports the process's memory as counters, beside the
 // bound that the cache sets on it: the records it holds (at most its capacity, 12,000
 // here) and the spare, the loaders' scratch buffers, and a small constant, the rest.
 #include "process_memory.h"
@@ -14,7 +15,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -94,11 +94,7 @@ void Draw(int x0, int z0, std::vector<unsigned char> &bits)
 
 void BM_PanAcross40000Chunks(benchmark::State &state)
 {
-    const char *threads = state.range(0) == 1 ? "1" : nullptr;
-    if (threads)
-        setenv("GELVANE_THREADS", threads, 1);
-    else
-        unsetenv("GELVANE_THREADS");
+    loaderThreadsOverride = int(state.range(0));
     std::vector<unsigned char> bits(size_t(WIDTH) * HEIGHT * 4);
     const int columns = (WIDTH + 32) / 16 + 1, rows = (HEIGHT + 32) / 16 + 1;
     for (auto _ : state) {
@@ -167,7 +163,7 @@ void BM_PanAcross40000Chunks(benchmark::State &state)
 BENCHMARK(BM_PanAcross40000Chunks)
     ->Arg(1)
     ->Arg(0)
-    ->ArgName("one_thread_else_all")
+    ->ArgName("loader_threads")
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
