@@ -1,5 +1,6 @@
 #include "scheme_editor.h"
 
+#include "dialog_keys.h"
 #include "render/block_table.h"
 #include "scheme_fields.h"
 
@@ -154,9 +155,7 @@ void SchemeEditor::alphaEdited(const QString &text)
 void SchemeEditor::keyPressEvent(QKeyEvent *event)
 {
     // Enter ends the dialog like Esc: there is nothing to confirm or to throw away.
-    bool plain = event->modifiers() == Qt::NoModifier ||
-                 (event->modifiers() == Qt::KeypadModifier && event->key() == Qt::Key_Enter);
-    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+    if (IsPlainEnter(event)) {
         accept();
         return;
     }

@@ -1,6 +1,7 @@
 #include "schemes_dialog.h"
 
 #include "color_scheme.h"
+#include "dialog_keys.h"
 #include "scheme_editor.h"
 #include "scheme_fields.h"
 
@@ -138,9 +139,7 @@ void SchemesDialog::editSelected()
 void SchemesDialog::keyPressEvent(QKeyEvent *event)
 {
     // Enter on the list ends the dialog like Esc; on a button it presses the button.
-    bool plain = event->modifiers() == Qt::NoModifier ||
-                 (event->modifiers() == Qt::KeypadModifier && event->key() == Qt::Key_Enter);
-    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+    if (IsPlainEnter(event)) {
         accept();
         return;
     }
