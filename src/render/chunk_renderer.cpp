@@ -3,6 +3,9 @@
 #include "gelvane.h"
 #include "render/palette.h"
 
+#include <bit>
+#include <cstring>
+
 namespace
 {
 
@@ -42,11 +45,26 @@ bool CanSpawnOn(const ChunkData *chunk, int x, int y, int z, int id, int lightAb
            (BlockTable[twoAbove].flags & 3) == BF_TRANSPARENT;
 }
 
+// Byte i of a word read from memory is column i of its eight.
+static_assert(std::endian::native == std::endian::little);
+
+// The top bit of each byte of w that is not 0.
+uint64_t NonZeroBytes(uint64_t w)
+{
+    constexpr uint64_t low7 = 0x7f7f7f7f7f7f7f7full;
+    return (((w & low7) + low7) | w) & ~low7;
+}
+
 // Finds, for every column, the highest block that is not air at or below the depth, or
-// -1 for a column of air. Layers are read whole and sections of air passed over, which
-// costs far less than walking each column through the air above the ground.
+// -1 for a column of air. Layers are read whole, eight columns to a word, and sections of
+// air passed over, which costs far less than walking each column through the air above
+// the ground.
 void FindColumnTops(const ChunkData *chunk, int depth, int16_t (&tops)[CHUNK_COLUMN_COUNT])
 {
+    constexpr int words = CHUNK_COLUMN_COUNT / 8;
+    uint64_t open[words]; // the top bit of byte i of word w: column w * 8 + i is still open
+    for (int w = 0; w < words; w++)
+        open[w] = 0x8080808080808080ull;
     for (int c = 0; c < CHUNK_COLUMN_COUNT; c++)
         tops[c] = -1;
     for (int y = depth; y >= 0; y--) {
@@ -56,15 +74,42 @@ void FindColumnTops(const ChunkData *chunk, int depth, int16_t (&tops)[CHUNK_COL
             continue;
         }
         const uint8_t *layer = section + (y & 15) * CHUNK_COLUMN_COUNT;
-        int open = 0;
-        for (int c = 0; c < CHUNK_COLUMN_COUNT; c++) {
-            const bool found = tops[c] < 0 && layer[c] != 0;
-            tops[c] = found ? int16_t(y) : tops[c];
-            open += tops[c] < 0;
+        uint64_t stillOpen = 0;
+        for (int w = 0; w < words; w++) {
+            uint64_t bytes;
+            memcpy(&bytes, layer + w * 8, 8);
+            const uint64_t nonZero = NonZeroBytes(bytes);
+            for (uint64_t found = open[w] & nonZero; found != 0; found &= found - 1)
+                tops[w * 8 + std::countr_zero(found) / 8] = int16_t(y);
+            open[w] &= ~nonZero;
+            stillOpen |= open[w];
         }
-        if (open == 0)
+        if (stillOpen == 0)
             return;
     }
+}
+
+// Finds where a scan that no longer changes the colour stops: the first block at or below
+// y that is opaque and, when obscured blocks are hidden, exposed; -1 when none is.
+int FindStopBelow(const ChunkData *chunk, int x, int z, int y, bool exposed, bool hide)
+{
+    const int column = z * 16 + x;
+    for (; y >= 0; y--) {
+        const uint8_t *section = chunk->blockSections[y >> 4];
+        if (section == EmptySection) {
+            exposed = true;
+            y &= ~15;
+            continue;
+        }
+        const int id = section[(y & 15) * CHUNK_COLUMN_COUNT + column];
+        if (id == 0 || id == 9)
+            exposed = true;
+        if (id == 0 || (hide && !exposed) || id >= BLOCK_TYPE_COUNT)
+            continue;
+        if (BlockTable[id].alpha == 1.0)
+            return y;
+    }
+    return -1;
 }
 
 // Walks the column down from the depth, blending translucent blocks front to back until
@@ -145,6 +190,12 @@ ColumnColor ScanColumn(const ChunkData *chunk, int x, int z, int prevHeight, int
         }
         if (alpha == 1.0) {
             out.stopHeight = y;
+            break;
+        }
+        // Once the remaining weight is at most 1/256, no channel of at most 255 can gain a
+        // whole unit, so without spawn marks only the stop height is left to find.
+        if (!opt.spawn && 1.0 - opacity <= 1.0 / 256.0) {
+            out.stopHeight = FindStopBelow(chunk, x, z, y - 1, exposed, opt.hide);
             break;
         }
     }
