@@ -2,6 +2,7 @@
 
 #include "gelvane.h"
 #include "render/chunk_renderer.h"
+#include "world/chunk_records.h"
 
 #include <cstdlib>
 
@@ -20,7 +21,7 @@ ChunkData *LoadAndRender(ChunkLoader *loader, int32_t x, int32_t z)
 {
     if (!ReadRegionChunkWith(loader, prefetch.dir, x, z))
         return nullptr;
-    ChunkData *chunk = static_cast<ChunkData *>(calloc(1, sizeof(ChunkData)));
+    ChunkData *chunk = NewChunkRecord();
     if (!chunk)
         return nullptr;
     ClearChunkSections(chunk);

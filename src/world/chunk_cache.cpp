@@ -1,6 +1,7 @@
 #include "world/chunk_cache.h"
 
 #include "gelvane.h"
+#include "world/chunk_records.h"
 
 #include <cstdlib>
 
@@ -140,7 +141,7 @@ ChunkData *AcquireChunk()
     ChunkData *chunk = spareChunk;
     if (chunk)
         spareChunk = nullptr;
-    else if ((chunk = static_cast<ChunkData *>(calloc(1, sizeof(ChunkData)))))
+    else if ((chunk = NewChunkRecord()))
         ClearChunkSections(chunk);
     if (chunk)
         chunk->renderDepth = -1;

@@ -1,5 +1,7 @@
 #include "world/chunk_data.h"
 
+#include "world/chunk_records.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -79,5 +81,5 @@ void FreeChunk(ChunkData *chunk)
     if (!chunk)
         return;
     free(chunk->pool);
-    free(chunk);
+    FreeChunkRecord(chunk);
 }

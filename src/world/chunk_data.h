@@ -33,6 +33,7 @@ struct ChunkData {
                                                  // (i % 4096) / 2, low nibble for even i
     uint8_t *pool;                               // the stored sections, from malloc, or null
     uint32_t poolSize;                           // bytes in pool
+    struct RecordBlock *block;                   // the block of the header, or null
 };
 
 // The block id at index.

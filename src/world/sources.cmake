@@ -3,6 +3,7 @@ set(GELVANE_WORLD_SOURCES
     world/level_info.cpp
     world/chunk_data.cpp
     world/chunk_cache.cpp
+    world/chunk_records.cpp
     world/chunk_inflate.cpp
     world/region.cpp
 )

@@ -1,0 +1,102 @@
+#include "world/chunk_records.h"
+
+#include <cstdlib>
+#include <cstring>
+
+RecordBlock *blocksWithRoom = nullptr;
+std::atomic_flag recordLock = ATOMIC_FLAG_INIT;
+
+namespace
+{
+
+// Holds for a few instructions only, so waiting threads spin instead of sleeping.
+void LockRecords()
+{
+    while (recordLock.test_and_set(std::memory_order_acquire)) {
+    }
+}
+
+void UnlockRecords()
+{
+    recordLock.clear(std::memory_order_release);
+}
+
+void ListBlock(RecordBlock *block)
+{
+    block->prev = nullptr;
+    block->next = blocksWithRoom;
+    if (blocksWithRoom)
+        blocksWithRoom->prev = block;
+    blocksWithRoom = block;
+    block->listed = true;
+}
+
+void UnlistBlock(RecordBlock *block)
+{
+    if (block->prev)
+        block->prev->next = block->next;
+    else
+        blocksWithRoom = block->next;
+    if (block->next)
+        block->next->prev = block->prev;
+    block->listed = false;
+}
+
+// The next header of a listed block: a freed one, else the first fresh one.
+ChunkData *TakeHeader(RecordBlock *block)
+{
+    ChunkData *chunk = block->freed;
+    if (chunk)
+        memcpy(&block->freed, chunk, sizeof block->freed);
+    else
+        chunk = &block->records[block->used++];
+    block->live++;
+    if (!block->freed && block->used == RECORDS_PER_BLOCK)
+        UnlistBlock(block);
+    return chunk;
+}
+
+} // namespace
+
+ChunkData *NewChunkRecord()
+{
+    LockRecords();
+    RecordBlock *block = blocksWithRoom;
+    if (!block) {
+        block = static_cast<RecordBlock *>(malloc(sizeof(RecordBlock)));
+        if (!block) {
+            UnlockRecords();
+            return nullptr;
+        }
+        block->freed = nullptr;
+        block->live = 0;
+        block->used = 0;
+        ListBlock(block);
+    }
+    ChunkData *chunk = TakeHeader(block);
+    UnlockRecords();
+    memset(chunk, 0, sizeof *chunk);
+    chunk->block = block;
+    return chunk;
+}
+
+void FreeChunkRecord(ChunkData *chunk)
+{
+    RecordBlock *block = chunk->block;
+    if (!block) {
+        free(chunk);
+        return;
+    }
+    LockRecords();
+    memcpy(chunk, &block->freed, sizeof block->freed);
+    block->freed = chunk;
+    block->live--;
+    if (block->live == 0) {
+        if (block->listed)
+            UnlistBlock(block);
+        free(block);
+    } else if (!block->listed) {
+        ListBlock(block);
+    }
+    UnlockRecords();
+}

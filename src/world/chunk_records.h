@@ -1,0 +1,39 @@
+// The headers of chunk records, carved from blocks of a few dozen so that the records
+// loaded one after another lie next to each other: a redraw that reads the stamp and
+// image of every record of a grid then streams through a few pages instead of touching
+// a page per chunk. Any thread may take or give back a header.
+#ifndef GELVANE_CHUNK_RECORDS_H
+#define GELVANE_CHUNK_RECORDS_H
+
+#include "world/chunk_data.h"
+
+#include <atomic>
+
+constexpr int RECORDS_PER_BLOCK = 64;
+
+// A block of record headers; freed headers form a list through their first bytes.
+struct RecordBlock {
+    RecordBlock *prev; // neighbours in the list of blocks with room
+    RecordBlock *next;
+    ChunkData *freed; // headers given back, taken before fresh ones
+    int32_t live;     // headers handed out and not given back
+    int32_t used;     // headers ever handed out: records[used] is the next fresh one
+    bool listed;      // whether the block is in the list of blocks with room
+    ChunkData records[RECORDS_PER_BLOCK];
+};
+
+// Blocks that have a header to give, the one given back to most recently first; written
+// by NewChunkRecord and FreeChunkRecord under recordLock; a block lives while it holds a
+// header in use.
+extern RecordBlock *blocksWithRoom;
+// Guards blocksWithRoom and every block; static, for the life of the process.
+extern std::atomic_flag recordLock;
+
+// A zeroed header, its block set; null when memory ran out.
+ChunkData *NewChunkRecord();
+
+// Gives a header back to its block, freeing the block once none of its headers is in use;
+// a header that no block made is freed with free.
+void FreeChunkRecord(ChunkData *chunk);
+
+#endif
