@@ -39,8 +39,9 @@ TEST(ChunkRecordsTest, HeadersTakenInARowLieSideBySideAndComeBackZeroed)
     }
     // Fresh headers come one after another; a full block hands on to a new one.
     for (size_t i = 1; i < taken.size(); i++) {
-        if (i % RECORDS_PER_BLOCK != 0)
+        if (i % RECORDS_PER_BLOCK != 0) {
             ASSERT_EQ(taken[i], taken[i - 1] + 1) << i;
+        }
     }
 
     // A header given back is the next one handed out, zeroed again.
