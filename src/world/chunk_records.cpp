@@ -45,13 +45,10 @@ void UnlistBlock(RecordBlock *block)
 // The next header of a listed block: a freed one, else the first fresh one.
 ChunkData *TakeHeader(RecordBlock *block)
 {
-    ChunkData *chunk = block->freed;
-    if (chunk)
-        memcpy(&block->freed, chunk, sizeof block->freed);
-    else
-        chunk = &block->records[block->used++];
+    ChunkData *chunk = block->freedCount > 0 ? &block->records[block->freed[--block->freedCount]]
+                                             : &block->records[block->used++];
     block->live++;
-    if (!block->freed && block->used == RECORDS_PER_BLOCK)
+    if (block->freedCount == 0 && block->used == RECORDS_PER_BLOCK)
         UnlistBlock(block);
     return chunk;
 }
@@ -68,7 +65,7 @@ ChunkData *NewChunkRecord()
             UnlockRecords();
             return nullptr;
         }
-        block->freed = nullptr;
+        block->freedCount = 0;
         block->live = 0;
         block->used = 0;
         ListBlock(block);
@@ -88,8 +85,7 @@ void FreeChunkRecord(ChunkData *chunk)
         return;
     }
     LockRecords();
-    memcpy(chunk, &block->freed, sizeof block->freed);
-    block->freed = chunk;
+    block->freed[block->freedCount++] = uint8_t(chunk - block->records);
     block->live--;
     if (block->live == 0) {
         if (block->listed)

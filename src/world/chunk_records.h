@@ -10,15 +10,18 @@
 #include <atomic>
 
 constexpr int RECORDS_PER_BLOCK = 64;
+static_assert(RECORDS_PER_BLOCK <= 256, "a freed header is listed by a byte index");
 
-// A block of record headers; freed headers form a list through their first bytes.
+// A block of record headers.
 struct RecordBlock {
     RecordBlock *prev; // neighbours in the list of blocks with room
     RecordBlock *next;
-    ChunkData *freed; // headers given back, taken before fresh ones
-    int32_t live;     // headers handed out and not given back
-    int32_t used;     // headers ever handed out: records[used] is the next fresh one
-    bool listed;      // whether the block is in the list of blocks with room
+    int32_t live;       // headers handed out and not given back
+    int32_t used;       // headers ever handed out: records[used] is the next fresh one
+    int32_t freedCount; // entries of freed
+    uint8_t freed[RECORDS_PER_BLOCK]; // indices of headers given back, the latest last; taken
+                                      // before fresh ones
+    bool listed;                      // whether the block is in the list of blocks with room
     ChunkData records[RECORDS_PER_BLOCK];
 };
 
