@@ -289,8 +289,15 @@ TEST_P(RealRegions, DamagedCopies)
             drawn += Tile(clean, view, i, j) != missing;
     EXPECT_EQ(drawn > 0, GetParam().blockIds) << drawn << " chunks of " << name << " drawn";
 
-    // The large files are cut and zeroed at every eighth sector only, to bound the time.
-    DrawCases(original, rx, rz, view, original.size() > 600000 ? 8 : 1);
+    // The large files are cut and zeroed at every eighth sector only, to bound the time;
+    // on Windows, whose tests run under Wine where every write and draw costs several
+    // times more, every 32nd sector.
+#if defined(_WIN32)
+    const int step = 32;
+#else
+    const int step = original.size() > 600000 ? 8 : 1;
+#endif
+    DrawCases(original, rx, rz, view, step);
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, RealRegions,
