@@ -294,6 +294,44 @@ INSTANTIATE_TEST_SUITE_P(EdgeCases, ColumnTest, ::testing::ValuesIn(kEdgeCases),
 
 using RendererTest = RenderTest;
 
+// Rows of chunk (0, 0) hold still water from y 100 down over sand, deeper row by row; the
+// last row has an air pocket under its water. Past eight blocks of water nothing below can
+// change a channel, so every deeper row looks the same, while the scan still has to stop
+// on the sand.
+TEST_F(RendererTest, DeepWaterStopsOnItsFloorAndLooksTheSameBelowEightBlocks)
+{
+    ChunkContent &c = world.chunk(0, 0);
+    auto depthOfRow = [](int z) { return z * 4 + 1; }; // 1, 5, 9, ... 57 blocks of water
+    for (int z = 0; z < 15; z++) {
+        for (int x = 0; x < 16; x++) {
+            c.column(x, z, 100 - depthOfRow(z) + 1, 100, STILL_WATER);
+            c.column(x, z, 0, 100 - depthOfRow(z), SAND);
+        }
+    }
+    for (int x = 0; x < 16; x++) {
+        c.column(x, 15, 81, 100, STILL_WATER);
+        c.column(x, 15, 0, 77, SAND);
+    }
+    ASSERT_TRUE(WriteWorld());
+    for (uint32_t flags : {0u, uint32_t(RF_HIDE_OBSCURED)}) {
+        SCOPED_TRACE(flags);
+        CloseAll();
+        std::vector<uint8_t> bits(16 * 16 * 4);
+        DrawMap(dir.c_str(), 8.0, 8.0, 255, 16, 16, 1.0, bits.data(), int(flags), nullptr);
+        const ChunkData *chunk = FindChunk(0, 0);
+        ASSERT_NE(chunk, nullptr);
+        for (int z = 0; z < 15; z++) {
+            EXPECT_EQ(chunk->heightMap[z * 16 + 5], 100 - depthOfRow(z)) << z;
+            if (depthOfRow(z) > 8) {
+                EXPECT_EQ(PixelAt(bits.data(), 16, 5, z), PixelAt(bits.data(), 16, 5, 2)) << z;
+            }
+        }
+        EXPECT_NE(PixelAt(bits.data(), 16, 5, 1), PixelAt(bits.data(), 16, 5, 2))
+            << "five blocks of water still let the sand show";
+        EXPECT_EQ(chunk->heightMap[15 * 16 + 5], 77) << "air under the water is passed";
+    }
+}
+
 // Stone of a given colour up to y 10 under full light, in two chunks of which the seed
 // test selects only (1, -3).
 TEST_F(RendererTest, SeedTintRaisesGreenOverTheWholeChunkUpToDepth16AndTheBorderBelow)
