@@ -8,6 +8,12 @@
 #include <random>
 #include <zlib.h>
 
+#if defined(_WIN32)
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace fixture {
 
 Nbt &Nbt::tag(uint8_t type, std::string_view name)
@@ -385,8 +391,30 @@ bool World::write() const
     return true;
 }
 
+namespace
+{
+
+// The folders TempDir made, removed when the process that made them exits; a forked child
+// leaves its parent's folders alone.
+struct TempDirs {
+    std::vector<std::filesystem::path> paths;
+    int owner = int(getpid());
+    ~TempDirs()
+    {
+        if (int(getpid()) != owner)
+            return;
+        for (const auto &p : paths) {
+            std::error_code ec;
+            std::filesystem::remove_all(p, ec);
+        }
+    }
+};
+
+} // namespace
+
 std::string TempDir(const std::string &prefix)
 {
+    static TempDirs made;
     static int counter = 0;
     std::filesystem::path base = std::filesystem::temp_directory_path();
     std::random_device rd;
@@ -394,8 +422,10 @@ std::string TempDir(const std::string &prefix)
         std::filesystem::path p = base / (prefix + "-" + std::to_string(rd()) + "-" +
                                           std::to_string(counter++));
         std::error_code ec;
-        if (std::filesystem::create_directory(p, ec))
+        if (std::filesystem::create_directory(p, ec)) {
+            made.paths.push_back(p);
             return p.string();
+        }
     }
 }
 
