@@ -17,8 +17,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 #include <zlib.h>
 
@@ -220,6 +222,45 @@ int64_t ReadSectors(int x, int z, std::vector<unsigned char> &sectors)
     return length < 1 || uint64_t(length) + 4 > got ? -1 : length - 1;
 }
 
+#if defined(GELVANE_HAVE_LIBDEFLATE)
+// A region file kept open from one chunk to the next while they share it, as the loader
+// keeps it during a walk.
+struct HeldRegion {
+    std::string path;
+    int fd = -1;
+    ~HeldRegion()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+};
+
+// ReadSectors with the file held open and read with pread, which costs two reads per
+// chunk and an open per region file instead of an open, two seeks, two reads and a close.
+int64_t ReadSectorsHeld(int x, int z, std::vector<unsigned char> &sectors, HeldRegion &held)
+{
+    char path[4096];
+    std::snprintf(path, sizeof path, "%s/region/r.%d.%d.mca", gWorld.c_str(), x >> 5, z >> 5);
+    if (held.fd < 0 || held.path != path) {
+        if (held.fd >= 0)
+            close(held.fd);
+        held.path = path;
+        held.fd = open(path, O_RDONLY | O_CLOEXEC);
+    }
+    unsigned char entry[4];
+    if (held.fd < 0 || pread(held.fd, entry, 4, ((z & 31) * 32 + (x & 31)) * 4) != 4)
+        return -1;
+    const off_t first = off_t(entry[0]) << 16 | off_t(entry[1]) << 8 | entry[2];
+    const ssize_t got = first == 0
+                            ? 0
+                            : pread(held.fd, sectors.data(), size_t(entry[3]) * REGION_SECTOR_SIZE,
+                                    first * REGION_SECTOR_SIZE);
+    int64_t length =
+        got >= 5 ? int64_t(sectors[0]) << 24 | sectors[1] << 16 | sectors[2] << 8 | sectors[3] : 0;
+    return length < 1 || length + 4 > got ? -1 : length - 1;
+}
+#endif
+
 // The floor: for each chunk of the zoom-1 view, open its region file, read the location
 // entry and the chunk's sectors in two reads, and inflate them with zlib in one call into
 // a buffer that holds any chunk, with nothing else.
@@ -278,6 +319,33 @@ void BM_ReadAndInflateLibdeflate(benchmark::State &state)
     state.SetItemsProcessed(int64_t(state.iterations()));
 }
 BENCHMARK(BM_ReadAndInflateLibdeflate)->Unit(benchmark::kMicrosecond);
+
+// The libdeflate floor with each region file held open while the view's chunks come from
+// it, as the loader reads them.
+void BM_ReadAndInflateLibdeflateHeld(benchmark::State &state)
+{
+    std::vector<std::pair<int, int>> chunks = ViewChunks(1.0);
+    std::vector<unsigned char> sectors(REGION_BUFFER_SIZE), out(INFLATE_BUFFER_SIZE);
+    libdeflate_decompressor *d = libdeflate_alloc_decompressor();
+    HeldRegion held;
+    size_t i = 0, failed = 0;
+    for (auto _ : state) {
+        auto [x, zc] = chunks[i];
+        i = (i + 1) % chunks.size();
+        const int64_t length = ReadSectorsHeld(x, zc, sectors, held);
+        size_t produced = 0;
+        if (length < 0 ||
+            libdeflate_zlib_decompress(d, sectors.data() + 5, size_t(length), out.data(),
+                                       out.size(), &produced) != LIBDEFLATE_SUCCESS)
+            failed++;
+        benchmark::DoNotOptimize(out.data());
+    }
+    libdeflate_free_decompressor(d);
+    if (failed)
+        state.SkipWithError("a chunk of the view could not be read or inflated");
+    state.SetItemsProcessed(int64_t(state.iterations()));
+}
+BENCHMARK(BM_ReadAndInflateLibdeflateHeld)->Unit(benchmark::kMicrosecond);
 #endif
 
 BENCHMARK_CAPTURE(BM_DrawMapCold, zoom_1_threads_1, 1.0, 1)->Unit(benchmark::kMillisecond);

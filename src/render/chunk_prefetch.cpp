@@ -62,6 +62,7 @@ void RunWorker(int index)
         RaiseSignal(&prefetchSync.jobDone);
     }
     UnlockWorkers(&prefetchSync.lock);
+    ReleaseRegionFile(loader);
 }
 
 } // namespace

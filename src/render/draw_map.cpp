@@ -189,4 +189,5 @@ extern "C" GELVANE_API void GELVANE_CALL DrawMap(const char *world, double x, do
     free(found);
     if (prefetching)
         StopPrefetch();
+    ReleaseRegionFile(&callerLoader);
 }

@@ -2,6 +2,7 @@
 
 #include "gelvane.h"
 #include "world/chunk_records.h"
+#include "world/region.h"
 
 #include <cstdlib>
 
@@ -159,6 +160,7 @@ void DiscardChunk(ChunkData *chunk)
 void GELVANE_CALL CloseAll(void)
 {
     cacheChanges++;
+    ReleaseRegionFile(&callerLoader);
     if (!buckets) {
         cacheCapacity = cacheCapacityFloor;
         return;

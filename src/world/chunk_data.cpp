@@ -10,9 +10,17 @@ uint8_t EmptySection[SECTION_BLOCKS] = {};
 namespace
 {
 
-bool HoldsAnything(const uint8_t *bytes, size_t n)
+bool HoldsAnything(SectionArray array)
 {
-    return memcmp(bytes, EmptySection, n) != 0;
+    return array.length > 0 && memcmp(array.bytes, EmptySection, size_t(array.length)) != 0;
+}
+
+// Copies an array to dst, zero-filling it to its full size; returns the byte after it.
+uint8_t *CopyArray(uint8_t *dst, SectionArray array, int32_t full)
+{
+    memcpy(dst, array.bytes, size_t(array.length));
+    memset(dst + array.length, 0, size_t(full - array.length));
+    return dst + full;
 }
 
 } // namespace
@@ -28,20 +36,16 @@ void ClearChunkSections(ChunkData *chunk)
     }
 }
 
-// Only sections the chunk listed can hold anything; of those, a section of air or of
-// light 0 throughout is left to EmptySection, so that a record costs its header and the
-// sections that matter.
+// A section of air or of light 0 throughout is left to EmptySection, so that a record
+// costs its header and the sections that matter.
 int StoreChunk(const ChunkScratch *scratch, ChunkData *chunk)
 {
     bool keepBlocks[CHUNK_SECTION_COUNT];
     bool keepLight[CHUNK_SECTION_COUNT];
     uint32_t size = 0;
     for (int s = 0; s < CHUNK_SECTION_COUNT; s++) {
-        const bool written = (scratch->writtenSections >> s) & 1;
-        keepBlocks[s] =
-            written && HoldsAnything(scratch->blocks + s * SECTION_BLOCKS, SECTION_BLOCKS);
-        keepLight[s] =
-            written && HoldsAnything(scratch->blockLight + s * SECTION_LIGHT, SECTION_LIGHT);
+        keepBlocks[s] = HoldsAnything(scratch->blocks[s]);
+        keepLight[s] = HoldsAnything(scratch->blockLight[s]);
         size += (keepBlocks[s] ? SECTION_BLOCKS : 0) + (keepLight[s] ? SECTION_LIGHT : 0);
     }
     if (size != chunk->poolSize) {
@@ -62,14 +66,12 @@ int StoreChunk(const ChunkScratch *scratch, ChunkData *chunk)
         chunk->blockSections[s] = EmptySection;
         chunk->lightSections[s] = EmptySection;
         if (keepBlocks[s]) {
-            memcpy(next, scratch->blocks + s * SECTION_BLOCKS, SECTION_BLOCKS);
             chunk->blockSections[s] = next;
-            next += SECTION_BLOCKS;
+            next = CopyArray(next, scratch->blocks[s], SECTION_BLOCKS);
         }
         if (keepLight[s]) {
-            memcpy(next, scratch->blockLight + s * SECTION_LIGHT, SECTION_LIGHT);
             chunk->lightSections[s] = next;
-            next += SECTION_LIGHT;
+            next = CopyArray(next, scratch->blockLight[s], SECTION_LIGHT);
         }
     }
     memcpy(chunk->biomes, scratch->biomes, sizeof chunk->biomes);

@@ -49,13 +49,24 @@ inline int ChunkLight(const ChunkData *chunk, int index)
     return index % 2 == 0 ? pair & 0x0f : pair >> 4;
 }
 
-// A chunk as the loader reads it, every section in full, before it is stored in a record.
+// Where one section array of a parsed chunk lies: in the data the chunk was parsed from,
+// or in the scratch's own composition area; length 0 for an array the chunk lacks.
+// Bytes past length up to the array's full size are 0.
+struct SectionArray {
+    const uint8_t *bytes;
+    int32_t length;
+};
+
+// A chunk as the loader parsed it, before it is stored in a record. The arrays point into
+// the parsed data, so they are valid only until the loader's next load; a section listed
+// twice whose later array is short is pieced together in composed, as if each array were
+// copied over the one before.
 struct ChunkScratch {
-    uint8_t blocks[CHUNK_BLOCK_COUNT];         // block ids
-    uint8_t blockLight[CHUNK_BLOCK_COUNT / 2]; // light of block i in byte i / 2
-    uint8_t biomes[CHUNK_COLUMN_COUNT];        // biome id per column
-    uint16_t
-        writtenSections; // bit s: the last parse wrote section s, which may hold non-zero bytes
+    SectionArray blocks[CHUNK_SECTION_COUNT];     // block ids, SECTION_BLOCKS bytes in full
+    SectionArray blockLight[CHUNK_SECTION_COUNT]; // light of block i in byte i / 2,
+                                                  // SECTION_LIGHT bytes in full
+    uint8_t biomes[CHUNK_COLUMN_COUNT];           // biome id per column
+    uint8_t composed[CHUNK_BLOCK_COUNT + CHUNK_BLOCK_COUNT / 2]; // all blocks, then all light
 };
 
 // Makes chunk hold the chunk in scratch: biomes copied, and the sections that hold

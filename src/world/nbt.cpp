@@ -185,6 +185,17 @@ void NbtReadBytes(NbtReader r, void *dst, int32_t n)
         memset(static_cast<uint8_t *>(dst) + got, 0, size_t(n - got));
 }
 
+const uint8_t *NbtReadSpan(NbtReader r, int32_t n)
+{
+    if (r.kind != NBT_SOURCE_MEMORY || n < 0 || n > Remaining(r)) {
+        SkipToEnd(r);
+        return nullptr;
+    }
+    const uint8_t *span = r.data + *r.cursor;
+    *r.cursor += n;
+    return span;
+}
+
 void NbtSkip(NbtReader r, int64_t n)
 {
     if (n <= 0)

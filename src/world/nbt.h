@@ -56,6 +56,10 @@ int NbtAtEnd(NbtReader r);
 // end read as 0 and a skip stops at the end; numbers are big-endian.
 uint8_t NbtReadByte(NbtReader r);
 void NbtReadBytes(NbtReader r, void *dst, int32_t n);
+// Passes over the next n bytes of a memory reader and returns where they lie in its data,
+// so that a caller can use them in place; null, the reader then at its end, when fewer
+// than n bytes are left or the reader is not over memory.
+const uint8_t *NbtReadSpan(NbtReader r, int32_t n);
 void NbtSkip(NbtReader r, int64_t n);
 uint16_t NbtReadShort(NbtReader r);
 int32_t NbtReadInt(NbtReader r);

@@ -6,6 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#if !defined(_WIN32)
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 ChunkLoader callerLoader = {};
 
 namespace
@@ -24,54 +30,111 @@ int GetScratch(ChunkLoader *loader)
     return loader->regionBuffer && loader->inflateBuffer && loader->scratch;
 }
 
-// Moves to the absolute offset and reads up to n bytes into dst; the count that arrived,
-// or -1 when the move or the read failed.
-int64_t ReadAt(FILE *file, int64_t offset, uint8_t *dst, size_t n)
-{
 #if defined(_WIN32)
-    const int moved = _fseeki64(file, offset, SEEK_SET);
-#else
-    const int moved = off_t(offset) == offset ? fseeko(file, off_t(offset), SEEK_SET) : -1;
-#endif
-    if (moved != 0)
-        return -1;
-    const size_t got = fread(dst, 1, n, file);
-    return ferror(file) ? -1 : int64_t(got);
+
+int OpenRegionFile(RegionFile *region)
+{
+    region->file = fopen(region->path, "rb");
+    if (!region->file)
+        return 0;
+    setvbuf(region->file, nullptr, _IONBF, 0); // exact reads: a location entry, then sectors
+    return 1;
 }
 
-// Reads the chunk's record from the region file into regionBuffer and returns the length
+void CloseRegionFile(RegionFile *region)
+{
+    fclose(region->file);
+}
+
+// Reads up to n bytes at the absolute offset into dst; the count that arrived, or -1
+// when the move or the read failed.
+int64_t ReadAt(RegionFile *region, int64_t offset, uint8_t *dst, size_t n)
+{
+    if (_fseeki64(region->file, offset, SEEK_SET) != 0)
+        return -1;
+    const size_t got = fread(dst, 1, n, region->file);
+    return ferror(region->file) ? -1 : int64_t(got);
+}
+
+#else
+
+int OpenRegionFile(RegionFile *region)
+{
+    region->fd = open(region->path, O_RDONLY | O_CLOEXEC);
+    return region->fd >= 0;
+}
+
+void CloseRegionFile(RegionFile *region)
+{
+    close(region->fd);
+}
+
+int64_t ReadAt(RegionFile *region, int64_t offset, uint8_t *dst, size_t n)
+{
+    if (off_t(offset) != offset)
+        return -1;
+    size_t got = 0;
+    while (got < n) {
+        const ssize_t r = pread(region->fd, dst + got, n - got, off_t(offset) + off_t(got));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0)
+            return -1;
+        if (r == 0)
+            break;
+        got += size_t(r);
+    }
+    return int64_t(got);
+}
+
+#endif
+
+// Makes the loader hold the region file at path, reusing the one it holds when it is the
+// same; 0 when the file cannot be opened.
+int HoldRegionFile(ChunkLoader *loader, const char *path)
+{
+    RegionFile *region = &loader->region;
+    if (region->isOpen && strcmp(region->path, path) == 0)
+        return 1;
+    ReleaseRegionFile(loader);
+    strcpy(region->path, path);
+    region->isOpen = OpenRegionFile(region);
+    return region->isOpen;
+}
+
+// Reads the chunk's record from its region file into regionBuffer and returns the length
 // of its compressed data (after the compression byte), or -1 when it is absent or unfit.
-int32_t ReadChunkRecord(uint8_t *regionBuffer, const char *dir, int32_t x, int32_t z)
+int32_t ReadChunkRecord(ChunkLoader *loader, const char *dir, int32_t x, int32_t z)
 {
     char path[REGION_PATH_SIZE];
     const int length =
         snprintf(path, sizeof path, "%s/region/r.%d.%d.mca", dir, int(x >> 5), int(z >> 5));
-    if (length < 0 || length >= REGION_PATH_SIZE)
+    if (length < 0 || length >= REGION_PATH_SIZE || !HoldRegionFile(loader, path))
         return -1;
-    FILE *file = fopen(path, "rb");
-    if (!file)
-        return -1;
-    setvbuf(file, nullptr, _IONBF, 0); // two exact reads: the location entry, then the sectors
 
+    RegionFile *region = &loader->region;
+    uint8_t *regionBuffer = loader->regionBuffer;
     uint8_t entry[4];
     const int64_t entryOffset = ((int64_t(z) & 31) * 32 + (int64_t(x) & 31)) * 4;
-    int32_t data = -1;
-    if (ReadAt(file, entryOffset, entry, sizeof entry) == int64_t(sizeof entry)) {
-        const int64_t first = int64_t(entry[0]) << 16 | int64_t(entry[1]) << 8 | entry[2];
-        const size_t count = entry[3];
-        const int64_t got = first == 0 ? -1
-                                       : ReadAt(file, first * REGION_SECTOR_SIZE, regionBuffer,
-                                                count * REGION_SECTOR_SIZE);
-        if (got >= 5) {
-            const int64_t l =
-                int32_t(uint32_t(regionBuffer[0]) << 24 | uint32_t(regionBuffer[1]) << 16 |
-                        uint32_t(regionBuffer[2]) << 8 | regionBuffer[3]);
-            if (l >= 1 && 4 + l <= got && regionBuffer[4] == 2)
-                data = int32_t(l - 1);
-        }
+    const int64_t entryGot = ReadAt(region, entryOffset, entry, sizeof entry);
+    if (entryGot != int64_t(sizeof entry)) {
+        if (entryGot < 0)
+            ReleaseRegionFile(loader); // a failed read opens the file afresh next time
+        return -1;
     }
-    fclose(file);
-    return data;
+    const int64_t first = int64_t(entry[0]) << 16 | int64_t(entry[1]) << 8 | entry[2];
+    const size_t count = entry[3];
+    if (first == 0)
+        return -1;
+    const int64_t got =
+        ReadAt(region, first * REGION_SECTOR_SIZE, regionBuffer, count * REGION_SECTOR_SIZE);
+    if (got < 0)
+        ReleaseRegionFile(loader);
+    if (got < 5)
+        return -1;
+    const int64_t l = int32_t(uint32_t(regionBuffer[0]) << 24 | uint32_t(regionBuffer[1]) << 16 |
+                              uint32_t(regionBuffer[2]) << 8 | regionBuffer[3]);
+    return l >= 1 && 4 + l <= got && regionBuffer[4] == 2 ? int32_t(l - 1) : -1;
 }
 
 // True when the name read into text (length bytes) is key.
@@ -80,14 +143,31 @@ bool NameEquals(const char *text, int length, const char *key)
     return length >= 0 && size_t(length) == strlen(key) && memcmp(text, key, size_t(length)) == 0;
 }
 
-// Copies a byte array payload of at most limit bytes to dst; 0 for a negative or too
-// long array, which the record cannot take.
-int ReadSectionArray(NbtReader r, uint8_t *dst, int32_t limit)
+// Takes the byte array payload at the reader, of at most full bytes, as the section's
+// array, in place; 0 for a negative, too long or cut short array, which the record cannot
+// take. A later array of the same section counts as copied over the earlier one.
+int ReadSectionArray(NbtReader r, SectionArray *array, int32_t full, uint8_t *composed)
 {
     const int32_t n = NbtReadInt(r);
-    if (n < 0 || n > limit)
+    if (n < 0 || n > full)
         return 0;
-    NbtReadBytes(r, dst, n);
+    if (n == 0)
+        return 1;
+    const uint8_t *bytes = NbtReadSpan(r, n);
+    if (!bytes)
+        return 0;
+    if (array->length == 0 || n == full) {
+        array->bytes = bytes;
+        array->length = n;
+        return 1;
+    }
+    if (array->bytes != composed) {
+        memcpy(composed, array->bytes, size_t(array->length));
+        memset(composed + array->length, 0, size_t(full - array->length));
+    }
+    memcpy(composed, bytes, size_t(n));
+    array->bytes = composed;
+    array->length = full;
     return 1;
 }
 
@@ -101,7 +181,6 @@ int ReadSection(NbtReader r, ChunkScratch *chunk)
     const int s = NbtReadByte(r);
     if (s >= CHUNK_SECTION_COUNT)
         return 0;
-    chunk->writtenSections |= uint16_t(1u << s);
     NbtSeek(r, start);
     for (;;) {
         const int type = NbtReadByte(r);
@@ -110,10 +189,12 @@ int ReadSection(NbtReader r, ChunkScratch *chunk)
         char name[16];
         const int length = NbtReadName(r, name, sizeof name);
         if (type == TAG_Byte_Array && NameEquals(name, length, "Blocks")) {
-            if (!ReadSectionArray(r, chunk->blocks + s * SECTION_BLOCKS, SECTION_BLOCKS))
+            if (!ReadSectionArray(r, &chunk->blocks[s], SECTION_BLOCKS,
+                                  chunk->composed + s * SECTION_BLOCKS))
                 return 0;
         } else if (type == TAG_Byte_Array && NameEquals(name, length, "BlockLight")) {
-            if (!ReadSectionArray(r, chunk->blockLight + s * SECTION_LIGHT, SECTION_LIGHT))
+            if (!ReadSectionArray(r, &chunk->blockLight[s], SECTION_LIGHT,
+                                  chunk->composed + CHUNK_BLOCK_COUNT + s * SECTION_LIGHT))
                 return 0;
         } else {
             NbtSkipPayload(r, type);
@@ -121,30 +202,88 @@ int ReadSection(NbtReader r, ChunkScratch *chunk)
     }
 }
 
+// Reads the Sections list at the reader; 0 when it is unfit or the data ends inside it.
+int ReadSections(NbtReader r, ChunkScratch *chunk)
+{
+    const int elementType = NbtReadByte(r);
+    const int32_t count = NbtReadInt(r);
+    if (count == 0)
+        return !NbtAtEnd(r); // an empty list is an empty chunk, whatever element type it declares
+    if (elementType != TAG_Compound || count < 0)
+        return 0;
+    for (int32_t i = 0; i < count; i++)
+        if (!ReadSection(r, chunk))
+            return 0;
+    return !NbtAtEnd(r);
+}
+
 // Copies the first CHUNK_COLUMN_COUNT bytes of the Biomes array at the reader and passes
-// over any more; columns that a shorter array leaves out get biome 0.
-void ReadBiomes(NbtReader r, ChunkScratch *chunk)
+// over any more; columns that a shorter array leaves out get biome 0. 0 when the data
+// ends inside it.
+int ReadBiomes(NbtReader r, ChunkScratch *chunk)
 {
     const int32_t n = NbtReadInt(r);
     const int32_t copied = n < 0 ? 0 : n < CHUNK_COLUMN_COUNT ? n : CHUNK_COLUMN_COUNT;
     NbtReadBytes(r, chunk->biomes, copied);
     memset(chunk->biomes + copied, 0, size_t(CHUNK_COLUMN_COUNT - copied));
     NbtSkip(r, int64_t(n) - copied);
+    return !NbtAtEnd(r);
 }
 
-// 0 when the chunk's Level names other coordinates in xPos or zPos. A location entry read
-// while the game moves chunks, or left behind by a crash, can lead to another chunk's
-// record, which must not be drawn in this one's place; data without them is taken as is.
-int IsChunkAt(NbtReader r, int32_t x, int32_t z)
+// The members of Level that a load reads, in the order of memberNames.
+enum LevelMember { MEMBER_X_POS, MEMBER_Z_POS, MEMBER_BIOMES, MEMBER_SECTIONS, MEMBER_COUNT };
+const char *const memberNames[MEMBER_COUNT] = {"xPos", "zPos", "Biomes", "Sections"};
+
+int MemberOf(const char *name, int length)
+{
+    for (int m = 0; m < MEMBER_COUNT; m++)
+        if (NameEquals(name, length, memberNames[m]))
+            return m;
+    return -1;
+}
+
+// Walks Level's members once, reading the first of each name that the load needs, since
+// the game stores the members of a compound in no fixed order. With at set, a Level that
+// names other coordinates in xPos or zPos fails: a location entry read while the game
+// moves chunks, or left behind by a crash, can lead to another chunk's record, which must
+// not be drawn in this one's place; data without them is taken as is. Data that runs out
+// inside Biomes or the sections fails the load instead of passing its zero fill off as the
+// chunk's content: a whole chunk still has the end tags of Level and the root after either.
+int ParseLevel(NbtReader r, ChunkScratch *chunk, const int32_t *at)
 {
     NbtSkipRootHeader(r);
     if (NbtFindTag(r, "Level") != TAG_Compound)
         return 0;
-    const int64_t level = NbtTell(r);
-    if (NbtFindTag(r, "xPos") == TAG_Int && NbtReadInt(r) != x)
-        return 0;
-    NbtSeek(r, level);
-    return NbtFindTag(r, "zPos") != TAG_Int || NbtReadInt(r) == z;
+    memset(chunk->blocks, 0, sizeof chunk->blocks);
+    memset(chunk->blockLight, 0, sizeof chunk->blockLight);
+    bool seen[MEMBER_COUNT] = {};
+    int needed = at ? MEMBER_COUNT : 2;
+    while (needed > 0) {
+        const int type = NbtReadByte(r);
+        if (type == TAG_End)
+            break;
+        char name[16];
+        const int member = MemberOf(name, NbtReadName(r, name, sizeof name));
+        if (member < 0 || seen[member] || (!at && member <= MEMBER_Z_POS)) {
+            NbtSkipPayload(r, type);
+            continue;
+        }
+        seen[member] = true;
+        needed--;
+        if (member == MEMBER_BIOMES) {
+            if (type != TAG_Byte_Array || !ReadBiomes(r, chunk))
+                return 0;
+        } else if (member == MEMBER_SECTIONS) {
+            if (type != TAG_List || !ReadSections(r, chunk))
+                return 0;
+        } else if (type == TAG_Int) {
+            if (NbtReadInt(r) != at[member])
+                return 0;
+        } else {
+            NbtSkipPayload(r, type);
+        }
+    }
+    return seen[MEMBER_BIOMES] && seen[MEMBER_SECTIONS];
 }
 
 } // namespace
@@ -169,7 +308,7 @@ int ReadRegionChunkWith(ChunkLoader *loader, const char *dir, int32_t x, int32_t
 {
     if (!dir || !GetScratch(loader))
         return 0;
-    const int32_t compressed = ReadChunkRecord(loader->regionBuffer, dir, x, z);
+    const int32_t compressed = ReadChunkRecord(loader, dir, x, z);
     if (compressed < 0)
         return 0;
     size_t produced = 0;
@@ -177,11 +316,16 @@ int ReadRegionChunkWith(ChunkLoader *loader, const char *dir, int32_t x, int32_t
                       loader->inflateBuffer, INFLATE_BUFFER_SIZE, &produced))
         return 0;
     int32_t cursor = 0;
-    const NbtReader r = NbtMemoryReader(loader->inflateBuffer, int32_t(produced), &cursor);
-    if (!IsChunkAt(r, x, z))
-        return 0;
-    cursor = 0;
-    return ParseChunkInto(r, loader->scratch);
+    const int32_t at[2] = {x, z};
+    return ParseLevel(NbtMemoryReader(loader->inflateBuffer, int32_t(produced), &cursor),
+                      loader->scratch, at);
+}
+
+void ReleaseRegionFile(ChunkLoader *loader)
+{
+    if (loader->region.isOpen)
+        CloseRegionFile(&loader->region);
+    loader->region.isOpen = 0;
 }
 
 int ParseChunk(NbtReader r, ChunkData *chunk)
@@ -190,42 +334,7 @@ int ParseChunk(NbtReader r, ChunkData *chunk)
            StoreChunk(callerLoader.scratch, chunk);
 }
 
-// Biomes and Sections are searched for from the start of Level each, since the game
-// stores the members of a compound in no fixed order. Data that runs out inside Biomes or
-// the sections fails the load instead of passing its zero fill off as the chunk's content:
-// a whole chunk still has the end tags of Level and the root after either.
 int ParseChunkInto(NbtReader r, ChunkScratch *chunk)
 {
-    NbtSkipRootHeader(r);
-    if (NbtFindTag(r, "Level") != TAG_Compound)
-        return 0;
-    const int64_t level = NbtTell(r);
-
-    if (NbtFindTag(r, "Biomes") != TAG_Byte_Array)
-        return 0;
-    ReadBiomes(r, chunk);
-    if (NbtAtEnd(r))
-        return 0;
-
-    NbtSeek(r, level);
-    if (NbtFindTag(r, "Sections") != TAG_List)
-        return 0;
-    const int elementType = NbtReadByte(r);
-    // Only the sections an earlier parse wrote can hold anything but zeros.
-    for (int s = 0; s < CHUNK_SECTION_COUNT; s++) {
-        if ((chunk->writtenSections >> s) & 1) {
-            memset(chunk->blocks + s * SECTION_BLOCKS, 0, SECTION_BLOCKS);
-            memset(chunk->blockLight + s * SECTION_LIGHT, 0, SECTION_LIGHT);
-        }
-    }
-    chunk->writtenSections = 0;
-    const int32_t count = NbtReadInt(r);
-    if (count == 0)
-        return !NbtAtEnd(r); // an empty list is an empty chunk, whatever element type it declares
-    if (elementType != TAG_Compound || count < 0)
-        return 0;
-    for (int32_t i = 0; i < count; i++)
-        if (!ReadSection(r, chunk))
-            return 0;
-    return !NbtAtEnd(r);
+    return ParseLevel(r, chunk, nullptr);
 }

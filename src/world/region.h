@@ -6,10 +6,24 @@
 #include "world/chunk_inflate.h"
 #include "world/nbt.h"
 
+#include <cstdio>
+
 constexpr int REGION_SECTOR_SIZE = 4096;
 constexpr int REGION_BUFFER_SIZE = 1048576;
 constexpr int INFLATE_BUFFER_SIZE = 2097152;
 constexpr int REGION_PATH_SIZE = 256;
+
+// The region file a loader read last, kept open for the chunks after it, which the
+// walk of a grid mostly takes from the same file.
+struct RegionFile {
+#if defined(_WIN32)
+    FILE *file;
+#else
+    int fd;
+#endif
+    int isOpen;                  // 1 while the file is held
+    char path[REGION_PATH_SIZE]; // its path, as built from the directory and region
+};
 
 // The scratch of one loading thread: each load overwrites it.
 struct ChunkLoader {
@@ -17,6 +31,7 @@ struct ChunkLoader {
     uint8_t *inflateBuffer; // its inflated NBT, INFLATE_BUFFER_SIZE bytes
     ChunkScratch *scratch;  // the chunk as parsed, before it is stored in a record
     ChunkInflater inflater;
+    RegionFile region;
 };
 
 // The loader of the library's calling thread; its buffers are allocated by the first
@@ -31,13 +46,18 @@ ChunkData *LoadChunk(const char *dir, int32_t x, int32_t z);
 int ReadRegionChunk(const char *dir, int32_t x, int32_t z, ChunkData *chunk);
 
 // Reads chunk (x, z) into the scratch of loader, which belongs to the calling thread;
-// 1 or 0.
+// 1 or 0. The region file stays open in the loader until ReleaseRegionFile.
 int ReadRegionChunkWith(ChunkLoader *loader, const char *dir, int32_t x, int32_t z);
 
-// Walks a chunk's NBT from the start of its root tag into chunk; 1 or 0.
+// Closes the region file that loader holds, if any: at the end of each walk, so that no
+// file stays open between calls and a file the game replaces is opened afresh.
+void ReleaseRegionFile(ChunkLoader *loader);
+
+// Walks a chunk's NBT, read from memory, from the start of its root tag into chunk; 1 or 0.
 int ParseChunk(NbtReader r, ChunkData *chunk);
 
-// Walks a chunk's NBT from the start of its root tag into scratch; 1 or 0.
+// Walks a chunk's NBT from the start of its root tag into scratch, whose arrays then point
+// into the data that r reads from memory; 1 or 0.
 int ParseChunkInto(NbtReader r, ChunkScratch *scratch);
 
 #endif

@@ -34,6 +34,7 @@ bool LoadsStone(const std::string &dir)
     ChunkData *chunk = LoadChunk(dir.c_str(), 0, 0);
     const bool stone = chunk && ChunkBlock(chunk, 10 * 256 + 4 * 16 + 3) == 1;
     DiscardChunk(chunk);
+    ReleaseRegionFile(&callerLoader); // the held file would keep the folder from being removed
     return stone;
 }
 
