@@ -49,8 +49,11 @@ void RunWorker(int index)
     ChunkLoader *loader = &workerLoaders[index];
     LockWorkers(&prefetchSync.lock);
     for (;;) {
-        while (!prefetch.stopping && prefetch.nextClaim < prefetch.jobCount && !JobClaimable())
+        while (!prefetch.stopping && prefetch.nextClaim < prefetch.jobCount && !JobClaimable()) {
+            prefetch.idleWorkers++;
             WaitForSignal(&prefetchSync.workReady, &prefetchSync.lock);
+            prefetch.idleWorkers--;
+        }
         if (prefetch.stopping || prefetch.nextClaim >= prefetch.jobCount)
             break;
         PrefetchJob *job = &prefetch.jobs[prefetch.nextClaim++];
@@ -59,7 +62,8 @@ void RunWorker(int index)
         LockWorkers(&prefetchSync.lock);
         job->chunk = chunk;
         job->done = 1;
-        RaiseSignal(&prefetchSync.jobDone);
+        if (prefetch.walkWaits && job == &prefetch.jobs[prefetch.nextTake])
+            RaiseSignal(&prefetchSync.jobDone);
     }
     UnlockWorkers(&prefetchSync.lock);
     ReleaseRegionFile(loader);
@@ -102,6 +106,9 @@ int StartPrefetch(const char *dir, const ChunkKey *keys, int64_t count, int work
     prefetch.nextClaim = 0;
     prefetch.nextTake = 0;
     prefetch.window = int64_t(workers) * PREFETCH_WINDOW_PER_WORKER;
+    prefetch.refill = prefetch.window / 4;
+    prefetch.idleWorkers = 0;
+    prefetch.walkWaits = false;
     prefetch.stopping = false;
     prefetch.dir = dir;
     prefetch.depth = depth;
@@ -128,13 +135,20 @@ int TakePrefetched(int32_t x, int32_t z, ChunkData **chunk)
     if (job->x != x || job->z != z)
         return 0;
     LockWorkers(&prefetchSync.lock);
-    while (!job->done)
+    while (!job->done) {
+        prefetch.walkWaits = true;
         WaitForSignal(&prefetchSync.jobDone, &prefetchSync.lock);
+    }
+    prefetch.walkWaits = false;
     *chunk = job->chunk;
     job->chunk = nullptr;
     prefetch.nextTake++;
     prefetchedChunks++;
-    RaiseSignal(&prefetchSync.workReady); // one more job fits the window
+    // Waiting workers are woken together once a batch of jobs fits the window, instead of
+    // one per take: each wake is a system call on the walk's thread.
+    if (prefetch.idleWorkers > 0 &&
+        prefetch.nextTake + prefetch.window - prefetch.nextClaim >= prefetch.refill)
+        RaiseSignalToAll(&prefetchSync.workReady);
     UnlockWorkers(&prefetchSync.lock);
     return 1;
 }

@@ -40,6 +40,9 @@ struct PrefetchState {
     int64_t nextClaim; // first job no worker has claimed
     int64_t nextTake;  // first job the walk has not taken
     int64_t window;
+    int64_t refill;  // free places in the window at which waiting workers are woken
+    int idleWorkers; // workers waiting for the window to move
+    bool walkWaits;  // the walk waits for job nextTake
     bool stopping;
     const char *dir; // the dimension directory, valid while the jobs run
     int depth;
