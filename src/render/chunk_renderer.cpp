@@ -3,6 +3,7 @@
 #include "gelvane.h"
 #include "render/palette.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -58,15 +59,16 @@ uint64_t NonZeroBytes(uint64_t w)
 // Finds, for every column, the highest block that is not air at or below the depth, or
 // -1 for a column of air. Layers are read whole, eight columns to a word, and sections of
 // air passed over, which costs far less than walking each column through the air above
-// the ground.
+// the ground; the heights found are merged into words of eight without a branch.
 void FindColumnTops(const ChunkData *chunk, int depth, int16_t (&tops)[CHUNK_COLUMN_COUNT])
 {
     constexpr int words = CHUNK_COLUMN_COUNT / 8;
-    uint64_t open[words]; // the top bit of byte i of word w: column w * 8 + i is still open
-    for (int w = 0; w < words; w++)
+    uint64_t open[words];  // the top bit of byte i of word w: column w * 8 + i is still open
+    uint64_t found[words]; // byte i of word w: the top of column w * 8 + i once it is closed
+    for (int w = 0; w < words; w++) {
         open[w] = 0x8080808080808080ull;
-    for (int c = 0; c < CHUNK_COLUMN_COUNT; c++)
-        tops[c] = -1;
+        found[w] = 0;
+    }
     for (int y = depth; y >= 0; y--) {
         const uint8_t *section = chunk->blockSections[y >> 4];
         if (section == EmptySection) {
@@ -74,18 +76,59 @@ void FindColumnTops(const ChunkData *chunk, int depth, int16_t (&tops)[CHUNK_COL
             continue;
         }
         const uint8_t *layer = section + (y & 15) * CHUNK_COLUMN_COUNT;
+        const uint64_t height = 0x0101010101010101ull * uint64_t(y);
         uint64_t stillOpen = 0;
         for (int w = 0; w < words; w++) {
             uint64_t bytes;
             memcpy(&bytes, layer + w * 8, 8);
             const uint64_t nonZero = NonZeroBytes(bytes);
-            for (uint64_t found = open[w] & nonZero; found != 0; found &= found - 1)
-                tops[w * 8 + std::countr_zero(found) / 8] = int16_t(y);
+            const uint64_t closing = open[w] & nonZero;
+            found[w] |= height & ((closing >> 7) * 0xff);
             open[w] &= ~nonZero;
             stillOpen |= open[w];
         }
         if (stillOpen == 0)
-            return;
+            break;
+    }
+    uint8_t openBytes[CHUNK_COLUMN_COUNT], foundBytes[CHUNK_COLUMN_COUNT];
+    memcpy(openBytes, open, sizeof openBytes);
+    memcpy(foundBytes, found, sizeof foundBytes);
+    for (int c = 0; c < CHUNK_COLUMN_COUNT; c++)
+        tops[c] = openBytes[c] != 0 ? int16_t(-1) : int16_t(foundBytes[c]);
+}
+
+// Relief: a block higher than the column to its west is lighter, a lower one darker.
+int ReliefLevel(int level, int westHeight, int y)
+{
+    if (westHeight < y)
+        level += 2;
+    else if (westHeight > y)
+        level -= 5;
+    if (level >= 15)
+        level = 15;
+    if (level <= 1)
+        level = 1;
+    return level;
+}
+
+// Adds colour c (0x00RRGGBB) of a block of the given alpha behind what the column holds;
+// the first block of a column, or one after the opacity came back to 0, is taken whole.
+void BlendBlock(ColumnColor &out, double &opacity, uint32_t c, double alpha)
+{
+    const int cr = int((c >> 16) & 0xff);
+    const int cg = int((c >> 8) & 0xff);
+    const int cb = int(c & 0xff);
+    if (opacity == 0.0) {
+        out.r = cr;
+        out.g = cg;
+        out.b = cb;
+        opacity = alpha;
+    } else {
+        const double t = 1.0 - opacity;
+        out.r += int(cr * t);
+        out.g += int(cg * t);
+        out.b += int(cb * t);
+        opacity = opacity + t * alpha;
     }
 }
 
@@ -160,34 +203,11 @@ ColumnColor ScanColumn(const ChunkData *chunk, int x, int z, int prevHeight, int
         if (opt.lit)
             level = lightAbove;
 
-        // Relief: a block higher than the column to its west is lighter, a lower one darker.
         if (prevHeight == -1)
             prevHeight = y;
-        else if (prevHeight < y)
-            level += 2;
-        else if (prevHeight > y)
-            level -= 5;
-        if (level >= 15)
-            level = 15;
-        if (level <= 1)
-            level = 1;
+        level = ReliefLevel(level, prevHeight, y);
 
-        const uint32_t c = LightPalette[id][level];
-        const int cr = int((c >> 16) & 0xff);
-        const int cg = int((c >> 8) & 0xff);
-        const int cb = int(c & 0xff);
-        if (opacity == 0.0) {
-            out.r = cr;
-            out.g = cg;
-            out.b = cb;
-            opacity = alpha;
-        } else {
-            const double t = 1.0 - opacity;
-            out.r += int(cr * t);
-            out.g += int(cg * t);
-            out.b += int(cb * t);
-            opacity = opacity + t * alpha;
-        }
+        BlendBlock(out, opacity, LightPalette[id][level], alpha);
         if (alpha == 1.0) {
             out.stopHeight = y;
             break;
@@ -200,6 +220,195 @@ ColumnColor ScanColumn(const ChunkData *chunk, int x, int z, int prevHeight, int
         }
     }
     return out;
+}
+
+// What a scan without lighting, spawn marks or hidden blocks does with a block id.
+enum : uint8_t { BLOCK_SKIPPED, BLOCK_BLENDED, BLOCK_OPAQUE };
+
+constexpr int RUN_MAX = 12;   // most blocks of a translucent run that are looked up whole
+constexpr int RUN_NODES = 96; // distinct runs one render keeps
+
+// Without lighting, spawn marks or hidden blocks, the colour of a column that starts with
+// translucent blocks depends on their ids and the relief alone, and so does the opacity
+// after each block: the distinct runs of a render form a tree by their blocks from the
+// top, and each run's colour is blended once for each relief and then looked up.
+struct RunNode {
+    int16_t child;   // first run that extends this one by a block, -1 for none
+    int16_t sibling; // next run that extends the same shorter one, -1 for none
+    uint8_t id;      // the block this run ends with
+    uint8_t length;  // blocks in the run, 1 to RUN_MAX
+    uint8_t end;     // RUN_OPEN, or how the scan ends after the run's last block
+    uint16_t known;  // bit k: color[k] has been blended
+    double opacity;  // after the run's last block
+    // The colour of the run from y over a western stop height h (y itself for none), at
+    // k = min(max(y - h, -1), length) + 1, which fixes the relief of each of its blocks.
+    ColumnColor color[RUN_MAX + 2];
+};
+
+// How a scan ends after the last block of a run.
+enum : uint8_t {
+    RUN_OPEN,      // not yet: the next block below decides
+    RUN_SPENT,     // the remaining weight is at most 1/256: at the first opaque block below
+    RUN_ON_OPAQUE, // the last block is opaque and ends the scan where it lies
+};
+
+// The lookups of one render, drawn from the live block table when the render starts, so
+// that a palette change needs no notice and concurrent renders share nothing.
+struct PlainTables {
+    uint8_t blockClass[BLOCK_TABLE_SIZE];
+    int16_t root[BLOCK_TABLE_SIZE]; // the run of one block id, -1 until it is met
+    int nodeCount;
+    RunNode nodes[RUN_NODES];
+    // The blocks of the last run followed and its node after each, so that the next
+    // column, most often alike, is checked against them without walking the tree.
+    int pathLength;
+    uint8_t pathIds[RUN_MAX];
+    int16_t pathNodes[RUN_MAX];
+};
+
+void BuildPlainTables(PlainTables &tables)
+{
+    for (int id = 0; id < BLOCK_TABLE_SIZE; id++) {
+        uint8_t kind = BLOCK_SKIPPED;
+        if (id != 0 && id < BLOCK_TYPE_COUNT) {
+            const double alpha = BlockTable[id].alpha;
+            kind = alpha == 0.0 ? BLOCK_SKIPPED : alpha == 1.0 ? BLOCK_OPAQUE : BLOCK_BLENDED;
+        }
+        tables.blockClass[id] = kind;
+        tables.root[id] = -1;
+    }
+    tables.nodeCount = 0;
+    tables.pathLength = 0;
+}
+
+// The run that is parent (-1 for none) followed by block id, made on its first use with
+// the opacity the scan reaches there; -1 when the tree is full.
+int RunAfter(PlainTables &tables, int parent, int id)
+{
+    int16_t *link = parent < 0 ? &tables.root[id] : &tables.nodes[parent].child;
+    for (int n = *link; n >= 0; n = tables.nodes[n].sibling)
+        if (tables.nodes[n].id == id)
+            return n;
+    if (tables.nodeCount == RUN_NODES)
+        return -1;
+    const int n = tables.nodeCount++;
+    RunNode &node = tables.nodes[n];
+    const double alpha = BlockTable[id].alpha;
+    ColumnColor unused = {0, 0, 0, -1};
+    node.opacity = parent < 0 ? 0.0 : tables.nodes[parent].opacity;
+    BlendBlock(unused, node.opacity, 0, alpha);
+    node.child = -1;
+    node.sibling = parent < 0 ? int16_t(-1) : *link;
+    node.id = uint8_t(id);
+    node.length = uint8_t(parent < 0 ? 1 : tables.nodes[parent].length + 1);
+    node.end = alpha == 1.0                        ? RUN_ON_OPAQUE
+               : 1.0 - node.opacity <= 1.0 / 256.0 ? RUN_SPENT
+                                                   : RUN_OPEN;
+    node.known = 0;
+    *link = int16_t(n);
+    return n;
+}
+
+// The first opaque block at or below y in the column, or -1.
+int FindOpaqueBelow(const ChunkData *chunk, int column, int y, const uint8_t *blockClass)
+{
+    if (y < 0)
+        return -1;
+    for (int s = y >> 4, layer = y & 15;; s--, layer = 15) {
+        const uint8_t *section = chunk->blockSections[s];
+        if (section != EmptySection) {
+            const uint8_t *blocks = section + column;
+            for (; layer >= 0; layer--)
+                if (blockClass[blocks[layer * CHUNK_COLUMN_COUNT]] == BLOCK_OPAQUE)
+                    return s * 16 + layer;
+        }
+        if (s == 0)
+            return -1;
+    }
+}
+
+// The id of block y of the column, 0 <= y < 256.
+uint8_t BlockAt(const ChunkData *chunk, int column, int y)
+{
+    return chunk->blockSections[y >> 4][(y & 15) * CHUNK_COLUMN_COUNT + column];
+}
+
+// Follows the blocks from y, the column's first drawn block, down the tree of runs to
+// where the scan ends, and gives the colour and stop height; false, with out untouched,
+// when the run meets a block it cannot follow (air or a skipped block, the bottom of the
+// world, more than RUN_MAX blocks) or the tree is full.
+bool ScanRun(const ChunkData *chunk, int column, int y, int westHeight, PlainTables &tables,
+             ColumnColor *out)
+{
+    uint8_t *ids = tables.pathIds;
+    int same = 0;
+    while (same < tables.pathLength && y - same >= 0 &&
+           BlockAt(chunk, column, y - same) == ids[same])
+        same++;
+    tables.pathLength = same;
+    int node = same > 0 ? tables.pathNodes[same - 1] : -1;
+    int below = y - same + 1; // the lowest block followed
+    while (node < 0 || tables.nodes[node].end == RUN_OPEN) {
+        if (below == 0 || same == RUN_MAX)
+            return false;
+        below--;
+        const int id = BlockAt(chunk, column, below);
+        if (tables.blockClass[id] == BLOCK_SKIPPED)
+            return false;
+        node = RunAfter(tables, node, id);
+        if (node < 0)
+            return false;
+        ids[same] = uint8_t(id);
+        tables.pathNodes[same] = int16_t(node);
+        tables.pathLength = ++same;
+    }
+    RunNode &run = tables.nodes[node];
+    const int k = std::clamp(y - westHeight, -1, int(run.length)) + 1;
+    if ((run.known >> k & 1) == 0) {
+        ColumnColor blended = {0, 0, 0, -1};
+        double opacity = 0.0;
+        for (int i = 0; i < run.length; i++) {
+            const int level = ReliefLevel(DEFAULT_LIGHT_LEVEL, westHeight, y - i);
+            BlendBlock(blended, opacity, LightPalette[ids[i]][level], BlockTable[ids[i]].alpha);
+        }
+        run.color[k] = blended;
+        run.known = uint16_t(run.known | 1u << k);
+    }
+    *out = run.color[k];
+    out->stopHeight = run.end == RUN_ON_OPAQUE
+                          ? below
+                          : FindOpaqueBelow(chunk, column, below - 1, tables.blockClass);
+    return true;
+}
+
+// ScanColumn without lighting, spawn marks or hidden blocks: an opaque first block is the
+// colour, and a run of blocks from a translucent one is looked up in the tree of runs; a
+// column that the tree cannot follow is scanned in full.
+ColumnColor ScanPlain(const ChunkData *chunk, int x, int z, int prevHeight, int top,
+                      PlainTables &tables, const RenderOptions &opt)
+{
+    const int column = z * 16 + x;
+    for (int y = top; y >= 0; y--) {
+        const uint8_t *section = chunk->blockSections[y >> 4];
+        if (section == EmptySection) {
+            y &= ~15;
+            continue;
+        }
+        const int id = section[(y & 15) * CHUNK_COLUMN_COUNT + column];
+        const int kind = tables.blockClass[id];
+        if (kind == BLOCK_SKIPPED)
+            continue;
+        const int westHeight = prevHeight == -1 ? y : prevHeight;
+        if (kind == BLOCK_OPAQUE) {
+            const uint32_t c = LightPalette[id][ReliefLevel(DEFAULT_LIGHT_LEVEL, westHeight, y)];
+            return {int((c >> 16) & 0xff), int((c >> 8) & 0xff), int(c & 0xff), y};
+        }
+        ColumnColor out;
+        if (ScanRun(chunk, column, y, westHeight, tables, &out))
+            return out;
+        return ScanColumn(chunk, x, z, prevHeight, y, opt);
+    }
+    return {0, 0, 0, -1};
 }
 
 // Darkens a column by how far below the depth its scan stopped.
@@ -269,10 +478,23 @@ RenderOptions OptionsOf(int depth, uint32_t flags, bool seedSelected)
     return opt;
 }
 
-// Scans, shades and stores column (x, z); returns its stop height for the next column.
-int RenderColumn(ChunkData *chunk, int x, int z, int prevHeight, int top, const RenderOptions &opt)
+// Builds tables and returns it for a render that ScanPlain can do, null for any other.
+PlainTables *PlainTablesFor(const RenderOptions &opt, PlainTables &tables)
 {
-    ColumnColor col = ScanColumn(chunk, x, z, prevHeight, top, opt);
+    if (opt.lit || opt.spawn || opt.hide)
+        return nullptr;
+    BuildPlainTables(tables);
+    return &tables;
+}
+
+// Scans, shades and stores column (x, z); returns its stop height for the next column.
+// plain holds the lookups of a render without lighting, spawn marks or hidden blocks, and
+// is null for any other.
+int RenderColumn(ChunkData *chunk, int x, int z, int prevHeight, int top, const RenderOptions &opt,
+                 PlainTables *plain)
+{
+    ColumnColor col = plain ? ScanPlain(chunk, x, z, prevHeight, top, *plain, opt)
+                            : ScanColumn(chunk, x, z, prevHeight, top, opt);
     if (opt.shade)
         ShadeByDepth(col, opt.depth);
     if (opt.seedSelected && (opt.depth <= 16 || x == 0 || x == 15 || z == 0 || z == 15))
@@ -295,13 +517,15 @@ void RenderChunk(ChunkData *chunk, const uint8_t *westHeights, int depth, uint32
                  bool seedSelected)
 {
     const RenderOptions opt = OptionsOf(depth, flags, seedSelected);
+    PlainTables tables;
+    PlainTables *plain = PlainTablesFor(opt, tables);
     int16_t tops[CHUNK_COLUMN_COUNT];
     FindColumnTops(chunk, depth, tops);
     // Rows run west to east because each column is shaded against the one before it.
     for (int z = 0; z < 16; z++) {
         int prevHeight = westHeights ? westHeights[z * 16 + 15] : -1;
         for (int x = 0; x < 16; x++)
-            prevHeight = RenderColumn(chunk, x, z, prevHeight, tops[z * 16 + x], opt);
+            prevHeight = RenderColumn(chunk, x, z, prevHeight, tops[z * 16 + x], opt, plain);
     }
 }
 
@@ -311,6 +535,8 @@ void RenderWestColumn(ChunkData *chunk, const uint8_t *westHeights, int depth, u
                       bool seedSelected)
 {
     const RenderOptions opt = OptionsOf(depth, flags, seedSelected);
+    PlainTables tables;
+    PlainTables *plain = PlainTablesFor(opt, tables);
     for (int z = 0; z < 16; z++) // 16 columns: a scan from the depth costs less than the tops
-        RenderColumn(chunk, 0, z, westHeights ? westHeights[z * 16 + 15] : -1, depth, opt);
+        RenderColumn(chunk, 0, z, westHeights ? westHeights[z * 16 + 15] : -1, depth, opt, plain);
 }

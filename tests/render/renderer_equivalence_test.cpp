@@ -1,0 +1,205 @@
+#include "reference_renderer.h"
+#include "render_test.h"
+
+#include "render/chunk_renderer.h"
+#include "sample_world.h"
+#include "world/region.h"
+
+#include <cstring>
+
+namespace
+{
+
+constexpr uint8_t STILL_WATER = 9, ICE = 79;
+
+// The five option bits whose 32 combinations are drawn; the dimension bits come with the
+// folder a chunk is read from.
+constexpr uint32_t kOptionBits[] = {RF_CAVE, RF_HIDE_OBSCURED, RF_DEPTH_SHADING, RF_LIGHTING,
+                                    RF_MOB_SPAWN};
+constexpr int kDepths[] = {255, 100, 64, 20};
+
+uint32_t OptionsWord(int combination)
+{
+    uint32_t flags = 0;
+    for (int bit = 0; bit < 5; bit++)
+        if (combination >> bit & 1)
+            flags |= kOptionBits[bit];
+    return flags;
+}
+
+// One row of the sample world's chunks, west to east, all loaded.
+struct ChunkRow {
+    std::vector<ChunkData *> chunks;
+};
+
+// The kinds of column a draw of the overworld's chunks at depth 255 meets first, so that
+// the test can tell that its world holds what the renderer treats apart.
+struct ColumnKinds {
+    int deepWater = 0;    // eight blocks of still water or more from the top
+    int shallowWater = 0; // one to seven blocks of still water over a floor
+    int iceOnWater = 0;   // ice with still water under it
+};
+
+uint8_t TopBlock(const ChunkData *chunk, int column, int *y)
+{
+    for (*y = 255; *y >= 0; (*y)--) {
+        const uint8_t id = ChunkBlock(chunk, *y * 256 + column);
+        if (id != 0)
+            return id;
+    }
+    return 0;
+}
+
+void CountKinds(const ChunkData *chunk, ColumnKinds &kinds)
+{
+    for (int column = 0; column < CHUNK_COLUMN_COUNT; column++) {
+        int y;
+        const uint8_t top = TopBlock(chunk, column, &y);
+        if (top == ICE && y > 0 && ChunkBlock(chunk, (y - 1) * 256 + column) == STILL_WATER)
+            kinds.iceOnWater++;
+        if (top != STILL_WATER)
+            continue;
+        int depth = 0;
+        while (y - depth >= 0 && ChunkBlock(chunk, (y - depth) * 256 + column) == STILL_WATER)
+            depth++;
+        if (depth >= 8)
+            kinds.deepWater++;
+        else
+            kinds.shallowWater++;
+    }
+}
+
+class RendererEquivalenceTest : public RenderTest
+{
+  protected:
+    void TearDown() override
+    {
+        for (ChunkRow &row : rows)
+            for (ChunkData *chunk : row.chunks)
+                FreeChunk(chunk);
+        RenderTest::TearDown();
+    }
+
+    // Loads the chunks of square first..last on both axes from folder, one row per z.
+    ::testing::AssertionResult LoadSquare(const std::string &folder, int first, int last)
+    {
+        for (int z = first; z <= last; z++) {
+            ChunkRow row;
+            for (int x = first; x <= last; x++) {
+                ChunkData *chunk = LoadChunk(folder.c_str(), x, z);
+                if (!chunk)
+                    return ::testing::AssertionFailure() << "chunk " << x << ", " << z;
+                row.chunks.push_back(chunk);
+            }
+            rows.push_back(row);
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    // Draws every loaded chunk both ways under every option combination and depth, each
+    // against its western neighbour as the reference drew it, and counts the chunks that
+    // came out different; the first few are reported.
+    void CompareAll(uint32_t dimension)
+    {
+        int differing = 0;
+        for (int depth : kDepths) {
+            for (int combination = 0; combination < 32; combination++) {
+                const uint32_t flags = OptionsWord(combination) | dimension;
+                for (const ChunkRow &row : rows) {
+                    uint8_t west[CHUNK_COLUMN_COUNT];
+                    for (size_t i = 0; i < row.chunks.size(); i++) {
+                        const bool selected = (i + size_t(combination)) % 3 == 0;
+                        const uint8_t *neighbour = i > 0 ? west : nullptr;
+                        if (!SameBothWays(row.chunks[i], neighbour, depth, flags, selected) &&
+                            ++differing <= 5)
+                            ADD_FAILURE() << "depth " << depth << ", flags " << flags << ", chunk "
+                                          << i << " of its row";
+                        memcpy(west, row.chunks[i]->heightMap, sizeof west);
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(differing, 0);
+    }
+
+    // Whether RenderChunk, and RenderWestColumn after a RenderChunk without neighbour,
+    // give the reference's image and height map; leaves the reference's in chunk.
+    static bool SameBothWays(ChunkData *chunk, const uint8_t *west, int depth, uint32_t flags,
+                             bool selected)
+    {
+        uint8_t image[2][CHUNK_IMAGE_BYTES], heights[2][CHUNK_COLUMN_COUNT];
+        for (int patched = 0; patched < 2; patched++) {
+            RenderChunk(chunk, patched ? nullptr : west, depth, flags, selected);
+            if (patched)
+                RenderWestColumn(chunk, west, depth, flags, selected);
+            memcpy(image[patched], chunk->image, CHUNK_IMAGE_BYTES);
+            memcpy(heights[patched], chunk->heightMap, CHUNK_COLUMN_COUNT);
+        }
+        ReferenceRenderChunk(chunk, west, depth, flags, selected);
+        bool same = true;
+        for (int patched = 0; patched < 2; patched++)
+            same = same && memcmp(image[patched], chunk->image, CHUNK_IMAGE_BYTES) == 0 &&
+                   memcmp(heights[patched], chunk->heightMap, CHUNK_COLUMN_COUNT) == 0;
+        return same;
+    }
+
+    std::vector<ChunkRow> rows;
+};
+
+// A scheme that makes the ground, plants and water translucent in different degrees, so
+// that columns blend through runs of many kinds, some longer than any run the renderer
+// looks up whole, and takes sand out of the picture.
+std::vector<unsigned int> TranslucentScheme()
+{
+    std::vector<unsigned int> words(BLOCK_TABLE_SIZE);
+    for (int id = 0; id < BLOCK_TABLE_SIZE; id++) {
+        const BlockInfo &row = DefaultBlockTable[id];
+        words[size_t(id)] = row.color << 8 | uint32_t(row.alpha * 255.0 + 0.5);
+    }
+    auto setAlpha = [&](int id, unsigned alpha) {
+        words[size_t(id)] = (words[size_t(id)] & ~0xffu) | alpha;
+    };
+    setAlpha(1, 20);   // stone: too faint for a run to end the blending soon
+    setAlpha(2, 128);  // grass
+    setAlpha(3, 200);  // dirt
+    setAlpha(9, 90);   // still water
+    setAlpha(12, 0);   // sand
+    setAlpha(18, 160); // leaves
+    setAlpha(79, 254); // ice
+    return words;
+}
+
+// The overworld of seed 4 holds land, deep and shallow water and frozen sea within 12 x
+// 12 chunks of the origin; its Nether caves under a ceiling.
+TEST_F(RendererEquivalenceTest, DrawsEverySampleChunkAsTheReferenceUnderEveryOption)
+{
+    sample::SampleOptions options;
+    options.size = 12;
+    options.seed = 4;
+    sample::SampleReport report;
+    ASSERT_TRUE(sample::WriteSampleWorld(dir, options, &report));
+    const sample::ChunkSquare overworld = sample::OverworldSquare(options.size);
+    ASSERT_TRUE(LoadSquare(dir, overworld.first, overworld.last));
+    ColumnKinds kinds;
+    for (const ChunkRow &row : rows)
+        for (const ChunkData *chunk : row.chunks)
+            CountKinds(chunk, kinds);
+    EXPECT_GT(kinds.deepWater, 100);
+    EXPECT_GT(kinds.shallowWater, 100);
+    EXPECT_GT(kinds.iceOnWater, 100);
+
+    CompareAll(0);
+    const std::vector<unsigned int> scheme = TranslucentScheme();
+    SetMapPalette(scheme.data(), int(scheme.size()));
+    CompareAll(0);
+    RestoreBuiltinPalette();
+
+    for (ChunkRow &row : rows)
+        for (ChunkData *chunk : row.chunks)
+            FreeChunk(chunk);
+    rows.clear();
+    ASSERT_TRUE(LoadSquare(dir + "/DIM-1", -2, 1));
+    CompareAll(RF_NETHER);
+}
+
+} // namespace
