@@ -56,6 +56,16 @@ uint64_t NonZeroBytes(uint64_t w)
     return (((w & low7) + low7) | w) & ~low7;
 }
 
+constexpr int PREFETCH_LAYERS = 8; // how far ahead of a walk down the layers are asked for
+
+// Asks the memory for layer y of the chunk.
+void PrefetchLayer(const ChunkData *chunk, int y)
+{
+    const uint8_t *layer = chunk->blockSections[y >> 4] + (y & 15) * CHUNK_COLUMN_COUNT;
+    for (int line = 0; line < CHUNK_COLUMN_COUNT; line += 64)
+        __builtin_prefetch(layer + line);
+}
+
 // Finds, for every column, the highest block that is not air at or below the depth, or
 // -1 for a column of air. Layers are read whole, eight columns to a word, and sections of
 // air passed over, which costs far less than walking each column through the air above
@@ -69,13 +79,22 @@ void FindColumnTops(const ChunkData *chunk, int depth, int16_t (&tops)[CHUNK_COL
         open[w] = 0x8080808080808080ull;
         found[w] = 0;
     }
+    int first = -1;
     for (int y = depth; y >= 0; y--) {
         const uint8_t *section = chunk->blockSections[y >> 4];
         if (section == EmptySection) {
             y &= ~15;
             continue;
         }
+        if (first < 0)
+            first = y;
         const uint8_t *layer = section + (y & 15) * CHUNK_COLUMN_COUNT;
+        // Layers further down are asked for early: read one by one, each would be a miss.
+        for (int ahead = y == first ? y - 1 : y - PREFETCH_LAYERS; ahead >= y - PREFETCH_LAYERS;
+             ahead--)
+            if (ahead >= 0)
+                PrefetchLayer(chunk, ahead);
+        first = -1;
         const uint64_t height = 0x0101010101010101ull * uint64_t(y);
         uint64_t stillOpen = 0;
         for (int w = 0; w < words; w++) {
@@ -341,10 +360,20 @@ bool ScanRun(const ChunkData *chunk, int column, int y, int westHeight, PlainTab
              ColumnColor *out)
 {
     uint8_t *ids = tables.pathIds;
+    const int known = std::min(tables.pathLength, y + 1);
     int same = 0;
-    while (same < tables.pathLength && y - same >= 0 &&
-           BlockAt(chunk, column, y - same) == ids[same])
-        same++;
+    // A run is shorter than a section, so it lies in at most two of them.
+    for (bool matching = true; matching && same < known;) {
+        const int from = y - same;
+        const uint8_t *blocks = chunk->blockSections[from >> 4] + column;
+        const int end = std::min(known, same + (from & 15) + 1);
+        for (int layer = from & 15; same < end; same++, layer--) {
+            if (blocks[layer * CHUNK_COLUMN_COUNT] != ids[same]) {
+                matching = false;
+                break;
+            }
+        }
+    }
     tables.pathLength = same;
     int node = same > 0 ? tables.pathNodes[same - 1] : -1;
     int below = y - same + 1; // the lowest block followed
@@ -478,6 +507,18 @@ RenderOptions OptionsOf(int depth, uint32_t flags, bool seedSelected)
     return opt;
 }
 
+// Asks for the layers below the lowest column top, which the scans of water and other
+// translucent columns walk down through, all at once instead of one miss per layer.
+void PrefetchBelowTops(const ChunkData *chunk, const int16_t (&tops)[CHUNK_COLUMN_COUNT])
+{
+    constexpr int layers = 24; // enough for the floor of most seas
+    int lowest = 255;
+    for (int c = 0; c < CHUNK_COLUMN_COUNT; c++)
+        lowest = std::min<int>(lowest, tops[c]);
+    for (int y = lowest - 1; y >= 0 && y >= lowest - layers; y--)
+        PrefetchLayer(chunk, y);
+}
+
 // Builds tables and returns it for a render that ScanPlain can do, null for any other.
 PlainTables *PlainTablesFor(const RenderOptions &opt, PlainTables &tables)
 {
@@ -521,6 +562,7 @@ void RenderChunk(ChunkData *chunk, const uint8_t *westHeights, int depth, uint32
     PlainTables *plain = PlainTablesFor(opt, tables);
     int16_t tops[CHUNK_COLUMN_COUNT];
     FindColumnTops(chunk, depth, tops);
+    PrefetchBelowTops(chunk, tops);
     // Rows run west to east because each column is shaded against the one before it.
     for (int z = 0; z < 16; z++) {
         int prevHeight = westHeights ? westHeights[z * 16 + 15] : -1;
