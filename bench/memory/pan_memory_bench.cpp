@@ -3,11 +3,13 @@
 // from disk, then calls CloseAll; with one loader thread, and with the default (0: one
 // per core). Reports the process's memory as counters, beside the
 // bound that the cache sets on it: the records it holds (at most its capacity, 12,000
-// here) and the spare, the loaders' scratch buffers, and a small constant, the rest.
+// here) and the spare, the loaders' scratch buffers, and a small constant, the rest. The
+// heap figures include the slabs that hold the section pools.
 #include "process_memory.h"
 #include "render/chunk_prefetch.h"
 #include "sample_world.h"
 #include "world/chunk_cache.h"
+#include "world/pool_slabs.h"
 #include "world/region.h"
 
 #include "gelvane.h"
@@ -45,6 +47,12 @@ struct Accounted {
     int64_t scratch; // loader buffers of the calling thread and the workers
     int64_t total() const { return records + spare + cache + scratch; }
 };
+
+// Bytes of the slabs that hold the section pools, which the library maps outside the heap.
+int64_t SlabBytes()
+{
+    return poolSlabCount.load() * int64_t(POOL_SLAB_SIZE);
+}
 
 int64_t RecordBytes(const ChunkData *chunk)
 {
@@ -116,7 +124,7 @@ void BM_PanAcross40000Chunks(benchmark::State &state)
             for (int x0 = -WORLD_SIZE / 2; x0 + columns <= WORLD_SIZE / 2; x0++) {
                 Draw(x0, z0, bits);
                 if (x0 % 16 == 0) {
-                    const int64_t heap = ReadProcessMemory().heap;
+                    const int64_t heap = ReadProcessMemory().heap + SlabBytes();
                     const Accounted a = Account();
                     mostHeap = std::max(mostHeap, heap);
                     mostUnaccounted = std::max(mostUnaccounted, heap - startHeap - a.total());
@@ -128,7 +136,7 @@ void BM_PanAcross40000Chunks(benchmark::State &state)
             const std::string name = "band" + std::to_string(++band);
             state.counters[name + "_chunks_read"] = double(chunks.size());
             state.counters[name + "_rss_MiB"] = m.rss / MIB;
-            state.counters[name + "_heap_MiB"] = m.heap / MIB;
+            state.counters[name + "_heap_MiB"] = (m.heap + SlabBytes()) / MIB;
         }
 
         state.PauseTiming();
@@ -152,8 +160,9 @@ void BM_PanAcross40000Chunks(benchmark::State &state)
         state.counters["unaccounted_most_MiB"] = mostUnaccounted / MIB;
         state.counters["heap_closed_MiB"] = closed.heap / MIB;
         state.counters["rss_closed_MiB"] = closed.rss / MIB;
+        state.counters["slabs_closed_MiB"] = SlabBytes() / MIB;
         state.counters["closed_unaccounted_MiB"] =
-            (closed.heap - startHeap - afterClose.total()) / MIB;
+            (closed.heap + SlabBytes() - startHeap - afterClose.total()) / MIB;
         if (chunks.size() < 40000)
             state.SkipWithError("the pan read fewer than 40,000 distinct chunks");
         else if (mostEntries > cacheCapacity)

@@ -3,6 +3,7 @@
 #include "gelvane.h"
 #include "render/chunk_renderer.h"
 #include "world/chunk_records.h"
+#include "world/pool_slabs.h"
 
 #include <cstdlib>
 
@@ -67,6 +68,7 @@ void RunWorker(int index)
     }
     UnlockWorkers(&prefetchSync.lock);
     ReleaseRegionFile(loader);
+    ReleaseThreadSlab();
 }
 
 } // namespace

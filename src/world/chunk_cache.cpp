@@ -2,6 +2,7 @@
 
 #include "gelvane.h"
 #include "world/chunk_records.h"
+#include "world/pool_slabs.h"
 #include "world/region.h"
 
 #include <cstdlib>
@@ -163,6 +164,7 @@ void GELVANE_CALL CloseAll(void)
     ReleaseRegionFile(&callerLoader);
     if (!buckets) {
         cacheCapacity = cacheCapacityFloor;
+        TrimPoolSlabs();
         return;
     }
     for (int b = 0; b < BUCKET_COUNT; b++) {
@@ -180,4 +182,5 @@ void GELVANE_CALL CloseAll(void)
     insertRing = nullptr;
     insertCount = 0;
     cacheCapacity = cacheCapacityFloor;
+    TrimPoolSlabs();
 }

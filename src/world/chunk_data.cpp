@@ -1,6 +1,7 @@
 #include "world/chunk_data.h"
 
 #include "world/chunk_records.h"
+#include "world/pool_slabs.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -27,8 +28,9 @@ uint8_t *CopyArray(uint8_t *dst, SectionArray array, int32_t full)
 
 void ClearChunkSections(ChunkData *chunk)
 {
-    free(chunk->pool);
+    FreePool(chunk->poolSlab);
     chunk->pool = nullptr;
+    chunk->poolSlab = nullptr;
     chunk->poolSize = 0;
     for (int s = 0; s < CHUNK_SECTION_COUNT; s++) {
         chunk->blockSections[s] = EmptySection;
@@ -48,18 +50,14 @@ int StoreChunk(const ChunkScratch *scratch, ChunkData *chunk)
         keepLight[s] = HoldsAnything(scratch->blockLight[s]);
         size += (keepBlocks[s] ? SECTION_BLOCKS : 0) + (keepLight[s] ? SECTION_LIGHT : 0);
     }
-    if (size != chunk->poolSize) {
-        if (size == 0) {
-            ClearChunkSections(chunk);
-        } else {
-            uint8_t *pool = static_cast<uint8_t *>(realloc(chunk->pool, size));
-            if (!pool) {
-                ClearChunkSections(chunk);
-                return 0;
-            }
-            chunk->pool = pool;
-            chunk->poolSize = size;
-        }
+    // A fresh pool even where the old one has the right size: pools are then laid down in
+    // the order the cache takes them and forgets them, so that whole slabs fall free.
+    ClearChunkSections(chunk);
+    if (size > 0) {
+        chunk->pool = NewPool(size, &chunk->poolSlab);
+        if (!chunk->pool)
+            return 0;
+        chunk->poolSize = size;
     }
     uint8_t *next = chunk->pool;
     for (int s = 0; s < CHUNK_SECTION_COUNT; s++) {
@@ -82,6 +80,6 @@ void FreeChunk(ChunkData *chunk)
 {
     if (!chunk)
         return;
-    free(chunk->pool);
+    FreePool(chunk->poolSlab);
     FreeChunkRecord(chunk);
 }

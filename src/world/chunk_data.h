@@ -31,7 +31,8 @@ struct ChunkData {
     uint8_t *blockSections[CHUNK_SECTION_COUNT]; // 4096 block ids each; written by the loader
     uint8_t *lightSections[CHUNK_SECTION_COUNT]; // 2048 bytes each, block i's light in byte
                                                  // (i % 4096) / 2, low nibble for even i
-    uint8_t *pool;                               // the stored sections, from malloc, or null
+    uint8_t *pool;                               // the stored sections, or null
+    struct PoolSlab *poolSlab;                   // the slab of pool, or null
     uint32_t poolSize;                           // bytes in pool
     struct RecordBlock *block;                   // the block of the header, or null
 };
@@ -70,7 +71,7 @@ struct ChunkScratch {
 };
 
 // Makes chunk hold the chunk in scratch: biomes copied, and the sections that hold
-// anything copied into its pool, which is resized to fit them. 0 when memory ran out,
+// anything copied into a new pool in place of its old one. 0 when memory ran out,
 // the record then keeping a valid empty content.
 int StoreChunk(const ChunkScratch *scratch, ChunkData *chunk);
 

@@ -4,6 +4,7 @@ set(GELVANE_WORLD_SOURCES
     world/chunk_data.cpp
     world/chunk_cache.cpp
     world/chunk_records.cpp
+    world/pool_slabs.cpp
     world/chunk_inflate.cpp
     world/region.cpp
 )

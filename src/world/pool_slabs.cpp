@@ -1,0 +1,191 @@
+#include "world/pool_slabs.h"
+
+#include <new>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <sys/mman.h>
+#endif
+
+std::atomic<int64_t> poolSlabCount{0};
+PoolSlab *slabsWithRoom = nullptr;
+std::atomic_flag slabLock = ATOMIC_FLAG_INIT;
+
+namespace
+{
+
+#if defined(_WIN32)
+
+void *MapSlab()
+{
+    return VirtualAlloc(nullptr, POOL_SLAB_SIZE, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+}
+
+void UnmapSlab(void *slab)
+{
+    VirtualFree(slab, 0, MEM_RELEASE);
+}
+
+#else
+
+// Maps twice the size and trims it to an aligned slab, which the kernel can back with
+// one huge page.
+void *MapSlab()
+{
+    const size_t span = POOL_SLAB_SIZE * 2;
+    void *mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        return nullptr;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(mapped);
+    const uintptr_t aligned = (start + POOL_SLAB_SIZE - 1) & ~uintptr_t(POOL_SLAB_SIZE - 1);
+    if (aligned > start)
+        munmap(mapped, aligned - start);
+    if (aligned + POOL_SLAB_SIZE < start + span)
+        munmap(reinterpret_cast<void *>(aligned + POOL_SLAB_SIZE),
+               start + span - aligned - POOL_SLAB_SIZE);
+    void *slab = reinterpret_cast<void *>(aligned);
+#if defined(MADV_HUGEPAGE)
+    madvise(slab, POOL_SLAB_SIZE, MADV_HUGEPAGE);
+#endif
+    return slab;
+}
+
+void UnmapSlab(void *slab)
+{
+    munmap(slab, POOL_SLAB_SIZE);
+}
+
+#endif
+
+constexpr size_t HEAD_SIZE = (sizeof(PoolSlab) + POOL_ALIGNMENT - 1) & ~(POOL_ALIGNMENT - 1);
+// A slab with less room than this left is not kept for another thread: no chunk would fit.
+constexpr size_t KEPT_ROOM = size_t(128) << 10;
+
+// Held for a few instructions, once per slab a thread starts or ends filling.
+void LockSlabs()
+{
+    while (slabLock.test_and_set(std::memory_order_acquire)) {
+    }
+}
+
+void UnlockSlabs()
+{
+    slabLock.clear(std::memory_order_release);
+}
+
+void DropSlab(PoolSlab *slab)
+{
+    if (slab->live.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        slab->~PoolSlab();
+        UnmapSlab(slab);
+        poolSlabCount.fetch_sub(1, std::memory_order_relaxed);
+    }
+}
+
+// Hands the slab on for another thread to fill when it has room, else lets it go.
+void LeaveSlab(PoolSlab *slab)
+{
+    if (slab->used + KEPT_ROOM > POOL_SLAB_SIZE && slab->live.load(std::memory_order_acquire) > 1) {
+        DropSlab(slab);
+        return;
+    }
+    LockSlabs();
+    slab->next = slabsWithRoom;
+    slabsWithRoom = slab;
+    UnlockSlabs();
+}
+
+// A slab for the calling thread to fill with room for size bytes: one left by another
+// thread, or a fresh one; null when memory ran out.
+PoolSlab *TakeSlab(size_t size)
+{
+    LockSlabs();
+    PoolSlab *slab = slabsWithRoom;
+    if (slab)
+        slabsWithRoom = slab->next;
+    UnlockSlabs();
+    if (slab) {
+        // With only the filler's reference left, every pool in it is free to be reused.
+        if (slab->live.load(std::memory_order_acquire) == 1)
+            slab->used = HEAD_SIZE;
+        if (slab->used + size <= POOL_SLAB_SIZE)
+            return slab;
+        DropSlab(slab);
+    }
+    void *mapped = MapSlab();
+    if (!mapped)
+        return nullptr;
+    poolSlabCount.fetch_add(1, std::memory_order_relaxed);
+    PoolSlab *fresh = new (mapped) PoolSlab;
+    fresh->live.store(1, std::memory_order_relaxed);
+    fresh->used = HEAD_SIZE;
+    fresh->next = nullptr;
+    return fresh;
+}
+
+// The slab that the thread fills; handed on when the thread ends, so that a thread that
+// calls the library and goes away leaves nothing behind.
+struct ThreadSlab {
+    PoolSlab *slab = nullptr;
+    ~ThreadSlab()
+    {
+        if (slab)
+            LeaveSlab(slab);
+    }
+};
+
+thread_local ThreadSlab threadSlab;
+
+} // namespace
+
+uint8_t *NewPool(size_t size, PoolSlab **slab)
+{
+    size = (size + POOL_ALIGNMENT - 1) & ~(POOL_ALIGNMENT - 1);
+    if (size > POOL_SLAB_SIZE - HEAD_SIZE)
+        return nullptr;
+    PoolSlab *current = threadSlab.slab;
+    if (current && current->used + size > POOL_SLAB_SIZE &&
+        current->live.load(std::memory_order_acquire) == 1)
+        current->used = HEAD_SIZE; // all its pools are free again
+    if (!current || current->used + size > POOL_SLAB_SIZE) {
+        PoolSlab *fresh = TakeSlab(size);
+        if (!fresh)
+            return nullptr;
+        if (current)
+            DropSlab(current);
+        threadSlab.slab = current = fresh;
+    }
+    uint8_t *pool = reinterpret_cast<uint8_t *>(current) + current->used;
+    current->used += size;
+    current->live.fetch_add(1, std::memory_order_relaxed);
+    *slab = current;
+    return pool;
+}
+
+void FreePool(PoolSlab *slab)
+{
+    if (slab)
+        DropSlab(slab);
+}
+
+void ReleaseThreadSlab()
+{
+    if (threadSlab.slab)
+        LeaveSlab(threadSlab.slab);
+    threadSlab.slab = nullptr;
+}
+
+void TrimPoolSlabs()
+{
+    ReleaseThreadSlab();
+    LockSlabs();
+    PoolSlab *slab = slabsWithRoom;
+    slabsWithRoom = nullptr;
+    UnlockSlabs();
+    while (slab) {
+        PoolSlab *next = slab->next;
+        DropSlab(slab);
+        slab = next;
+    }
+}

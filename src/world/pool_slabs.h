@@ -1,0 +1,51 @@
+// The memory of the records' section pools: slabs of 2 MiB from the system, each filled
+// front to back by one thread and given back once every pool in it is freed. The system
+// maps a slab with few page faults (on Linux as huge pages where it allows them), where
+// pools from the C library's heap would cost a fault per 4 KiB the first time a thread
+// fills them; and since the cache forgets chunks first in, first out, the pools of a slab
+// are freed close together.
+#ifndef GELVANE_POOL_SLABS_H
+#define GELVANE_POOL_SLABS_H
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+constexpr size_t POOL_SLAB_SIZE = size_t(2) << 20;
+constexpr size_t POOL_ALIGNMENT = 64;
+
+// The head of a slab, at its start; the pools follow it.
+struct PoolSlab {
+    std::atomic<int32_t> live; // pools in the slab not yet freed, plus 1 while a thread
+                               // fills it or it waits in the list of slabs with room
+    size_t used;    // bytes handed out from the start, head included; written by the thread
+                    // that fills the slab, or under slabLock while it waits in the list
+    PoolSlab *next; // the next slab in the list of slabs with room
+};
+
+// Slabs with room that no thread fills, left by threads that ended (the workers of each
+// DrawMap) for the next thread that needs room; written under slabLock, emptied by
+// TrimPoolSlabs.
+extern PoolSlab *slabsWithRoom;
+// Guards slabsWithRoom; static, for the life of the process.
+extern std::atomic_flag slabLock;
+
+// A pool of size bytes (at most POOL_SLAB_SIZE - POOL_ALIGNMENT) from the calling thread's
+// slab, and that slab in *slab; null when memory ran out.
+uint8_t *NewPool(size_t size, PoolSlab **slab);
+
+// Gives a pool of slab back, returning the slab to the system once nothing in it is in use.
+void FreePool(PoolSlab *slab);
+
+// Ends the calling thread's filling of its slab, leaving the slab to the next thread that
+// needs room; for a thread that is about to end.
+void ReleaseThreadSlab();
+
+// Ends the calling thread's filling of its slab and gives back to the system every slab
+// that no thread fills and no pool uses; for CloseAll.
+void TrimPoolSlabs();
+
+// Slabs taken from the system and not yet given back, for tests; changed atomically.
+extern std::atomic<int64_t> poolSlabCount;
+
+#endif
