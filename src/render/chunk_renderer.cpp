@@ -79,22 +79,20 @@ void FindColumnTops(const ChunkData *chunk, int depth, int16_t (&tops)[CHUNK_COL
         open[w] = 0x8080808080808080ull;
         found[w] = 0;
     }
-    int first = -1;
+    bool asked = false; // whether the layers just below y have been asked for
     for (int y = depth; y >= 0; y--) {
         const uint8_t *section = chunk->blockSections[y >> 4];
         if (section == EmptySection) {
+            asked = false;
             y &= ~15;
             continue;
         }
-        if (first < 0)
-            first = y;
         const uint8_t *layer = section + (y & 15) * CHUNK_COLUMN_COUNT;
         // Layers further down are asked for early: read one by one, each would be a miss.
-        for (int ahead = y == first ? y - 1 : y - PREFETCH_LAYERS; ahead >= y - PREFETCH_LAYERS;
-             ahead--)
-            if (ahead >= 0)
-                PrefetchLayer(chunk, ahead);
-        first = -1;
+        const int last = std::max(0, y - PREFETCH_LAYERS);
+        for (int below = asked ? last : y - 1; below >= last; below--)
+            PrefetchLayer(chunk, below);
+        asked = true;
         const uint64_t height = 0x0101010101010101ull * uint64_t(y);
         uint64_t stillOpen = 0;
         for (int w = 0; w < words; w++) {
@@ -287,15 +285,14 @@ struct PlainTables {
 
 void BuildPlainTables(PlainTables &tables)
 {
-    for (int id = 0; id < BLOCK_TABLE_SIZE; id++) {
-        uint8_t kind = BLOCK_SKIPPED;
-        if (id != 0 && id < BLOCK_TYPE_COUNT) {
-            const double alpha = BlockTable[id].alpha;
-            kind = alpha == 0.0 ? BLOCK_SKIPPED : alpha == 1.0 ? BLOCK_OPAQUE : BLOCK_BLENDED;
-        }
-        tables.blockClass[id] = kind;
-        tables.root[id] = -1;
+    static_assert(BLOCK_SKIPPED == 0 && BLOCK_BLENDED == 1 && BLOCK_OPAQUE == 2);
+    memset(tables.blockClass, BLOCK_SKIPPED, sizeof tables.blockClass);
+    // A block is drawn unless its alpha is 0, and ends the scan when its alpha is 1.
+    for (int id = 1; id < BLOCK_TYPE_COUNT; id++) {
+        const double alpha = BlockTable[id].alpha;
+        tables.blockClass[id] = uint8_t((alpha != 0.0) + (alpha == 1.0));
     }
+    memset(tables.root, 0xff, sizeof tables.root); // every entry -1
     tables.nodeCount = 0;
     tables.pathLength = 0;
 }
