@@ -4,6 +4,7 @@
 #define GELVANE_CHUNK_IMAGE_H
 
 #include "gelvane.h"
+#include "render/palette.h"
 #include "world/chunk_data.h"
 
 #include <cstdint>
@@ -27,5 +28,15 @@ const uint8_t *GetChunkImage(const char *world, int32_t x, int32_t z, int depth,
 // or null when the cache does not hold it.
 const uint8_t *ChunkImageOf(ChunkData *cached, const char *world, int32_t x, int32_t z, int depth,
                             uint32_t flags, ProgressCallback progress, float progressValue);
+
+// The image of cached when ChunkImageOf would hand it back as it stands: drawn at depth
+// with flags and the current palette, its western neighbour not awaited; else null.
+inline const uint8_t *CurrentImage(const ChunkData *cached, int depth, uint32_t flags)
+{
+    if (cached && cached->renderDepth == depth && cached->renderFlags == flags &&
+        cached->paletteGeneration == PaletteGeneration && !cached->missingNeighbour)
+        return cached->image;
+    return nullptr;
+}
 
 #endif

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
+GridScan lastScan = {0, 0, 0, 0, -1, nullptr, 0};
+
 // Each run start is the first pixel whose quotient by zoom truncates to k. Division by a
 // positive number is monotone, so a first guess of k * zoom is moved until the division
 // that the per-pixel rule uses agrees on both sides of the boundary.
@@ -91,28 +93,86 @@ void BlitChunk(int64_t px, int64_t py, const uint8_t *image, uint8_t *bits, doub
     BlitChunkRuns(px, py, image, bits, runs, width, height);
 }
 
+// Each source row is built once across the whole row of tiles and then copied, one
+// block move per tile row, to the other tile rows that show it. Interior tiles at zoom 1
+// take a fixed 64-byte copy, and the images of the next row are asked from memory a few
+// lines per tile meanwhile, so that the copy of each pixel row writes one stream.
+void BlitTileRow(int64_t px, int64_t py, const uint8_t *const *images, int64_t count, uint8_t *bits,
+                 const BlitRuns &runs, int width, int height, const ChunkData *const *ahead)
+{
+    const int64_t tile = runs.tile;
+    const int64_t top = std::max<int64_t>(0, -py);
+    const int64_t bottom = std::min<int64_t>(tile, int64_t(height) - py);
+    // Tiles first to end - 1 touch the buffer; tiles inner to outer - 1 lie wholly inside it.
+    const int64_t first = px >= 0 ? 0 : -px / tile;
+    const int64_t end = std::min(count, px >= width ? 0 : (int64_t(width) - px + tile - 1) / tile);
+    if (top >= bottom || first >= end)
+        return;
+    const int64_t inner = std::max(first, px >= 0 ? 0 : (-px + tile - 1) / tile);
+    const int64_t outer = std::max(inner, std::min(end, (int64_t(width) - px) / tile));
+    const int64_t left = std::max<int64_t>(px, 0);
+    const size_t spanBytes = size_t(std::min<int64_t>(px + end * tile, width) - left) * 4;
+
+    int passes = 0;
+    for (int k = 0; k < 16; k++)
+        passes += std::max(runs.start[k], top) < std::min(runs.start[k + 1], bottom);
+    int pass = 0;
+    for (int k = 0; k < 16; k++) {
+        const int64_t from = std::max(runs.start[k], top);
+        const int64_t to = std::min(runs.start[k + 1], bottom);
+        if (from >= to)
+            continue;
+        uint8_t *row = bits + (py + from) * int64_t(width) * 4;
+        const int64_t lineFrom = pass * 17 / passes * 64, lineTo = (pass + 1) * 17 / passes * 64;
+        pass++;
+        for (int64_t j = first; j < end; j++) {
+            if (ahead && ahead[j])
+                for (int64_t line = lineFrom; line < lineTo; line += 64)
+                    __builtin_prefetch(reinterpret_cast<const char *>(ahead[j]) + line);
+            const uint8_t *source = images[j] + k * 64;
+            const int64_t x = px + j * tile;
+            if (j >= inner && j < outer && runs.identity) {
+                memcpy(row + x * 4, source, 64);
+                continue;
+            }
+            const int64_t skip = x < 0 ? -x : 0;
+            const int64_t cols = std::min(tile, int64_t(width) - x);
+            if (runs.identity)
+                memcpy(row + (x + skip) * 4, source + skip * 4, size_t(cols - skip) * 4);
+            else
+                ScaleRow(row + (x + skip) * 4, source, runs, skip, cols);
+        }
+        for (int64_t r = from + 1; r < to; r++)
+            memcpy(bits + ((py + r) * int64_t(width) + left) * 4, row + left * 4, spanBytes);
+    }
+}
+
 namespace
 {
 
 constexpr int PREFETCH_DISTANCE = 4; // chunks ahead of the walk
 
 // Looks up every chunk of the grid once, in the walk's order, into found (null for the
-// chunks the cache lacks), and starts workers on the missing ones when there are workers
-// to use. Returns whether the prefetch runs.
+// chunks the cache lacks), unless found already holds them, and starts workers on the
+// missing ones when there are workers to use. Returns whether the prefetch runs.
 bool ScanGrid(const char *dir, const ViewGeometry &g, int depth, uint32_t flags, int workers,
-              ChunkData **found)
+              bool foundHolds, ChunkData **found)
 {
     const int64_t cells = (g.countX + 1) * (g.countZ + 1);
     ChunkKey *keys = nullptr;
     if (workers > 1 && dir)
         keys = static_cast<ChunkKey *>(malloc(size_t(cells) * sizeof(ChunkKey)));
+    if (foundHolds && !keys)
+        return false;
     int64_t count = 0;
     int64_t k = 0;
     for (int64_t i = 0; i <= g.countZ; i++) {
         for (int64_t j = 0; j <= g.countX; j++, k++) {
             const int32_t cx = int32_t(g.cx + j), cz = int32_t(g.cz + i);
-            PrefetchChunkNode(cx + PREFETCH_DISTANCE * 2, cz);
-            found[k] = FindChunk(cx, cz);
+            if (!foundHolds) {
+                PrefetchChunkNode(cx + PREFETCH_DISTANCE * 2, cz);
+                found[k] = FindChunk(cx, cz);
+            }
             if (!found[k] && keys)
                 keys[count++] = {cx, cz};
         }
@@ -120,6 +180,29 @@ bool ScanGrid(const char *dir, const ViewGeometry &g, int depth, uint32_t flags,
     const bool started = keys && StartPrefetch(dir, keys, count, workers, depth, flags) != 0;
     free(keys);
     return started;
+}
+
+// Takes the found array of the last scan when it has room for cells records, telling
+// whether it still holds the records of grid g, or else a new array; null when memory ran
+// out. The array belongs to the caller until KeepScan.
+ChunkData **TakeScan(const ViewGeometry &g, int64_t cells, bool *holds)
+{
+    ChunkData **found = lastScan.found;
+    *holds = found && lastScan.changes == cacheChanges && lastScan.cx == g.cx &&
+             lastScan.cz == g.cz && lastScan.countX == g.countX && lastScan.countZ == g.countZ;
+    if (found && lastScan.capacity >= cells) {
+        lastScan.found = nullptr;
+        return found;
+    }
+    *holds = false;
+    return static_cast<ChunkData **>(malloc(size_t(cells) * sizeof(ChunkData *)));
+}
+
+// Keeps found, filled for grid g while the cache stood at changes, for the next DrawMap.
+void KeepScan(const ViewGeometry &g, int64_t cells, int64_t changes, ChunkData **found)
+{
+    free(lastScan.found);
+    lastScan = {g.cx, g.cz, g.countX, g.countZ, changes, found, cells};
 }
 
 // Asks the processor for the stamp and the image of a record that the walk reaches a few
@@ -161,10 +244,11 @@ extern "C" GELVANE_API void GELVANE_CALL DrawMap(const char *world, double x, do
     char dir[DIMENSION_DIR_MAX + 1];
     const bool haveDir = world && DimensionDirectory(world, uint32_t(flags), dir);
     ChunkData **found = nullptr;
+    bool foundHolds = false;
     if (cells <= int64_t(CHUNK_CACHE_MAX_CAPACITY) * 4)
-        found = static_cast<ChunkData **>(malloc(size_t(cells) * sizeof(ChunkData *)));
+        found = TakeScan(g, cells, &foundHolds);
     const bool prefetching = found && ScanGrid(haveDir ? dir : nullptr, g, depth, uint32_t(flags),
-                                               LoaderThreadCount(), found);
+                                               LoaderThreadCount(), foundHolds, found);
     const int64_t scannedChanges = cacheChanges;
     bool scanHolds = found != nullptr;
 
@@ -172,21 +256,47 @@ extern "C" GELVANE_API void GELVANE_CALL DrawMap(const char *world, double x, do
     const float total = float(columns * (g.countZ + 1));
     // Keeps the fraction below 1 even where float rounding of a huge grid would reach it.
     const float belowOne = std::nextafter(1.0f, 0.0f);
+    // The images of one grid row, copied together once the row is known; a row too wide
+    // for the array is copied tile by tile.
+    const uint8_t **images =
+        static_cast<const uint8_t **>(malloc(size_t(columns) * sizeof(const uint8_t *)));
     for (int64_t i = 0; i <= g.countZ; i++) {
+        const int64_t py = i * g.tile - g.oz;
+        int64_t pending = 0; // the first tile of the row not yet copied
         for (int64_t j = 0; j <= g.countX; j++) {
             const int64_t k = i * columns + j;
-            const float fraction = std::min(float(k) / total, belowOne);
             const int32_t cx = int32_t(g.cx + j), cz = int32_t(g.cz + i);
             scanHolds = scanHolds && cacheChanges == scannedChanges;
             if (scanHolds && k + PREFETCH_DISTANCE < cells && found[k + PREFETCH_DISTANCE])
                 PrefetchRecord(found[k + PREFETCH_DISTANCE]);
             ChunkData *cached = scanHolds ? found[k] : FindChunk(cx, cz);
-            const uint8_t *image =
-                ChunkImageOf(cached, world, cx, cz, depth, uint32_t(flags), progress, fraction);
-            BlitChunkRuns(j * g.tile - g.ox, i * g.tile - g.oz, image, bits, runs, width, height);
+            // Reading a chunk may evict the records whose images wait to be copied.
+            if (images && !cached && pending < j) {
+                BlitTileRow(pending * g.tile - g.ox, py, images + pending, j - pending, bits, runs,
+                            width, height, nullptr);
+                pending = j;
+            }
+            const uint8_t *image = CurrentImage(cached, depth, uint32_t(flags));
+            if (!image) {
+                const float fraction = std::min(float(k) / total, belowOne);
+                image =
+                    ChunkImageOf(cached, world, cx, cz, depth, uint32_t(flags), progress, fraction);
+            }
+            if (images)
+                images[j] = image;
+            else
+                BlitChunkRuns(j * g.tile - g.ox, py, image, bits, runs, width, height);
+        }
+        if (images) {
+            const bool aheadHolds = scanHolds && cacheChanges == scannedChanges && i < g.countZ;
+            BlitTileRow(pending * g.tile - g.ox, py, images + pending, columns - pending, bits,
+                        runs, width, height,
+                        aheadHolds ? found + (i + 1) * columns + pending : nullptr);
         }
     }
-    free(found);
+    free(images);
+    if (found)
+        KeepScan(g, cells, scannedChanges, found);
     if (prefetching)
         StopPrefetch();
     ReleaseRegionFile(&callerLoader);

@@ -2,6 +2,8 @@
 #ifndef GELVANE_DRAW_MAP_H
 #define GELVANE_DRAW_MAP_H
 
+#include "world/chunk_data.h"
+
 #include <cstdint>
 
 // Where each of the 16 source columns (or rows) of a chunk image lands in a tile of one
@@ -13,6 +15,21 @@ struct BlitRuns {
     bool identity;     // zoom 1: pixel k shows source k
 };
 
+// A grid DrawMap walked and the records its lookups found there, in walk order.
+struct GridScan {
+    int64_t cx; // first chunk and counts of the grid, as in ViewGeometry
+    int64_t cz;
+    int64_t countX;
+    int64_t countZ;
+    int64_t changes;   // cacheChanges when found was filled; the records hold while it stands
+    ChunkData **found; // (countX + 1) * (countZ + 1) records or nulls, from malloc, or null
+    int64_t capacity;  // entries found has room for
+};
+
+// The scan of the last DrawMap, so that a redraw of the same grid before the cache changes
+// skips the lookups; written by DrawMap, kept for the life of the process.
+extern GridScan lastScan;
+
 // Computes the runs of zoom (at least the smallest zoom DrawMap draws).
 void BuildBlitRuns(double zoom, BlitRuns *runs);
 
@@ -21,6 +38,12 @@ void BuildBlitRuns(double zoom, BlitRuns *runs);
 // inside the buffer is written.
 void BlitChunkRuns(int64_t px, int64_t py, const uint8_t *image, uint8_t *bits,
                    const BlitRuns &runs, int width, int height);
+
+// Copies count chunk images side by side, each as BlitChunkRuns would: images[j] into
+// the tile at (px + j * tile, py). ahead, when not null, holds count records (null
+// for none) that the copy asks the processor for meanwhile, for the next row.
+void BlitTileRow(int64_t px, int64_t py, const uint8_t *const *images, int64_t count, uint8_t *bits,
+                 const BlitRuns &runs, int width, int height, const ChunkData *const *ahead);
 
 // BlitChunkRuns with the runs of zoom computed for this one tile.
 void BlitChunk(int64_t px, int64_t py, const uint8_t *image, uint8_t *bits, double zoom, int width,
