@@ -129,7 +129,7 @@ int ReliefLevel(int level, int westHeight, int y)
 }
 
 // Adds colour c (0x00RRGGBB) of a block of the given alpha behind what the column holds;
-// the first block of a column, or one after the opacity came back to 0, is taken whole.
+// a block met while the opacity is still 0, as the first drawn one is, is taken whole.
 void BlendBlock(ColumnColor &out, double &opacity, uint32_t c, double alpha)
 {
     const int cr = int((c >> 16) & 0xff);
@@ -557,6 +557,12 @@ void RenderChunk(ChunkData *chunk, const uint8_t *westHeights, int depth, uint32
     const RenderOptions opt = OptionsOf(depth, flags, seedSelected);
     PlainTables tables;
     PlainTables *plain = PlainTablesFor(opt, tables);
+    // The image and height map are written column by column; asked for now, their lines
+    // arrive while the tops are found instead of holding up the stores.
+    for (size_t line = 0; line < sizeof chunk->image; line += 64)
+        __builtin_prefetch(chunk->image + line, 1);
+    for (size_t line = 0; line < sizeof chunk->heightMap; line += 64)
+        __builtin_prefetch(chunk->heightMap + line, 1);
     int16_t tops[CHUNK_COLUMN_COUNT];
     FindColumnTops(chunk, depth, tops);
     PrefetchBelowTops(chunk, tops);
