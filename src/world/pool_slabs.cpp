@@ -10,6 +10,9 @@
 
 std::atomic<int64_t> poolSlabCount{0};
 PoolSlab *slabsWithRoom = nullptr;
+PoolSlab *emptySlabs = nullptr;
+int64_t emptySlabCount = 0;
+int64_t idleSlabCount = 0;
 std::atomic_flag slabLock = ATOMIC_FLAG_INIT;
 
 namespace
@@ -74,12 +77,27 @@ void UnlockSlabs()
     slabLock.clear(std::memory_order_release);
 }
 
+// Keeps a slab whose pools are all free for the next thread that needs one, which saves
+// the system clearing fresh pages for it.
 void DropSlab(PoolSlab *slab)
 {
-    if (slab->live.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    if (slab->live.fetch_sub(1, std::memory_order_acq_rel) != 1)
+        return;
+    LockSlabs();
+    slab->next = emptySlabs;
+    emptySlabs = slab;
+    emptySlabCount++;
+    UnlockSlabs();
+}
+
+void UnmapSlabs(PoolSlab *slab)
+{
+    while (slab) {
+        PoolSlab *next = slab->next;
         slab->~PoolSlab();
         UnmapSlab(slab);
         poolSlabCount.fetch_sub(1, std::memory_order_relaxed);
+        slab = next;
     }
 }
 
@@ -112,6 +130,20 @@ PoolSlab *TakeSlab(size_t size)
         if (slab->used + size <= POOL_SLAB_SIZE)
             return slab;
         DropSlab(slab);
+    }
+    LockSlabs();
+    slab = emptySlabs;
+    if (slab) {
+        emptySlabs = slab->next;
+        emptySlabCount--;
+        if (idleSlabCount > emptySlabCount)
+            idleSlabCount = emptySlabCount;
+    }
+    UnlockSlabs();
+    if (slab) {
+        slab->live.store(1, std::memory_order_relaxed);
+        slab->used = HEAD_SIZE;
+        return slab;
     }
     void *mapped = MapSlab();
     if (!mapped)
@@ -188,4 +220,21 @@ void TrimPoolSlabs()
         DropSlab(slab);
         slab = next;
     }
+    LockSlabs();
+    idleSlabCount = emptySlabCount;
+    UnlockSlabs();
+}
+
+void ReleaseIdleSlabs()
+{
+    LockSlabs();
+    PoolSlab *idle = nullptr;
+    for (; idleSlabCount > 0 && emptySlabs; idleSlabCount--, emptySlabCount--) {
+        PoolSlab *slab = emptySlabs;
+        emptySlabs = slab->next;
+        slab->next = idle;
+        idle = slab;
+    }
+    UnlockSlabs();
+    UnmapSlabs(idle);
 }

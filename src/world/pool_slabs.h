@@ -1,5 +1,5 @@
 // The memory of the records' section pools: slabs of 2 MiB from the system, each filled
-// front to back by one thread and given back once every pool in it is freed. The system
+// front to back by one thread and filled again once every pool in it is freed. The system
 // maps a slab with few page faults (on Linux as huge pages where it allows them), where
 // pools from the C library's heap would cost a fault per 4 KiB the first time a thread
 // fills them; and since the cache forgets chunks first in, first out, the pools of a slab
@@ -27,25 +27,37 @@ struct PoolSlab {
 // DrawMap) for the next thread that needs room; written under slabLock, emptied by
 // TrimPoolSlabs.
 extern PoolSlab *slabsWithRoom;
-// Guards slabsWithRoom; static, for the life of the process.
+// Slabs whose pools are all free, kept mapped for reuse, and their count; written under
+// slabLock by whoever frees a slab's last pool and by the threads that take slabs.
+extern PoolSlab *emptySlabs;
+extern int64_t emptySlabCount;
+// How many of the empty slabs the next ReleaseIdleSlabs gives back: those that CloseAll
+// found empty and no thread has taken since; written under slabLock.
+extern int64_t idleSlabCount;
+// Guards slabsWithRoom, emptySlabs and the counts; static, for the life of the process.
 extern std::atomic_flag slabLock;
 
 // A pool of size bytes (at most POOL_SLAB_SIZE - POOL_ALIGNMENT) from the calling thread's
 // slab, and that slab in *slab; null when memory ran out.
 uint8_t *NewPool(size_t size, PoolSlab **slab);
 
-// Gives a pool of slab back, returning the slab to the system once nothing in it is in use.
+// Gives a pool of slab back; once nothing in the slab is in use it is kept for reuse.
 void FreePool(PoolSlab *slab);
 
 // Ends the calling thread's filling of its slab, leaving the slab to the next thread that
 // needs room; for a thread that is about to end.
 void ReleaseThreadSlab();
 
-// Ends the calling thread's filling of its slab and gives back to the system every slab
-// that no thread fills and no pool uses; for CloseAll.
+// Ends the calling thread's filling of its slab and marks every slab that no thread fills
+// and no pool uses as idle: the draw after CloseAll, typically of another dimension or
+// world, takes from them first instead of waiting for the system to clear fresh pages.
 void TrimPoolSlabs();
 
-// Slabs taken from the system and not yet given back, for tests; changed atomically.
+// Gives back to the system the idle slabs that no thread took since CloseAll; at the end
+// of each DrawMap, so that memory freed by CloseAll stays mapped for one draw at most.
+void ReleaseIdleSlabs();
+
+// Slabs mapped from the system and not yet given back, for tests; changed atomically.
 extern std::atomic<int64_t> poolSlabCount;
 
 #endif

@@ -1,6 +1,7 @@
 // The slabs that hold the records' section pools: pools never overlap, a slab whose pools
 // are all free is filled again instead of a new one being mapped, the slab a thread leaves
-// is filled by the next, and CloseAll gives back to the system what nothing uses.
+// is filled by the next, and the slabs that CloseAll frees serve the next draw, which gives
+// back to the system those it did not use.
 #include "world/pool_slabs.h"
 
 #include "gelvane.h"
@@ -48,10 +49,17 @@ void FreePools(std::vector<Pool> &pools)
     pools.clear();
 }
 
-TEST(PoolSlabs, PoolsAreDisjointAndSlabsAreFilledAgainOnceFree)
+// Gives back every slab that nothing uses, so that a test starts from a known count.
+int64_t SlabsInUse()
 {
     TrimPoolSlabs();
-    const int64_t before = poolSlabCount.load();
+    ReleaseIdleSlabs();
+    return poolSlabCount.load();
+}
+
+TEST(PoolSlabs, PoolsAreDisjointAndSlabsAreFilledAgainOnceFree)
+{
+    const int64_t before = SlabsInUse();
     // 60 pools of 98,304 bytes, the largest a chunk needs, fill three slabs.
     std::vector<Pool> pools = NewPools(60, 98304);
     ASSERT_EQ(pools.size(), 60u);
@@ -69,13 +77,16 @@ TEST(PoolSlabs, PoolsAreDisjointAndSlabsAreFilledAgainOnceFree)
         EXPECT_LE(spans[i - 1].second, spans[i].first);
     EXPECT_EQ(poolSlabCount.load() - before, 3);
 
-    // Freed, the slabs but the one being filled go back.
+    // Freed, the two full slabs are kept empty and filled again before any new one: 42
+    // pools take the room left in the third and the two others.
     FreePools(pools);
-    EXPECT_EQ(poolSlabCount.load() - before, 1);
-    TrimPoolSlabs();
-    EXPECT_EQ(poolSlabCount.load(), before);
+    EXPECT_EQ(emptySlabCount, 2);
+    pools = NewPools(42, 98304);
+    EXPECT_EQ(poolSlabCount.load() - before, 3);
+    FreePools(pools);
 
     // A full slab whose pools are all free is filled again from its start.
+    EXPECT_EQ(SlabsInUse(), before);
     const int perSlab = int((POOL_SLAB_SIZE - POOL_ALIGNMENT) / 98304);
     pools = NewPools(perSlab, 98304);
     EXPECT_EQ(poolSlabCount.load() - before, 1);
@@ -85,14 +96,12 @@ TEST(PoolSlabs, PoolsAreDisjointAndSlabsAreFilledAgainOnceFree)
     EXPECT_EQ(poolSlabCount.load() - before, 1);
     EXPECT_EQ(pools[0].bytes, first);
     FreePools(pools);
-    TrimPoolSlabs();
-    EXPECT_EQ(poolSlabCount.load(), before);
+    EXPECT_EQ(SlabsInUse(), before);
 }
 
 TEST(PoolSlabs, ASlabLeftByAnEndingThreadIsFilledByTheNext)
 {
-    TrimPoolSlabs();
-    const int64_t before = poolSlabCount.load();
+    const int64_t before = SlabsInUse();
     std::vector<Pool> first, second;
     std::thread([&] {
         first = NewPools(4, 6144);
@@ -107,31 +116,40 @@ TEST(PoolSlabs, ASlabLeftByAnEndingThreadIsFilledByTheNext)
     EXPECT_EQ(second[0].slab, first[0].slab);
     FreePools(first);
     FreePools(second);
-    TrimPoolSlabs();
-    EXPECT_EQ(poolSlabCount.load(), before);
+    EXPECT_EQ(SlabsInUse(), before);
 }
 
-TEST(PoolSlabs, CloseAllGivesBackTheSlabsOfADrawWithWorkers)
+// After CloseAll the slabs stay for the next draw, which gives back those it did not use.
+TEST(PoolSlabs, TheDrawAfterCloseAllReusesTheSlabsAndGivesBackTheRest)
 {
     fixture::World world(fixture::TempDir("gelvane-slabs"));
     fixture::ChunkContent c;
-    c.layer(0, 100, 1); // seven sections: the grid takes more than two slabs
-    for (int x = -6; x < 6; x++)
-        for (int z = -6; z < 6; z++)
+    c.layer(0, 100, 1); // seven sections: the 256 chunks take four slabs
+    for (int x = -8; x < 8; x++)
+        for (int z = -8; z < 8; z++)
             world.chunk(x, z) = c;
     ASSERT_TRUE(world.write());
     CloseAll();
-    const int64_t before = poolSlabCount.load();
-    std::vector<unsigned char> bits(128 * 128 * 4);
+    const int64_t before = SlabsInUse();
+    std::vector<unsigned char> bits(256 * 256 * 4);
     for (int threads : {1, 4}) {
+        SCOPED_TRACE(threads);
         loaderThreadsOverride = threads;
-        DrawMap(world.path().c_str(), 0.0, 0.0, 255, 128, 128, 1.0, bits.data(), 0, nullptr);
-        EXPECT_GT(poolSlabCount.load(), before);
+        DrawMap(world.path().c_str(), 0.0, 0.0, 255, 256, 256, 1.0, bits.data(), 0, nullptr);
+        const int64_t drawn = poolSlabCount.load();
+        EXPECT_GT(drawn, before + 1);
         CloseAll();
-        // The spare record may keep its pool, and with it one slab.
-        EXPECT_LE(poolSlabCount.load() - before, 1) << threads;
+        EXPECT_EQ(poolSlabCount.load(), drawn);
+        // The same view again maps nothing new.
+        DrawMap(world.path().c_str(), 0.0, 0.0, 255, 256, 256, 1.0, bits.data(), 0, nullptr);
+        EXPECT_EQ(poolSlabCount.load(), drawn);
+        // A view of no chunks gives back all but the slab the spare record may keep.
+        CloseAll();
+        DrawMap(world.path().c_str(), 4000.0, 4000.0, 255, 16, 16, 1.0, bits.data(), 0, nullptr);
+        EXPECT_LE(poolSlabCount.load() - before, 1);
     }
     loaderThreadsOverride = 0;
+    CloseAll();
 }
 
 } // namespace
