@@ -267,7 +267,7 @@ extern "C" GELVANE_API void GELVANE_CALL DrawMap(const char *world, double x, do
             const int64_t k = i * columns + j;
             const int32_t cx = int32_t(g.cx + j), cz = int32_t(g.cz + i);
             scanHolds = scanHolds && cacheChanges == scannedChanges;
-            if (i == 0 && scanHolds && k + PREFETCH_DISTANCE < cells && found[k + PREFETCH_DISTANCE])
+            if (scanHolds && k + PREFETCH_DISTANCE < cells && found[k + PREFETCH_DISTANCE])
                 PrefetchRecord(found[k + PREFETCH_DISTANCE]);
             ChunkData *cached = scanHolds ? found[k] : FindChunk(cx, cz);
             // Reading a chunk may evict the records whose images wait to be copied.
