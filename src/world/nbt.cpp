@@ -209,27 +209,6 @@ void NbtSkip(NbtReader r, int64_t n)
         DiscardGzip(r.file, n);
 }
 
-uint8_t NbtReadByte(NbtReader r)
-{
-    uint8_t b = 0;
-    NbtReadBytes(r, &b, 1);
-    return b;
-}
-
-uint16_t NbtReadShort(NbtReader r)
-{
-    uint8_t b[2];
-    NbtReadBytes(r, b, sizeof b);
-    return uint16_t(b[0] << 8 | b[1]);
-}
-
-int32_t NbtReadInt(NbtReader r)
-{
-    uint8_t b[4];
-    NbtReadBytes(r, b, sizeof b);
-    return int32_t(uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3]);
-}
-
 int64_t NbtReadLong(NbtReader r)
 {
     uint8_t b[8];

@@ -54,15 +54,55 @@ int NbtAtEnd(NbtReader r);
 
 // The primitives read or pass over bytes at the position and advance it. Bytes past the
 // end read as 0 and a skip stops at the end; numbers are big-endian.
-uint8_t NbtReadByte(NbtReader r);
 void NbtReadBytes(NbtReader r, void *dst, int32_t n);
 // Passes over the next n bytes of a memory reader and returns where they lie in its data,
 // so that a caller can use them in place; null, the reader then at its end, when fewer
 // than n bytes are left or the reader is not over memory.
 const uint8_t *NbtReadSpan(NbtReader r, int32_t n);
 void NbtSkip(NbtReader r, int64_t n);
-uint16_t NbtReadShort(NbtReader r);
-int32_t NbtReadInt(NbtReader r);
+
+// The n bytes at a memory reader's position, passed over; null when the reader is not over
+// memory or fewer than n bytes are left, for the general read to deal with.
+inline const uint8_t *NbtMemoryBytes(NbtReader r, int32_t n)
+{
+    if (r.kind != NBT_SOURCE_MEMORY || *r.cursor < 0 || r.size - *r.cursor < n)
+        return nullptr;
+    const uint8_t *bytes = r.data + *r.cursor;
+    *r.cursor += n;
+    return bytes;
+}
+
+// The small reads are inline, since a walk over a chunk's tags makes hundreds of them.
+inline uint8_t NbtReadByte(NbtReader r)
+{
+    if (const uint8_t *b = NbtMemoryBytes(r, 1))
+        return b[0];
+    uint8_t b = 0;
+    NbtReadBytes(r, &b, 1);
+    return b;
+}
+
+inline uint16_t NbtReadShort(NbtReader r)
+{
+    uint8_t copy[2];
+    const uint8_t *b = NbtMemoryBytes(r, 2);
+    if (!b) {
+        NbtReadBytes(r, copy, 2);
+        b = copy;
+    }
+    return uint16_t(b[0] << 8 | b[1]);
+}
+
+inline int32_t NbtReadInt(NbtReader r)
+{
+    uint8_t copy[4];
+    const uint8_t *b = NbtMemoryBytes(r, 4);
+    if (!b) {
+        NbtReadBytes(r, copy, 4);
+        b = copy;
+    }
+    return int32_t(uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3]);
+}
 int64_t NbtReadLong(NbtReader r);
 double NbtReadDouble(NbtReader r);
 
