@@ -1,5 +1,7 @@
 #include "world/chunk_records.h"
 
+#include "world/pool_slabs.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -60,11 +62,14 @@ ChunkData *NewChunkRecord()
     LockRecords();
     RecordBlock *block = blocksWithRoom;
     if (!block) {
-        block = static_cast<RecordBlock *>(malloc(sizeof(RecordBlock)));
+        // From the slabs of the section pools, for their cheap pages and their reuse.
+        PoolSlab *slab = nullptr;
+        block = reinterpret_cast<RecordBlock *>(NewPool(sizeof(RecordBlock), &slab));
         if (!block) {
             UnlockRecords();
             return nullptr;
         }
+        block->slab = slab;
         block->freedCount = 0;
         block->live = 0;
         block->used = 0;
@@ -90,7 +95,7 @@ void FreeChunkRecord(ChunkData *chunk)
     if (block->live == 0) {
         if (block->listed)
             UnlistBlock(block);
-        free(block);
+        FreePool(block->slab);
     } else if (!block->listed) {
         ListBlock(block);
     }

@@ -22,6 +22,7 @@ struct RecordBlock {
     uint8_t freed[RECORDS_PER_BLOCK]; // indices of headers given back, the latest last; taken
                                       // before fresh ones
     bool listed;                      // whether the block is in the list of blocks with room
+    struct PoolSlab *slab;            // the slab the block lies in
     ChunkData records[RECORDS_PER_BLOCK];
 };
 

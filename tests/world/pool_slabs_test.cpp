@@ -140,13 +140,14 @@ TEST(PoolSlabs, TheDrawAfterCloseAllReusesTheSlabsAndGivesBackTheRest)
         EXPECT_GT(drawn, before + 1);
         CloseAll();
         EXPECT_EQ(poolSlabCount.load(), drawn);
-        // The same view again maps nothing new.
+        // The same view again maps nothing new but for the slab that the spare record, kept
+        // across CloseAll, may hold on to.
         DrawMap(world.path().c_str(), 0.0, 0.0, 255, 256, 256, 1.0, bits.data(), 0, nullptr);
-        EXPECT_EQ(poolSlabCount.load(), drawn);
-        // A view of no chunks gives back all but the slab the spare record may keep.
+        EXPECT_LE(poolSlabCount.load(), drawn + 1);
+        // A view of no chunks gives back all but the slabs that the spare record may keep.
         CloseAll();
         DrawMap(world.path().c_str(), 4000.0, 4000.0, 255, 16, 16, 1.0, bits.data(), 0, nullptr);
-        EXPECT_LE(poolSlabCount.load() - before, 1);
+        EXPECT_LE(poolSlabCount.load() - before, 2);
     }
     loaderThreadsOverride = 0;
     CloseAll();
