@@ -5,7 +5,6 @@
 #include "render/chunk_prefetch.h"
 #include "render/palette.h"
 #include "render/view_geometry.h"
-#include "world/pool_slabs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,6 +47,29 @@ void ScaleRow(uint8_t *dst, const uint8_t *src, const BlitRuns &runs, int64_t fi
         for (int64_t c = from; c < to; c++)
             memcpy(dst + (c - first) * 4, &pixel, 4);
     }
+}
+
+// The lines of a record that hold its stamp and its image.
+constexpr int RECORD_LINES = int(offsetof(ChunkData, heightMap) + 63) / 64;
+
+// Asks the processor for lines lineFrom to lineTo - 1 of record, if any.
+void PrefetchLines(const ChunkData *record, int lineFrom, int lineTo)
+{
+    if (record)
+        for (int line = lineFrom; line < lineTo; line++)
+            __builtin_prefetch(reinterpret_cast<const char *>(record) + line * 64);
+}
+
+// Writes the part inside the buffer of one row of the tile at x from the 16-pixel source
+// row; row is the start of the buffer row.
+void ClippedTileRow(uint8_t *row, int64_t x, const uint8_t *source, const BlitRuns &runs, int width)
+{
+    const int64_t skip = x < 0 ? -x : 0;
+    const int64_t cols = std::min(runs.tile, int64_t(width) - x);
+    if (runs.identity)
+        memcpy(row + (x + skip) * 4, source + skip * 4, size_t(cols - skip) * 4);
+    else
+        ScaleRow(row + (x + skip) * 4, source, runs, skip, cols);
 }
 
 } // namespace
@@ -95,22 +117,27 @@ void BlitChunk(int64_t px, int64_t py, const uint8_t *image, uint8_t *bits, doub
 }
 
 // Each source row is built once across the whole row of tiles and then copied, one
-// block move per tile row, to the other tile rows that show it. Interior tiles at zoom 1
-// take a fixed 64-byte copy, and the images of the next row are asked from memory a few
-// lines per tile meanwhile, so that the copy of each pixel row writes one stream.
+// block move per tile row, to the other tile rows that show it, so that each pixel row is
+// written as one stream. Interior tiles at zoom 1 take a fixed 64-byte copy in a loop of
+// its own, and each pass asks the processor for one or two lines of each image of the
+// next grid row, so that the next row finds its images close by.
 void BlitTileRow(int64_t px, int64_t py, const uint8_t *const *images, int64_t count, uint8_t *bits,
                  const BlitRuns &runs, int width, int height, const ChunkData *const *ahead)
 {
     const int64_t tile = runs.tile;
     const int64_t top = std::max<int64_t>(0, -py);
     const int64_t bottom = std::min<int64_t>(tile, int64_t(height) - py);
-    // Tiles first to end - 1 touch the buffer; tiles inner to outer - 1 lie wholly inside it.
+    // Tiles first to end - 1 touch the buffer; at zoom 1, tiles inner to outer - 1 lie
+    // wholly inside it and the others are clipped.
     const int64_t first = px >= 0 ? 0 : -px / tile;
     const int64_t end = std::min(count, px >= width ? 0 : (int64_t(width) - px + tile - 1) / tile);
     if (top >= bottom || first >= end)
         return;
-    const int64_t inner = std::max(first, px >= 0 ? 0 : (-px + tile - 1) / tile);
-    const int64_t outer = std::max(inner, std::min(end, (int64_t(width) - px) / tile));
+    int64_t inner = first, outer = first;
+    if (runs.identity) {
+        inner = std::min(end, std::max(first, px >= 0 ? 0 : (-px + 15) / 16));
+        outer = std::max(inner, std::min(end, (int64_t(width) - px) / 16));
+    }
     const int64_t left = std::max<int64_t>(px, 0);
     const size_t spanBytes = size_t(std::min<int64_t>(px + end * tile, width) - left) * 4;
 
@@ -123,25 +150,30 @@ void BlitTileRow(int64_t px, int64_t py, const uint8_t *const *images, int64_t c
         const int64_t to = std::min(runs.start[k + 1], bottom);
         if (from >= to)
             continue;
-        uint8_t *row = bits + (py + from) * int64_t(width) * 4;
-        const int64_t lineFrom = pass * 17 / passes * 64, lineTo = (pass + 1) * 17 / passes * 64;
+        // The lines of the next row's records that this pass asks for.
+        const int lineFrom = pass * RECORD_LINES / passes;
+        const int lineTo = (pass + 1) * RECORD_LINES / passes;
         pass++;
-        for (int64_t j = first; j < end; j++) {
-            if (ahead && ahead[j])
-                for (int64_t line = lineFrom; line < lineTo; line += 64)
-                    __builtin_prefetch(reinterpret_cast<const char *>(ahead[j]) + line);
-            const uint8_t *source = images[j] + k * 64;
-            const int64_t x = px + j * tile;
-            if (j >= inner && j < outer && runs.identity) {
-                memcpy(row + x * 4, source, 64);
-                continue;
+        uint8_t *row = bits + (py + from) * int64_t(width) * 4;
+        if (ahead && lineTo == lineFrom + 1) {
+            for (int64_t j = inner; j < outer; j++) {
+                if (ahead[j])
+                    __builtin_prefetch(reinterpret_cast<const char *>(ahead[j]) + lineFrom * 64);
+                memcpy(row + (px + j * 16) * 4, images[j] + k * 64, 64);
             }
-            const int64_t skip = x < 0 ? -x : 0;
-            const int64_t cols = std::min(tile, int64_t(width) - x);
-            if (runs.identity)
-                memcpy(row + (x + skip) * 4, source + skip * 4, size_t(cols - skip) * 4);
-            else
-                ScaleRow(row + (x + skip) * 4, source, runs, skip, cols);
+        } else {
+            for (int64_t j = inner; j < outer; j++) {
+                PrefetchLines(ahead ? ahead[j] : nullptr, lineFrom, lineTo);
+                memcpy(row + (px + j * 16) * 4, images[j] + k * 64, 64);
+            }
+        }
+        for (int64_t j = first; j < inner; j++) {
+            PrefetchLines(ahead ? ahead[j] : nullptr, lineFrom, lineTo);
+            ClippedTileRow(row, px + j * tile, images[j] + k * 64, runs, width);
+        }
+        for (int64_t j = outer; j < end; j++) {
+            PrefetchLines(ahead ? ahead[j] : nullptr, lineFrom, lineTo);
+            ClippedTileRow(row, px + j * tile, images[j] + k * 64, runs, width);
         }
         for (int64_t r = from + 1; r < to; r++)
             memcpy(bits + ((py + r) * int64_t(width) + left) * 4, row + left * 4, spanBytes);
@@ -301,5 +333,4 @@ extern "C" GELVANE_API void GELVANE_CALL DrawMap(const char *world, double x, do
     if (prefetching)
         StopPrefetch();
     ReleaseRegionFile(&callerLoader);
-    ReleaseIdleSlabs();
 }
