@@ -49,6 +49,20 @@ void ScaleRow(uint8_t *dst, const uint8_t *src, const BlitRuns &runs, int64_t fi
     }
 }
 
+// Writes a whole tile row from the 16-pixel source row along the runs, four pixels at a
+// time: each run may write up to three pixels past its end, which the next run, or the
+// next tile, overwrites. dst is where tile pixel 0 goes.
+void ScaleRowOver(uint8_t *dst, const uint8_t *src, const BlitRuns &runs)
+{
+    for (int k = 0; k < 16; k++) {
+        uint32_t quad[4];
+        memcpy(&quad[0], src + k * 4, 4);
+        quad[1] = quad[2] = quad[3] = quad[0];
+        for (int64_t c = runs.start[k]; c < runs.start[k + 1]; c += 4)
+            memcpy(dst + c * 4, quad, 16);
+    }
+}
+
 // The lines of a record that hold its stamp and its image.
 constexpr int RECORD_LINES = int(offsetof(ChunkData, heightMap) + 63) / 64;
 
@@ -138,6 +152,9 @@ void BlitTileRow(int64_t px, int64_t py, const uint8_t *const *images, int64_t c
         inner = std::min(end, std::max(first, px >= 0 ? 0 : (-px + 15) / 16));
         outer = std::max(inner, std::min(end, (int64_t(width) - px) / 16));
     }
+    // A tile of at least 16 pixels, followed by another inside the buffer, is written four
+    // pixels at a time, as the next tile overwrites what spills into it.
+    const bool overwrite = !runs.identity && tile >= 16;
     const int64_t left = std::max<int64_t>(px, 0);
     const size_t spanBytes = size_t(std::min<int64_t>(px + end * tile, width) - left) * 4;
 
@@ -173,7 +190,11 @@ void BlitTileRow(int64_t px, int64_t py, const uint8_t *const *images, int64_t c
         }
         for (int64_t j = outer; j < end; j++) {
             PrefetchLines(ahead ? ahead[j] : nullptr, lineFrom, lineTo);
-            ClippedTileRow(row, px + j * tile, images[j] + k * 64, runs, width);
+            const int64_t x = px + j * tile;
+            if (overwrite && x >= 0 && j + 1 < end && x + tile + 3 <= width)
+                ScaleRowOver(row + x * 4, images[j] + k * 64, runs);
+            else
+                ClippedTileRow(row, x, images[j] + k * 64, runs, width);
         }
         for (int64_t r = from + 1; r < to; r++)
             memcpy(bits + ((py + r) * int64_t(width) + left) * 4, row + left * 4, spanBytes);
