@@ -5,6 +5,7 @@
 #include "render/chunk_prefetch.h"
 #include "render/palette.h"
 #include "render/view_geometry.h"
+#include "world/pool_slabs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -354,4 +355,5 @@ extern "C" GELVANE_API void GELVANE_CALL DrawMap(const char *world, double x, do
     if (prefetching)
         StopPrefetch();
     ReleaseRegionFile(&callerLoader);
+    ReleaseIdleSlabs();
 }
