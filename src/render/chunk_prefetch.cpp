@@ -22,11 +22,11 @@ ChunkData *LoadAndRender(ChunkLoader *loader, int32_t x, int32_t z)
 {
     if (!ReadRegionChunkWith(loader, prefetch.dir, x, z))
         return nullptr;
-    ChunkData *chunk = NewChunkRecord();
+    ChunkData *chunk = NewChunkRecord(&loader->fillSlab);
     if (!chunk)
         return nullptr;
     ClearChunkSections(chunk);
-    if (!StoreChunk(loader->scratch, chunk)) {
+    if (!StoreChunk(loader->scratch, chunk, &loader->fillSlab)) {
         FreeChunk(chunk);
         return nullptr;
     }
@@ -68,7 +68,7 @@ void RunWorker(int index)
     }
     UnlockWorkers(&prefetchSync.lock);
     ReleaseRegionFile(loader);
-    ReleaseThreadSlab();
+    LeaveFillSlab(&loader->fillSlab);
 }
 
 } // namespace

@@ -143,7 +143,7 @@ ChunkData *AcquireChunk()
     ChunkData *chunk = spareChunk;
     if (chunk)
         spareChunk = nullptr;
-    else if ((chunk = NewChunkRecord()))
+    else if ((chunk = NewChunkRecord(&callerLoader.fillSlab)))
         ClearChunkSections(chunk);
     if (chunk)
         chunk->renderDepth = -1;
@@ -164,7 +164,7 @@ void GELVANE_CALL CloseAll(void)
     ReleaseRegionFile(&callerLoader);
     if (!buckets) {
         cacheCapacity = cacheCapacityFloor;
-        TrimPoolSlabs();
+        TrimPoolSlabs(&callerLoader.fillSlab);
         return;
     }
     for (int b = 0; b < BUCKET_COUNT; b++) {
@@ -182,5 +182,5 @@ void GELVANE_CALL CloseAll(void)
     insertRing = nullptr;
     insertCount = 0;
     cacheCapacity = cacheCapacityFloor;
-    TrimPoolSlabs();
+    TrimPoolSlabs(&callerLoader.fillSlab);
 }

@@ -40,7 +40,7 @@ void ClearChunkSections(ChunkData *chunk)
 
 // A section of air or of light 0 throughout is left to EmptySection, so that a record
 // costs its header and the sections that matter.
-int StoreChunk(const ChunkScratch *scratch, ChunkData *chunk)
+int StoreChunk(const ChunkScratch *scratch, ChunkData *chunk, PoolSlab **fill)
 {
     bool keepBlocks[CHUNK_SECTION_COUNT];
     bool keepLight[CHUNK_SECTION_COUNT];
@@ -54,7 +54,7 @@ int StoreChunk(const ChunkScratch *scratch, ChunkData *chunk)
     // the order the cache takes them and forgets them, so that whole slabs fall free.
     ClearChunkSections(chunk);
     if (size > 0) {
-        chunk->pool = NewPool(size, &chunk->poolSlab);
+        chunk->pool = NewPool(size, fill, &chunk->poolSlab);
         if (!chunk->pool)
             return 0;
         chunk->poolSize = size;

@@ -73,7 +73,8 @@ struct ChunkScratch {
 // Makes chunk hold the chunk in scratch: biomes copied, and the sections that hold
 // anything copied into a new pool in place of its old one. 0 when memory ran out,
 // the record then keeping a valid empty content.
-int StoreChunk(const ChunkScratch *scratch, ChunkData *chunk);
+// The pool comes from *fill, the slab the calling thread fills.
+int StoreChunk(const ChunkScratch *scratch, ChunkData *chunk, struct PoolSlab **fill);
 
 // Gives a record no content: every section empty, no pool.
 void ClearChunkSections(ChunkData *chunk);

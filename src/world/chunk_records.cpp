@@ -57,14 +57,14 @@ ChunkData *TakeHeader(RecordBlock *block)
 
 } // namespace
 
-ChunkData *NewChunkRecord()
+ChunkData *NewChunkRecord(PoolSlab **fill)
 {
     LockRecords();
     RecordBlock *block = blocksWithRoom;
     if (!block) {
         // From the slabs of the section pools, for their cheap pages and their reuse.
         PoolSlab *slab = nullptr;
-        block = reinterpret_cast<RecordBlock *>(NewPool(sizeof(RecordBlock), &slab));
+        block = reinterpret_cast<RecordBlock *>(NewPool(sizeof(RecordBlock), fill, &slab));
         if (!block) {
             UnlockRecords();
             return nullptr;

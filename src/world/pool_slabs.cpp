@@ -156,27 +156,14 @@ PoolSlab *TakeSlab(size_t size)
     return fresh;
 }
 
-// The slab that the thread fills; handed on when the thread ends, so that a thread that
-// calls the library and goes away leaves nothing behind.
-struct ThreadSlab {
-    PoolSlab *slab = nullptr;
-    ~ThreadSlab()
-    {
-        if (slab)
-            LeaveSlab(slab);
-    }
-};
-
-thread_local ThreadSlab threadSlab;
-
 } // namespace
 
-uint8_t *NewPool(size_t size, PoolSlab **slab)
+uint8_t *NewPool(size_t size, PoolSlab **fill, PoolSlab **slab)
 {
     size = (size + POOL_ALIGNMENT - 1) & ~(POOL_ALIGNMENT - 1);
     if (size > POOL_SLAB_SIZE - HEAD_SIZE)
         return nullptr;
-    PoolSlab *current = threadSlab.slab;
+    PoolSlab *current = *fill;
     if (current && current->used + size > POOL_SLAB_SIZE &&
         current->live.load(std::memory_order_acquire) == 1)
         current->used = HEAD_SIZE; // all its pools are free again
@@ -186,7 +173,7 @@ uint8_t *NewPool(size_t size, PoolSlab **slab)
             return nullptr;
         if (current)
             DropSlab(current);
-        threadSlab.slab = current = fresh;
+        *fill = current = fresh;
     }
     uint8_t *pool = reinterpret_cast<uint8_t *>(current) + current->used;
     current->used += size;
@@ -201,16 +188,16 @@ void FreePool(PoolSlab *slab)
         DropSlab(slab);
 }
 
-void ReleaseThreadSlab()
+void LeaveFillSlab(PoolSlab **fill)
 {
-    if (threadSlab.slab)
-        LeaveSlab(threadSlab.slab);
-    threadSlab.slab = nullptr;
+    if (*fill)
+        LeaveSlab(*fill);
+    *fill = nullptr;
 }
 
-void TrimPoolSlabs()
+void TrimPoolSlabs(PoolSlab **fill)
 {
-    ReleaseThreadSlab();
+    LeaveFillSlab(fill);
     LockSlabs();
     PoolSlab *slab = slabsWithRoom;
     slabsWithRoom = nullptr;

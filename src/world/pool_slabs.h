@@ -1,5 +1,6 @@
-// The memory of the records' section pools: slabs of 2 MiB from the system, each filled
-// front to back by one thread and filled again once every pool in it is freed. The system
+// The memory of the records' section pools and header blocks: slabs of 2 MiB from the
+// system, each filled front to back by one loading thread at a time (through the fill
+// slab that the thread's loader keeps) and filled again once every pool in it is freed. The system
 // maps a slab with few page faults (on Linux as huge pages where it allows them), where
 // pools from the C library's heap would cost a fault per 4 KiB the first time a thread
 // fills them; and since the cache forgets chunks first in, first out, the pools of a slab
@@ -37,21 +38,22 @@ extern int64_t idleSlabCount;
 // Guards slabsWithRoom, emptySlabs and the counts; static, for the life of the process.
 extern std::atomic_flag slabLock;
 
-// A pool of size bytes (at most POOL_SLAB_SIZE - POOL_ALIGNMENT) from the calling thread's
-// slab, and that slab in *slab; null when memory ran out.
-uint8_t *NewPool(size_t size, PoolSlab **slab);
+// A pool of size bytes (at most POOL_SLAB_SIZE - POOL_ALIGNMENT) from *fill, the slab that
+// the calling thread fills (null for none yet), which moves to a new slab when it is full;
+// the pool's slab in *slab. Null when memory ran out.
+uint8_t *NewPool(size_t size, PoolSlab **fill, PoolSlab **slab);
 
 // Gives a pool of slab back; once nothing in the slab is in use it is kept for reuse.
 void FreePool(PoolSlab *slab);
 
-// Ends the calling thread's filling of its slab, leaving the slab to the next thread that
-// needs room; for a thread that is about to end.
-void ReleaseThreadSlab();
+// Ends the filling of *fill, leaving the slab to the next thread that needs room; for a
+// thread that is about to end.
+void LeaveFillSlab(PoolSlab **fill);
 
-// Ends the calling thread's filling of its slab and marks every slab that no thread fills
+// Ends the filling of *fill and marks every slab that no thread fills
 // and no pool uses as idle: the draw after CloseAll, typically of another dimension or
 // world, takes from them first instead of waiting for the system to clear fresh pages.
-void TrimPoolSlabs();
+void TrimPoolSlabs(PoolSlab **fill);
 
 // Gives back to the system the idle slabs that no thread took since CloseAll; at the end
 // of each DrawMap, so that memory freed by CloseAll stays mapped for one draw at most.

@@ -301,7 +301,8 @@ ChunkData *LoadChunk(const char *dir, int32_t x, int32_t z)
 
 int ReadRegionChunk(const char *dir, int32_t x, int32_t z, ChunkData *chunk)
 {
-    return ReadRegionChunkWith(&callerLoader, dir, x, z) && StoreChunk(callerLoader.scratch, chunk);
+    return ReadRegionChunkWith(&callerLoader, dir, x, z) &&
+           StoreChunk(callerLoader.scratch, chunk, &callerLoader.fillSlab);
 }
 
 int ReadRegionChunkWith(ChunkLoader *loader, const char *dir, int32_t x, int32_t z)
@@ -331,7 +332,7 @@ void ReleaseRegionFile(ChunkLoader *loader)
 int ParseChunk(NbtReader r, ChunkData *chunk)
 {
     return GetScratch(&callerLoader) && ParseChunkInto(r, callerLoader.scratch) &&
-           StoreChunk(callerLoader.scratch, chunk);
+           StoreChunk(callerLoader.scratch, chunk, &callerLoader.fillSlab);
 }
 
 int ParseChunkInto(NbtReader r, ChunkScratch *chunk)

@@ -32,6 +32,7 @@ struct ChunkLoader {
     ChunkScratch *scratch;  // the chunk as parsed, before it is stored in a record
     ChunkInflater inflater;
     RegionFile region;
+    struct PoolSlab *fillSlab; // the slab the loader's thread fills with pools, or null
 };
 
 // The loader of the library's calling thread; its buffers are allocated by the first

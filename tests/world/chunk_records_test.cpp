@@ -3,6 +3,7 @@
 
 #include "gelvane.h"
 #include "world/chunk_cache.h"
+#include "world/region.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ TEST(ChunkRecordsTest, HeadersTakenInARowLieSideBySideAndComeBackZeroed)
     ASSERT_EQ(blocksWithRoom, nullptr);
     std::vector<ChunkData *> taken;
     for (int i = 0; i < 3 * RECORDS_PER_BLOCK + 5; i++) {
-        ChunkData *chunk = NewChunkRecord();
+        ChunkData *chunk = NewChunkRecord(&callerLoader.fillSlab);
         ASSERT_NE(chunk, nullptr);
         ASSERT_NE(chunk->block, nullptr);
         ASSERT_EQ(chunk->pool, nullptr) << i;
@@ -49,7 +50,7 @@ TEST(ChunkRecordsTest, HeadersTakenInARowLieSideBySideAndComeBackZeroed)
     RecordBlock *block = middle->block;
     FreeChunkRecord(middle);
     EXPECT_TRUE(BlockListed(block));
-    ChunkData *again = NewChunkRecord();
+    ChunkData *again = NewChunkRecord(&callerLoader.fillSlab);
     EXPECT_EQ(again, middle);
     EXPECT_EQ(again->renderDepth, 0);
     EXPECT_EQ(again->image[100], 0);

@@ -7,6 +7,7 @@
 #include "gelvane.h"
 #include "render/chunk_prefetch.h"
 #include "world/chunk_cache.h"
+#include "world/region.h"
 
 #include "fixture.h"
 
@@ -27,12 +28,13 @@ struct Pool {
     size_t size;
 };
 
-std::vector<Pool> NewPools(int count, size_t size)
+// Pools from the slab that fill names, as a loading thread takes them.
+std::vector<Pool> NewPools(int count, size_t size, PoolSlab **fill = &callerLoader.fillSlab)
 {
     std::vector<Pool> pools;
     for (int i = 0; i < count; i++) {
         Pool p{nullptr, nullptr, size};
-        p.bytes = NewPool(size, &p.slab);
+        p.bytes = NewPool(size, fill, &p.slab);
         EXPECT_NE(p.bytes, nullptr);
         if (!p.bytes)
             break;
@@ -52,7 +54,7 @@ void FreePools(std::vector<Pool> &pools)
 // Gives back every slab that nothing uses, so that a test starts from a known count.
 int64_t SlabsInUse()
 {
-    TrimPoolSlabs();
+    TrimPoolSlabs(&callerLoader.fillSlab);
     ReleaseIdleSlabs();
     return poolSlabCount.load();
 }
@@ -104,12 +106,14 @@ TEST(PoolSlabs, ASlabLeftByAnEndingThreadIsFilledByTheNext)
     const int64_t before = SlabsInUse();
     std::vector<Pool> first, second;
     std::thread([&] {
-        first = NewPools(4, 6144);
-        ReleaseThreadSlab();
+        PoolSlab *fill = nullptr;
+        first = NewPools(4, 6144, &fill);
+        LeaveFillSlab(&fill);
     }).join();
     std::thread([&] {
-        second = NewPools(4, 6144);
-        ReleaseThreadSlab();
+        PoolSlab *fill = nullptr;
+        second = NewPools(4, 6144, &fill);
+        LeaveFillSlab(&fill);
     }).join();
     EXPECT_EQ(poolSlabCount.load() - before, 1);
     ASSERT_EQ(second.size(), 4u);
