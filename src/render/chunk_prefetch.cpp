@@ -22,7 +22,7 @@ ChunkData *LoadAndRender(ChunkLoader *loader, int32_t x, int32_t z)
 {
     if (!ReadRegionChunkWith(loader, prefetch.dir, x, z))
         return nullptr;
-    ChunkData *chunk = NewChunkRecord(&loader->fillSlab);
+    ChunkData *chunk = NewChunkRecord(&loader->blockFillSlab);
     if (!chunk)
         return nullptr;
     ClearChunkSections(chunk);
@@ -69,6 +69,7 @@ void RunWorker(int index)
     UnlockWorkers(&prefetchSync.lock);
     ReleaseRegionFile(loader);
     LeaveFillSlab(&loader->fillSlab);
+    LeaveFillSlab(&loader->blockFillSlab);
 }
 
 } // namespace

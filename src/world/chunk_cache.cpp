@@ -143,7 +143,7 @@ ChunkData *AcquireChunk()
     ChunkData *chunk = spareChunk;
     if (chunk)
         spareChunk = nullptr;
-    else if ((chunk = NewChunkRecord(&callerLoader.fillSlab)))
+    else if ((chunk = NewChunkRecord(&callerLoader.blockFillSlab)))
         ClearChunkSections(chunk);
     if (chunk)
         chunk->renderDepth = -1;
@@ -164,6 +164,7 @@ void GELVANE_CALL CloseAll(void)
     ReleaseRegionFile(&callerLoader);
     if (!buckets) {
         cacheCapacity = cacheCapacityFloor;
+        LeaveFillSlab(&callerLoader.blockFillSlab);
         TrimPoolSlabs(&callerLoader.fillSlab);
         return;
     }
@@ -182,5 +183,6 @@ void GELVANE_CALL CloseAll(void)
     insertRing = nullptr;
     insertCount = 0;
     cacheCapacity = cacheCapacityFloor;
+    LeaveFillSlab(&callerLoader.blockFillSlab);
     TrimPoolSlabs(&callerLoader.fillSlab);
 }

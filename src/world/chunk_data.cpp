@@ -54,7 +54,7 @@ int StoreChunk(const ChunkScratch *scratch, ChunkData *chunk, PoolSlab **fill)
     // the order the cache takes them and forgets them, so that whole slabs fall free.
     ClearChunkSections(chunk);
     if (size > 0) {
-        chunk->pool = NewPool(size, fill, &chunk->poolSlab);
+        chunk->pool = NewPool(size, SLAB_POOLS, fill, &chunk->poolSlab);
         if (!chunk->pool)
             return 0;
         chunk->poolSize = size;

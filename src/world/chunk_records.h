@@ -33,8 +33,8 @@ extern RecordBlock *blocksWithRoom;
 // Guards blocksWithRoom and every block; static, for the life of the process.
 extern std::atomic_flag recordLock;
 
-// A zeroed header, its block set; a new block comes from *fill, the slab the calling
-// thread fills. Null when memory ran out.
+// A zeroed header, its block set; a new block comes from *fill, the slab of blocks that the
+// calling thread fills. Null when memory ran out.
 ChunkData *NewChunkRecord(struct PoolSlab **fill);
 
 // Gives a header back to its block, freeing the block once none of its headers is in use;

@@ -9,7 +9,7 @@
 #endif
 
 std::atomic<int64_t> poolSlabCount{0};
-PoolSlab *slabsWithRoom = nullptr;
+PoolSlab *slabsWithRoom[SLAB_KIND_COUNT] = {};
 PoolSlab *emptySlabs = nullptr;
 int64_t emptySlabCount = 0;
 int64_t idleSlabCount = 0;
@@ -109,19 +109,19 @@ void LeaveSlab(PoolSlab *slab)
         return;
     }
     LockSlabs();
-    slab->next = slabsWithRoom;
-    slabsWithRoom = slab;
+    slab->next = slabsWithRoom[slab->kind];
+    slabsWithRoom[slab->kind] = slab;
     UnlockSlabs();
 }
 
 // A slab for the calling thread to fill with room for size bytes: one left by another
 // thread, or a fresh one; null when memory ran out.
-PoolSlab *TakeSlab(size_t size)
+PoolSlab *TakeSlab(size_t size, SlabKind kind)
 {
     LockSlabs();
-    PoolSlab *slab = slabsWithRoom;
+    PoolSlab *slab = slabsWithRoom[kind];
     if (slab)
-        slabsWithRoom = slab->next;
+        slabsWithRoom[kind] = slab->next;
     UnlockSlabs();
     if (slab) {
         // With only the filler's reference left, every pool in it is free to be reused.
@@ -143,6 +143,7 @@ PoolSlab *TakeSlab(size_t size)
     if (slab) {
         slab->live.store(1, std::memory_order_relaxed);
         slab->used = HEAD_SIZE;
+        slab->kind = kind;
         return slab;
     }
     void *mapped = MapSlab();
@@ -153,12 +154,13 @@ PoolSlab *TakeSlab(size_t size)
     fresh->live.store(1, std::memory_order_relaxed);
     fresh->used = HEAD_SIZE;
     fresh->next = nullptr;
+    fresh->kind = kind;
     return fresh;
 }
 
 } // namespace
 
-uint8_t *NewPool(size_t size, PoolSlab **fill, PoolSlab **slab)
+uint8_t *NewPool(size_t size, SlabKind kind, PoolSlab **fill, PoolSlab **slab)
 {
     size = (size + POOL_ALIGNMENT - 1) & ~(POOL_ALIGNMENT - 1);
     if (size > POOL_SLAB_SIZE - HEAD_SIZE)
@@ -168,7 +170,7 @@ uint8_t *NewPool(size_t size, PoolSlab **fill, PoolSlab **slab)
         current->live.load(std::memory_order_acquire) == 1)
         current->used = HEAD_SIZE; // all its pools are free again
     if (!current || current->used + size > POOL_SLAB_SIZE) {
-        PoolSlab *fresh = TakeSlab(size);
+        PoolSlab *fresh = TakeSlab(size, kind);
         if (!fresh)
             return nullptr;
         if (current)
@@ -198,14 +200,16 @@ void LeaveFillSlab(PoolSlab **fill)
 void TrimPoolSlabs(PoolSlab **fill)
 {
     LeaveFillSlab(fill);
-    LockSlabs();
-    PoolSlab *slab = slabsWithRoom;
-    slabsWithRoom = nullptr;
-    UnlockSlabs();
-    while (slab) {
-        PoolSlab *next = slab->next;
-        DropSlab(slab);
-        slab = next;
+    for (int kind = 0; kind < SLAB_KIND_COUNT; kind++) {
+        LockSlabs();
+        PoolSlab *slab = slabsWithRoom[kind];
+        slabsWithRoom[kind] = nullptr;
+        UnlockSlabs();
+        while (slab) {
+            PoolSlab *next = slab->next;
+            DropSlab(slab);
+            slab = next;
+        }
     }
     LockSlabs();
     idleSlabCount = emptySlabCount;

@@ -15,6 +15,11 @@
 constexpr size_t POOL_SLAB_SIZE = size_t(2) << 20;
 constexpr size_t POOL_ALIGNMENT = 64;
 
+// What a slab holds. Record header blocks live as long as any of their headers, far longer
+// than the section pools that the cache forgets in order, so they get slabs of their own:
+// among pools, one would keep a slab from ever falling empty.
+enum SlabKind { SLAB_POOLS = 0, SLAB_BLOCKS = 1, SLAB_KIND_COUNT = 2 };
+
 // The head of a slab, at its start; the pools follow it.
 struct PoolSlab {
     std::atomic<int32_t> live; // pools in the slab not yet freed, plus 1 while a thread
@@ -22,12 +27,13 @@ struct PoolSlab {
     size_t used;    // bytes handed out from the start, head included; written by the thread
                     // that fills the slab, or under slabLock while it waits in the list
     PoolSlab *next; // the next slab in the list of slabs with room
+    int kind;       // the SlabKind of what it holds
 };
 
-// Slabs with room that no thread fills, left by threads that ended (the workers of each
-// DrawMap) for the next thread that needs room; written under slabLock, emptied by
+// Slabs with room that no thread fills, by kind, left by threads that ended (the workers of
+// each DrawMap) for the next thread that needs room; written under slabLock, emptied by
 // TrimPoolSlabs.
-extern PoolSlab *slabsWithRoom;
+extern PoolSlab *slabsWithRoom[SLAB_KIND_COUNT];
 // Slabs whose pools are all free, kept mapped for reuse, and their count; written under
 // slabLock by whoever frees a slab's last pool and by the threads that take slabs.
 extern PoolSlab *emptySlabs;
@@ -38,10 +44,10 @@ extern int64_t idleSlabCount;
 // Guards slabsWithRoom, emptySlabs and the counts; static, for the life of the process.
 extern std::atomic_flag slabLock;
 
-// A pool of size bytes (at most POOL_SLAB_SIZE - POOL_ALIGNMENT) from *fill, the slab that
-// the calling thread fills (null for none yet), which moves to a new slab when it is full;
-// the pool's slab in *slab. Null when memory ran out.
-uint8_t *NewPool(size_t size, PoolSlab **fill, PoolSlab **slab);
+// A pool of size bytes (at most POOL_SLAB_SIZE - POOL_ALIGNMENT) for kind from *fill, the
+// slab of that kind that the calling thread fills (null for none yet), which moves to a new
+// slab when it is full; the pool's slab in *slab. Null when memory ran out.
+uint8_t *NewPool(size_t size, SlabKind kind, PoolSlab **fill, PoolSlab **slab);
 
 // Gives a pool of slab back; once nothing in the slab is in use it is kept for reuse.
 void FreePool(PoolSlab *slab);

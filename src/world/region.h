@@ -32,7 +32,8 @@ struct ChunkLoader {
     ChunkScratch *scratch;  // the chunk as parsed, before it is stored in a record
     ChunkInflater inflater;
     RegionFile region;
-    struct PoolSlab *fillSlab; // the slab the loader's thread fills with pools, or null
+    struct PoolSlab *fillSlab;      // the slab the loader's thread fills with pools, or null
+    struct PoolSlab *blockFillSlab; // the slab it fills with record header blocks, or null
 };
 
 // The loader of the library's calling thread; its buffers are allocated by the first

@@ -29,7 +29,7 @@ TEST(ChunkRecordsTest, HeadersTakenInARowLieSideBySideAndComeBackZeroed)
     ASSERT_EQ(blocksWithRoom, nullptr);
     std::vector<ChunkData *> taken;
     for (int i = 0; i < 3 * RECORDS_PER_BLOCK + 5; i++) {
-        ChunkData *chunk = NewChunkRecord(&callerLoader.fillSlab);
+        ChunkData *chunk = NewChunkRecord(&callerLoader.blockFillSlab);
         ASSERT_NE(chunk, nullptr);
         ASSERT_NE(chunk->block, nullptr);
         ASSERT_EQ(chunk->pool, nullptr) << i;
@@ -50,7 +50,7 @@ TEST(ChunkRecordsTest, HeadersTakenInARowLieSideBySideAndComeBackZeroed)
     RecordBlock *block = middle->block;
     FreeChunkRecord(middle);
     EXPECT_TRUE(BlockListed(block));
-    ChunkData *again = NewChunkRecord(&callerLoader.fillSlab);
+    ChunkData *again = NewChunkRecord(&callerLoader.blockFillSlab);
     EXPECT_EQ(again, middle);
     EXPECT_EQ(again->renderDepth, 0);
     EXPECT_EQ(again->image[100], 0);

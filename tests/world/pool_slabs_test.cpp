@@ -34,7 +34,7 @@ std::vector<Pool> NewPools(int count, size_t size, PoolSlab **fill = &callerLoad
     std::vector<Pool> pools;
     for (int i = 0; i < count; i++) {
         Pool p{nullptr, nullptr, size};
-        p.bytes = NewPool(size, fill, &p.slab);
+        p.bytes = NewPool(size, SLAB_POOLS, fill, &p.slab);
         EXPECT_NE(p.bytes, nullptr);
         if (!p.bytes)
             break;
@@ -54,6 +54,7 @@ void FreePools(std::vector<Pool> &pools)
 // Gives back every slab that nothing uses, so that a test starts from a known count.
 int64_t SlabsInUse()
 {
+    LeaveFillSlab(&callerLoader.blockFillSlab);
     TrimPoolSlabs(&callerLoader.fillSlab);
     ReleaseIdleSlabs();
     return poolSlabCount.load();
@@ -128,26 +129,26 @@ TEST(PoolSlabs, TheDrawAfterCloseAllReusesTheSlabsAndGivesBackTheRest)
 {
     fixture::World world(fixture::TempDir("gelvane-slabs"));
     fixture::ChunkContent c;
-    c.layer(0, 100, 1); // seven sections: the 256 chunks take four slabs
-    for (int x = -8; x < 8; x++)
-        for (int z = -8; z < 8; z++)
+    c.layer(0, 100, 1); // seven sections: the 1,024 chunks take fourteen slabs
+    for (int x = -16; x < 16; x++)
+        for (int z = -16; z < 16; z++)
             world.chunk(x, z) = c;
     ASSERT_TRUE(world.write());
     CloseAll();
     const int64_t before = SlabsInUse();
-    std::vector<unsigned char> bits(256 * 256 * 4);
+    std::vector<unsigned char> bits(512 * 512 * 4);
     for (int threads : {1, 4}) {
         SCOPED_TRACE(threads);
         loaderThreadsOverride = threads;
-        DrawMap(world.path().c_str(), 0.0, 0.0, 255, 256, 256, 1.0, bits.data(), 0, nullptr);
+        DrawMap(world.path().c_str(), 0.0, 0.0, 255, 512, 512, 1.0, bits.data(), 0, nullptr);
         const int64_t drawn = poolSlabCount.load();
         EXPECT_GT(drawn, before + 1);
         CloseAll();
         EXPECT_EQ(poolSlabCount.load(), drawn);
         // The same view again maps nothing new but for the slab that the spare record, kept
-        // across CloseAll, may hold on to.
-        DrawMap(world.path().c_str(), 0.0, 0.0, 255, 256, 256, 1.0, bits.data(), 0, nullptr);
-        EXPECT_LE(poolSlabCount.load(), drawn + 1);
+        // across CloseAll, may hold on to, and the part-filled slab each worker may leave.
+        DrawMap(world.path().c_str(), 0.0, 0.0, 255, 512, 512, 1.0, bits.data(), 0, nullptr);
+        EXPECT_LE(poolSlabCount.load(), drawn + 1 + threads);
         // A view of no chunks gives back all but the slabs that the spare record may keep.
         CloseAll();
         DrawMap(world.path().c_str(), 4000.0, 4000.0, 255, 16, 16, 1.0, bits.data(), 0, nullptr);
