@@ -295,8 +295,9 @@ void BM_ReadAndInflate(benchmark::State &state)
 }
 
 #if defined(GELVANE_HAVE_LIBDEFLATE)
-// The same floor with libdeflate's whole-buffer zlib decompressor.
-void BM_ReadAndInflateLibdeflate(benchmark::State &state)
+// Reads each chunk of the zoom-1 view with read (its sectors into the buffer, returning
+// the zlib data's length or -1) and inflates it with libdeflate's whole-buffer decompressor.
+template <typename Read> void ReadAndInflateWithLibdeflate(benchmark::State &state, Read read)
 {
     std::vector<std::pair<int, int>> chunks = ViewChunks(1.0);
     std::vector<unsigned char> sectors(REGION_BUFFER_SIZE), out(INFLATE_BUFFER_SIZE);
@@ -305,7 +306,7 @@ void BM_ReadAndInflateLibdeflate(benchmark::State &state)
     for (auto _ : state) {
         auto [x, zc] = chunks[i];
         i = (i + 1) % chunks.size();
-        const int64_t length = ReadSectors(x, zc, sectors);
+        const int64_t length = read(x, zc, sectors);
         size_t produced = 0;
         if (length < 0 ||
             libdeflate_zlib_decompress(d, sectors.data() + 5, size_t(length), out.data(),
@@ -318,32 +319,22 @@ void BM_ReadAndInflateLibdeflate(benchmark::State &state)
         state.SkipWithError("a chunk of the view could not be read or inflated");
     state.SetItemsProcessed(int64_t(state.iterations()));
 }
+
+// The same floor with libdeflate's whole-buffer zlib decompressor.
+void BM_ReadAndInflateLibdeflate(benchmark::State &state)
+{
+    ReadAndInflateWithLibdeflate(state, ReadSectors);
+}
 BENCHMARK(BM_ReadAndInflateLibdeflate)->Unit(benchmark::kMicrosecond);
 
 // The libdeflate floor with each region file held open while the view's chunks come from
 // it, as the loader reads them.
 void BM_ReadAndInflateLibdeflateHeld(benchmark::State &state)
 {
-    std::vector<std::pair<int, int>> chunks = ViewChunks(1.0);
-    std::vector<unsigned char> sectors(REGION_BUFFER_SIZE), out(INFLATE_BUFFER_SIZE);
-    libdeflate_decompressor *d = libdeflate_alloc_decompressor();
     HeldRegion held;
-    size_t i = 0, failed = 0;
-    for (auto _ : state) {
-        auto [x, zc] = chunks[i];
-        i = (i + 1) % chunks.size();
-        const int64_t length = ReadSectorsHeld(x, zc, sectors, held);
-        size_t produced = 0;
-        if (length < 0 ||
-            libdeflate_zlib_decompress(d, sectors.data() + 5, size_t(length), out.data(),
-                                       out.size(), &produced) != LIBDEFLATE_SUCCESS)
-            failed++;
-        benchmark::DoNotOptimize(out.data());
-    }
-    libdeflate_free_decompressor(d);
-    if (failed)
-        state.SkipWithError("a chunk of the view could not be read or inflated");
-    state.SetItemsProcessed(int64_t(state.iterations()));
+    ReadAndInflateWithLibdeflate(state, [&held](int x, int z, std::vector<unsigned char> &s) {
+        return ReadSectorsHeld(x, z, s, held);
+    });
 }
 BENCHMARK(BM_ReadAndInflateLibdeflateHeld)->Unit(benchmark::kMicrosecond);
 #endif
