@@ -64,7 +64,8 @@ ChunkData *NewChunkRecord(PoolSlab **fill)
     if (!block) {
         // From the slabs of the section pools, for their cheap pages and their reuse.
         PoolSlab *slab = nullptr;
-        block = reinterpret_cast<RecordBlock *>(NewPool(sizeof(RecordBlock), SLAB_BLOCKS, fill, &slab));
+        block =
+            reinterpret_cast<RecordBlock *>(NewPool(sizeof(RecordBlock), SLAB_BLOCKS, fill, &slab));
         if (!block) {
             UnlockRecords();
             return nullptr;

@@ -1,10 +1,10 @@
 // The memory of the records' section pools and header blocks: slabs of 2 MiB from the
-// system, each filled front to back by one loading thread at a time (through the fill
-// slab that the thread's loader keeps) and filled again once every pool in it is freed. The system
-// maps a slab with few page faults (on Linux as huge pages where it allows them), where
-// pools from the C library's heap would cost a fault per 4 KiB the first time a thread
-// fills them; and since the cache forgets chunks first in, first out, the pools of a slab
-// are freed close together.
+// system, each filled front to back by one loading thread at a time (through the fill slab
+// that the thread's loader keeps) and filled again once every pool in it is freed. The
+// system maps a slab with few page faults (on Linux as huge pages where it allows them),
+// where pools from the C library's heap would cost a fault per 4 KiB the first time a
+// thread fills them; and since the cache forgets chunks first in, first out, the pools of a
+// slab are freed close together.
 #ifndef GELVANE_POOL_SLABS_H
 #define GELVANE_POOL_SLABS_H
 
@@ -56,9 +56,9 @@ void FreePool(PoolSlab *slab);
 // thread that is about to end.
 void LeaveFillSlab(PoolSlab **fill);
 
-// Ends the filling of *fill and marks every slab that no thread fills
-// and no pool uses as idle: the draw after CloseAll, typically of another dimension or
-// world, takes from them first instead of waiting for the system to clear fresh pages.
+// Ends the filling of *fill and marks every slab that no thread fills and no pool uses as
+// idle: the draw after CloseAll, typically of another dimension or world, takes from them
+// first instead of waiting for the system to clear fresh pages.
 void TrimPoolSlabs(PoolSlab **fill);
 
 // Gives back to the system the idle slabs that no thread took since CloseAll; at the end
