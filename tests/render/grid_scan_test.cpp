@@ -73,14 +73,6 @@ size_t GridChunksInWorld()
 
 class GridScanTest : public RenderTest
 {
-  protected:
-    void TearDown() override
-    {
-        loaderThreadsOverride = 0;
-        cacheCapacityFloor = CHUNK_CACHE_CAPACITY;
-        cacheCapacityLimit = CHUNK_CACHE_MAX_CAPACITY;
-        RenderTest::TearDown();
-    }
 };
 
 TEST_F(GridScanTest, RedrawAfterAnyChangeDrawsWhatAnEmptyCacheDraws)

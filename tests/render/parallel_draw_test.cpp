@@ -163,14 +163,6 @@ DrawRun DrawAll(const std::string &dir, const std::vector<View> &views, int thre
 
 class ParallelDrawTest : public RenderTest
 {
-  protected:
-    void TearDown() override
-    {
-        loaderThreadsOverride = 0;
-        cacheCapacityFloor = CHUNK_CACHE_CAPACITY;
-        cacheCapacityLimit = CHUNK_CACHE_MAX_CAPACITY;
-        RenderTest::TearDown();
-    }
 };
 
 void ExpectSameRuns(const DrawRun &one, const DrawRun &many)

@@ -1,10 +1,12 @@
-// Shared setup of the rendering tests: an empty chunk cache, the built-in colours and a
-// fresh world folder for every test, and small helpers to read pixels back.
+// Shared setup of the rendering tests: an empty chunk cache of the default size, the
+// default loading threads, the built-in colours and a fresh world folder for every test,
+// and small helpers to read pixels back.
 #ifndef GELVANE_RENDER_TEST_H
 #define GELVANE_RENDER_TEST_H
 
 #include "fixture.h"
 #include "gelvane.h"
+#include "render/chunk_prefetch.h"
 #include "render/palette.h"
 #include "world/chunk_cache.h"
 #include "world/level_info.h"
@@ -55,6 +57,11 @@ class RenderTest : public ::testing::Test
 
     void TearDown() override
     {
+        // Thread count and cache size that a test chose go back to their defaults, which
+        // the cache takes at CloseAll.
+        loaderThreadsOverride = 0;
+        cacheCapacityFloor = CHUNK_CACHE_CAPACITY;
+        cacheCapacityLimit = CHUNK_CACHE_MAX_CAPACITY;
         CloseAll();
         RestoreBuiltinPalette();
         WorldSeed = 0;
