@@ -187,12 +187,9 @@ void NbtReadBytes(NbtReader r, void *dst, int32_t n)
 
 const uint8_t *NbtReadSpan(NbtReader r, int32_t n)
 {
-    if (r.kind != NBT_SOURCE_MEMORY || n < 0 || n > Remaining(r)) {
+    const uint8_t *span = n >= 0 ? NbtMemoryBytes(r, n) : nullptr;
+    if (!span)
         SkipToEnd(r);
-        return nullptr;
-    }
-    const uint8_t *span = r.data + *r.cursor;
-    *r.cursor += n;
     return span;
 }
 
