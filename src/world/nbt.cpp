@@ -260,9 +260,8 @@ int NbtNameIs(NbtReader r, const char *name)
     return 1;
 }
 
-int NbtReadName(NbtReader r, char *dst, int capacity)
+int NbtReadNameBytes(NbtReader r, int32_t length, char *dst, int capacity)
 {
-    const int32_t length = NbtReadShort(r);
     if (length >= capacity) {
         NbtSkip(r, length);
         if (capacity > 0)

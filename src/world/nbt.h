@@ -114,9 +114,23 @@ void NbtSkipList(NbtReader r);
 void NbtSkipCompound(NbtReader r);
 // Reads a tag name (length and bytes); 1 when it equals name byte for byte, else 0.
 int NbtNameIs(NbtReader r, const char *name);
-// Reads a tag name into dst as a NUL-terminated text and returns its length; a name of
-// capacity bytes or more is passed over and gives -1.
-int NbtReadName(NbtReader r, char *dst, int capacity);
+// Reads the bytes of a tag name whose length was already read into dst as a NUL-terminated
+// text and returns the length; a name of capacity bytes or more is passed over and gives -1.
+int NbtReadNameBytes(NbtReader r, int32_t length, char *dst, int capacity);
+
+// Reads a tag name and returns its bytes: in place for a memory reader, else copied into
+// copy as NbtReadNameBytes does; *length is the name's length, -1 for a copy that did not fit.
+// A walk over many tags then compares names without copying them.
+inline const char *NbtReadNameView(NbtReader r, char *copy, int capacity, int *length)
+{
+    const int32_t n = NbtReadShort(r);
+    if (const uint8_t *bytes = NbtMemoryBytes(r, n)) {
+        *length = n;
+        return reinterpret_cast<const char *>(bytes);
+    }
+    *length = NbtReadNameBytes(r, n, copy, capacity);
+    return copy;
+}
 // Searches the rest of the current compound for its direct member called name and
 // returns its type, the reader standing at its payload; 0 when there is none, the
 // reader then standing after the compound's TAG_End.

@@ -89,15 +89,24 @@ int64_t ReadAt(RegionFile *region, int64_t offset, uint8_t *dst, size_t n)
 
 #endif
 
-// Makes the loader hold the region file at path, reusing the one it holds when it is the
-// same; 0 when the file cannot be opened.
-int HoldRegionFile(ChunkLoader *loader, const char *path)
+// Makes the loader hold the file of region (rx, rz) of dir, reusing the one it holds when
+// it is the same, which a walk finds without building the path; 0 when the file cannot be
+// opened.
+int HoldRegionFile(ChunkLoader *loader, const char *dir, int32_t rx, int32_t rz)
 {
     RegionFile *region = &loader->region;
-    if (region->isOpen && strcmp(region->path, path) == 0)
+    const size_t dirLength = strlen(dir);
+    if (region->isOpen && region->regionX == rx && region->regionZ == rz &&
+        region->dirLength == dirLength && memcmp(region->path, dir, dirLength) == 0)
         return 1;
     ReleaseRegionFile(loader);
-    strcpy(region->path, path);
+    const int length =
+        snprintf(region->path, sizeof region->path, "%s/region/r.%d.%d.mca", dir, int(rx), int(rz));
+    if (length < 0 || length >= REGION_PATH_SIZE)
+        return 0;
+    region->dirLength = dirLength;
+    region->regionX = rx;
+    region->regionZ = rz;
     region->isOpen = OpenRegionFile(region);
     return region->isOpen;
 }
@@ -106,10 +115,7 @@ int HoldRegionFile(ChunkLoader *loader, const char *path)
 // of its compressed data (after the compression byte), or -1 when it is absent or unfit.
 int32_t ReadChunkRecord(ChunkLoader *loader, const char *dir, int32_t x, int32_t z)
 {
-    char path[REGION_PATH_SIZE];
-    const int length =
-        snprintf(path, sizeof path, "%s/region/r.%d.%d.mca", dir, int(x >> 5), int(z >> 5));
-    if (length < 0 || length >= REGION_PATH_SIZE || !HoldRegionFile(loader, path))
+    if (!HoldRegionFile(loader, dir, x >> 5, z >> 5))
         return -1;
 
     RegionFile *region = &loader->region;
@@ -137,10 +143,11 @@ int32_t ReadChunkRecord(ChunkLoader *loader, const char *dir, int32_t x, int32_t
     return l >= 1 && 4 + l <= got && regionBuffer[4] == 2 ? int32_t(l - 1) : -1;
 }
 
-// True when the name read into text (length bytes) is key.
-bool NameEquals(const char *text, int length, const char *key)
+// True when the name of length bytes at text is key; a key of known size compares without
+// a call.
+template <size_t N> bool NameIs(const char *text, int length, const char (&key)[N])
 {
-    return length >= 0 && size_t(length) == strlen(key) && memcmp(text, key, size_t(length)) == 0;
+    return length == int(N - 1) && memcmp(text, key, N - 1) == 0;
 }
 
 // Takes the byte array payload at the reader, of at most full bytes, as the section's
@@ -171,30 +178,49 @@ int ReadSectionArray(NbtReader r, SectionArray *array, int32_t full, uint8_t *co
     return 1;
 }
 
-// Reads the section at the reader into chunk: its Y first, wherever it stands, then a walk
-// over all its members from the start for the two arrays; 0 when the section is unfit.
+// Reads the section's Y: the first member of that name from the tag at the reader. -1 when it is
+// missing, not a byte or too high.
+int FindSectionY(NbtReader r)
+{
+    if (NbtFindTag(r, "Y") != TAG_Byte)
+        return -1;
+    const int s = NbtReadByte(r);
+    return s < CHUNK_SECTION_COUNT ? s : -1;
+}
+
+// Reads the section at the reader into chunk in one walk over its members. The arrays need
+// the section's Y, which may stand anywhere: an array met before it looks ahead for Y, and
+// the walk goes on from the array. 0 when the section is unfit.
 int ReadSection(NbtReader r, ChunkScratch *chunk)
 {
-    const int64_t start = NbtTell(r);
-    if (NbtFindTag(r, "Y") != TAG_Byte)
-        return 0;
-    const int s = NbtReadByte(r);
-    if (s >= CHUNK_SECTION_COUNT)
-        return 0;
-    NbtSeek(r, start);
+    int s = -1;
     for (;;) {
         const int type = NbtReadByte(r);
         if (type == TAG_End)
-            return 1;
-        char name[16];
-        const int length = NbtReadName(r, name, sizeof name);
-        if (type == TAG_Byte_Array && NameEquals(name, length, "Blocks")) {
-            if (!ReadSectionArray(r, &chunk->blocks[s], SECTION_BLOCKS,
-                                  chunk->composed + s * SECTION_BLOCKS))
+            return s >= 0;
+        char copy[16];
+        int length;
+        const char *name = NbtReadNameView(r, copy, sizeof copy, &length);
+        const bool isY = NameIs(name, length, "Y");
+        const bool blocks = type == TAG_Byte_Array && NameIs(name, length, "Blocks");
+        const bool light = type == TAG_Byte_Array && NameIs(name, length, "BlockLight");
+        if (s < 0 && isY) {
+            if (type != TAG_Byte || (s = NbtReadByte(r)) >= CHUNK_SECTION_COUNT)
                 return 0;
-        } else if (type == TAG_Byte_Array && NameEquals(name, length, "BlockLight")) {
-            if (!ReadSectionArray(r, &chunk->blockLight[s], SECTION_LIGHT,
-                                  chunk->composed + CHUNK_BLOCK_COUNT + s * SECTION_LIGHT))
+        } else if (blocks || light) {
+            if (s < 0) {
+                const int64_t array = NbtTell(r);
+                NbtSkipPayload(r, type);
+                if ((s = FindSectionY(r)) < 0)
+                    return 0;
+                NbtSeek(r, array);
+            }
+            const int ok =
+                blocks ? ReadSectionArray(r, &chunk->blocks[s], SECTION_BLOCKS,
+                                          chunk->composed + s * SECTION_BLOCKS)
+                       : ReadSectionArray(r, &chunk->blockLight[s], SECTION_LIGHT,
+                                          chunk->composed + CHUNK_BLOCK_COUNT + s * SECTION_LIGHT);
+            if (!ok)
                 return 0;
         } else {
             NbtSkipPayload(r, type);
@@ -230,15 +256,19 @@ int ReadBiomes(NbtReader r, ChunkScratch *chunk)
     return !NbtAtEnd(r);
 }
 
-// The members of Level that a load reads, in the order of memberNames.
+// The members of Level that a load reads.
 enum LevelMember { MEMBER_X_POS, MEMBER_Z_POS, MEMBER_BIOMES, MEMBER_SECTIONS, MEMBER_COUNT };
-const char *const memberNames[MEMBER_COUNT] = {"xPos", "zPos", "Biomes", "Sections"};
 
 int MemberOf(const char *name, int length)
 {
-    for (int m = 0; m < MEMBER_COUNT; m++)
-        if (NameEquals(name, length, memberNames[m]))
-            return m;
+    if (NameIs(name, length, "xPos"))
+        return MEMBER_X_POS;
+    if (NameIs(name, length, "zPos"))
+        return MEMBER_Z_POS;
+    if (NameIs(name, length, "Biomes"))
+        return MEMBER_BIOMES;
+    if (NameIs(name, length, "Sections"))
+        return MEMBER_SECTIONS;
     return -1;
 }
 
@@ -262,8 +292,10 @@ int ParseLevel(NbtReader r, ChunkScratch *chunk, const int32_t *at)
         const int type = NbtReadByte(r);
         if (type == TAG_End)
             break;
-        char name[16];
-        const int member = MemberOf(name, NbtReadName(r, name, sizeof name));
+        char copy[16];
+        int length;
+        const char *name = NbtReadNameView(r, copy, sizeof copy, &length);
+        const int member = MemberOf(name, length);
         if (member < 0 || seen[member] || (!at && member <= MEMBER_Z_POS)) {
             NbtSkipPayload(r, type);
             continue;

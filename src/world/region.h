@@ -23,6 +23,8 @@ struct RegionFile {
 #endif
     int isOpen;                  // 1 while the file is held
     char path[REGION_PATH_SIZE]; // its path, as built from the directory and region
+    size_t dirLength;            // the length of the directory that begins path
+    int32_t regionX, regionZ;    // the region's coordinates in path
 };
 
 // The scratch of one loading thread: each load overwrites it.
