@@ -224,10 +224,12 @@ int64_t ReadSectors(int x, int z, std::vector<unsigned char> &sectors)
 
 #if defined(GELVANE_HAVE_LIBDEFLATE)
 // A region file kept open from one chunk to the next while they share it, as the loader
-// keeps it during a walk.
+// keeps it during a walk, with the location table it read when it opened the file.
 struct HeldRegion {
     std::string path;
     int fd = -1;
+    unsigned char table[REGION_SECTOR_SIZE];
+    ssize_t tableLength = 0;
     ~HeldRegion()
     {
         if (fd >= 0)
@@ -235,8 +237,9 @@ struct HeldRegion {
     }
 };
 
-// ReadSectors with the file held open and read with pread, which costs two reads per
-// chunk and an open per region file instead of an open, two seeks, two reads and a close.
+// ReadSectors with the file held open, its location table read once, and each chunk's
+// sectors read with one pread, which costs an open and a read of the table per region
+// file instead of an open, two seeks, two reads and a close per chunk.
 int64_t ReadSectorsHeld(int x, int z, std::vector<unsigned char> &sectors, HeldRegion &held)
 {
     char path[4096];
@@ -246,14 +249,16 @@ int64_t ReadSectorsHeld(int x, int z, std::vector<unsigned char> &sectors, HeldR
             close(held.fd);
         held.path = path;
         held.fd = open(path, O_RDONLY | O_CLOEXEC);
+        held.tableLength = held.fd < 0 ? 0 : pread(held.fd, held.table, sizeof held.table, 0);
     }
-    unsigned char entry[4];
-    if (held.fd < 0 || pread(held.fd, entry, 4, ((z & 31) * 32 + (x & 31)) * 4) != 4)
+    const int entry = ((z & 31) * 32 + (x & 31)) * 4;
+    if (held.fd < 0 || entry + 4 > held.tableLength)
         return -1;
-    const off_t first = off_t(entry[0]) << 16 | off_t(entry[1]) << 8 | entry[2];
+    const unsigned char *e = held.table + entry;
+    const off_t first = off_t(e[0]) << 16 | off_t(e[1]) << 8 | e[2];
     const ssize_t got = first == 0
                             ? 0
-                            : pread(held.fd, sectors.data(), size_t(entry[3]) * REGION_SECTOR_SIZE,
+                            : pread(held.fd, sectors.data(), size_t(e[3]) * REGION_SECTOR_SIZE,
                                     first * REGION_SECTOR_SIZE);
     int64_t length =
         got >= 5 ? int64_t(sectors[0]) << 24 | sectors[1] << 16 | sectors[2] << 8 | sectors[3] : 0;

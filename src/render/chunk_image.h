@@ -21,6 +21,8 @@ bool DimensionDirectory(const char *world, uint32_t flags, char (&dir)[DIMENSION
 // progress, when given, is called with progressValue after the chunk was read from disk.
 // The chunk's image stays valid until the chunk leaves the cache. A chunk that the
 // running prefetch has loaded for this position is taken from it instead of the disk.
+// The region file it read stays open, with the location table read when it was opened,
+// until ReleaseRegionFile(&callerLoader), which ends each walk.
 const uint8_t *GetChunkImage(const char *world, int32_t x, int32_t z, int depth, uint32_t flags,
                              ProgressCallback progress, float progressValue);
 

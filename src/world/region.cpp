@@ -108,7 +108,17 @@ int HoldRegionFile(ChunkLoader *loader, const char *dir, int32_t rx, int32_t rz)
     region->regionX = rx;
     region->regionZ = rz;
     region->isOpen = OpenRegionFile(region);
-    return region->isOpen;
+    if (!region->isOpen)
+        return 0;
+    // The table once for all the chunks that the walk takes from the file, instead of a
+    // read of each chunk's entry.
+    const int64_t got = ReadAt(region, 0, region->locations, sizeof region->locations);
+    if (got < 0) {
+        ReleaseRegionFile(loader); // a failed read opens the file afresh next time
+        return 0;
+    }
+    region->locationsLength = int32_t(got);
+    return 1;
 }
 
 // Reads the chunk's record from its region file into regionBuffer and returns the length
@@ -117,17 +127,12 @@ int32_t ReadChunkRecord(ChunkLoader *loader, const char *dir, int32_t x, int32_t
 {
     if (!HoldRegionFile(loader, dir, x >> 5, z >> 5))
         return -1;
-
     RegionFile *region = &loader->region;
     uint8_t *regionBuffer = loader->regionBuffer;
-    uint8_t entry[4];
-    const int64_t entryOffset = ((int64_t(z) & 31) * 32 + (int64_t(x) & 31)) * 4;
-    const int64_t entryGot = ReadAt(region, entryOffset, entry, sizeof entry);
-    if (entryGot != int64_t(sizeof entry)) {
-        if (entryGot < 0)
-            ReleaseRegionFile(loader); // a failed read opens the file afresh next time
+    const int32_t entryOffset = ((z & 31) * 32 + (x & 31)) * 4;
+    if (entryOffset + 4 > region->locationsLength)
         return -1;
-    }
+    const uint8_t *entry = region->locations + entryOffset;
     const int64_t first = int64_t(entry[0]) << 16 | int64_t(entry[1]) << 8 | entry[2];
     const size_t count = entry[3];
     if (first == 0)

@@ -21,10 +21,12 @@ struct RegionFile {
 #else
     int fd;
 #endif
-    int isOpen;                  // 1 while the file is held
-    char path[REGION_PATH_SIZE]; // its path, as built from the directory and region
-    size_t dirLength;            // the length of the directory that begins path
-    int32_t regionX, regionZ;    // the region's coordinates in path
+    int isOpen;                            // 1 while the file is held
+    char path[REGION_PATH_SIZE];           // its path, as built from the directory and region
+    size_t dirLength;                      // the length of the directory that begins path
+    int32_t regionX, regionZ;              // the region's coordinates in path
+    uint8_t locations[REGION_SECTOR_SIZE]; // its location table, read when it was opened
+    int32_t locationsLength; // bytes of the table the file held; entries past them are absent
 };
 
 // The scratch of one loading thread: each load overwrites it.

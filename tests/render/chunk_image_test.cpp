@@ -1,6 +1,7 @@
 #include "render_test.h"
 
 #include "render/chunk_image.h"
+#include "world/region.h"
 
 #include <cstring>
 
@@ -42,7 +43,10 @@ class ChunkImageTest : public RenderTest
 
     const uint8_t *Get(int x, int z, int depth = 255, int flags = 0)
     {
-        return GetChunkImage(dir.c_str(), x, z, depth, uint32_t(flags), RecordProgress, 0.25f);
+        const uint8_t *image =
+            GetChunkImage(dir.c_str(), x, z, depth, uint32_t(flags), RecordProgress, 0.25f);
+        ReleaseRegionFile(&callerLoader); // each call stands for a walk of its own
+        return image;
     }
 };
 
