@@ -365,6 +365,17 @@ bool ScanRun(const ChunkData *chunk, int column, int y, int westHeight, PlainTab
     uint8_t *ids = tables.pathIds;
     const int known = std::min(tables.pathLength, y + 1);
     int same = 0;
+    // Most often the whole path matches: where it lies in one section, that is checked
+    // without a branch per block.
+    if (known <= (y & 15) + 1) {
+        const uint8_t *blocks =
+            chunk->blockSections[y >> 4] + (y & 15) * CHUNK_COLUMN_COUNT + column;
+        unsigned differ = 0;
+        for (int i = 0; i < known; i++)
+            differ |= blocks[-i * CHUNK_COLUMN_COUNT] ^ ids[i];
+        if (differ == 0)
+            same = known;
+    }
     // A run is shorter than a section, so it lies in at most two of them.
     for (bool matching = true; matching && same < known;) {
         const int from = y - same;
