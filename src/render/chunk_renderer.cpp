@@ -66,18 +66,22 @@ void PrefetchLayer(const ChunkData *chunk, int y)
         __builtin_prefetch(layer + line);
 }
 
-// Finds, for every column, the highest block that is not air at or below the depth, or
-// -1 for a column of air. Layers are read whole, eight columns to a word, and sections of
-// air passed over, which costs far less than walking each column through the air above
-// the ground; the heights found are merged into words of eight without a branch.
-void FindColumnTops(const ChunkData *chunk, int depth, int16_t (&tops)[CHUNK_COLUMN_COUNT])
+// Finds, for every column, the highest block that is not air at or below the depth and
+// its id, or -1 and 0 for a column of air. Layers are read whole, eight columns to a word,
+// and sections of air passed over, which costs far less than walking each column through
+// the air above the ground; the heights and ids found are merged into words of eight
+// without a branch.
+void FindColumnTops(const ChunkData *chunk, int depth, int16_t (&tops)[CHUNK_COLUMN_COUNT],
+                    uint8_t (&topIds)[CHUNK_COLUMN_COUNT])
 {
     constexpr int words = CHUNK_COLUMN_COUNT / 8;
     uint64_t open[words];  // the top bit of byte i of word w: column w * 8 + i is still open
     uint64_t found[words]; // byte i of word w: the top of column w * 8 + i once it is closed
+    uint64_t ids[words];   // byte i of word w: the block at that top
     for (int w = 0; w < words; w++) {
         open[w] = 0x8080808080808080ull;
         found[w] = 0;
+        ids[w] = 0;
     }
     bool asked = false; // whether the layers just below y have been asked for
     for (int y = depth; y >= 0; y--) {
@@ -99,8 +103,9 @@ void FindColumnTops(const ChunkData *chunk, int depth, int16_t (&tops)[CHUNK_COL
             uint64_t bytes;
             memcpy(&bytes, layer + w * 8, 8);
             const uint64_t nonZero = NonZeroBytes(bytes);
-            const uint64_t closing = open[w] & nonZero;
-            found[w] |= height & ((closing >> 7) * 0xff);
+            const uint64_t closing = ((open[w] & nonZero) >> 7) * 0xff;
+            found[w] |= height & closing;
+            ids[w] |= bytes & closing;
             open[w] &= ~nonZero;
             stillOpen |= open[w];
         }
@@ -110,6 +115,7 @@ void FindColumnTops(const ChunkData *chunk, int depth, int16_t (&tops)[CHUNK_COL
     uint8_t openBytes[CHUNK_COLUMN_COUNT], foundBytes[CHUNK_COLUMN_COUNT];
     memcpy(openBytes, open, sizeof openBytes);
     memcpy(foundBytes, found, sizeof foundBytes);
+    memcpy(topIds, ids, sizeof topIds);
     for (int c = 0; c < CHUNK_COLUMN_COUNT; c++)
         tops[c] = openBytes[c] != 0 ? int16_t(-1) : int16_t(foundBytes[c]);
 }
@@ -359,6 +365,17 @@ bool ScanRun(const ChunkData *chunk, int column, int y, int westHeight, PlainTab
     uint8_t *ids = tables.pathIds;
     const int known = std::min(tables.pathLength, y + 1);
     int same = 0;
+    // Most often the whole path matches: where it lies in one section, that is checked
+    // without a branch per block.
+    if (known <= (y & 15) + 1) {
+        const uint8_t *blocks =
+            chunk->blockSections[y >> 4] + (y & 15) * CHUNK_COLUMN_COUNT + column;
+        unsigned differ = 0;
+        for (int i = 0; i < known; i++)
+            differ |= blocks[-i * CHUNK_COLUMN_COUNT] ^ ids[i];
+        if (differ == 0)
+            same = known;
+    }
     // A run is shorter than a section, so it lies in at most two of them.
     for (bool matching = true; matching && same < known;) {
         const int from = y - same;
@@ -407,28 +424,40 @@ bool ScanRun(const ChunkData *chunk, int column, int y, int westHeight, PlainTab
     return true;
 }
 
+// The colour of opaque block id at y, the first drawn block of a column without lighting,
+// over the western stop height westHeight: ReliefLevel from the default level, which
+// never reaches its bounds, without a branch.
+ColumnColor PlainOpaque(int id, int westHeight, int y)
+{
+    static_assert(DEFAULT_LIGHT_LEVEL + 2 <= 15 && DEFAULT_LIGHT_LEVEL - 5 >= 1);
+    const int level = DEFAULT_LIGHT_LEVEL + 2 * (westHeight < y) - 5 * (westHeight > y);
+    const uint32_t c = LightPalette[id][level];
+    return {int((c >> 16) & 0xff), int((c >> 8) & 0xff), int(c & 0xff), y};
+}
+
 // ScanColumn without lighting, spawn marks or hidden blocks: an opaque first block is the
 // colour, and a run of blocks from a translucent one is looked up in the tree of runs; a
-// column that the tree cannot follow is scanned in full.
-ColumnColor ScanPlain(const ChunkData *chunk, int x, int z, int prevHeight, int top,
+// column that the tree cannot follow is scanned in full. topId is the block at top.
+ColumnColor ScanPlain(const ChunkData *chunk, int x, int z, int prevHeight, int top, int topId,
                       PlainTables &tables, const RenderOptions &opt)
 {
     const int column = z * 16 + x;
     for (int y = top; y >= 0; y--) {
-        const uint8_t *section = chunk->blockSections[y >> 4];
-        if (section == EmptySection) {
-            y &= ~15;
-            continue;
+        int id = topId;
+        if (y != top) {
+            const uint8_t *section = chunk->blockSections[y >> 4];
+            if (section == EmptySection) {
+                y &= ~15;
+                continue;
+            }
+            id = section[(y & 15) * CHUNK_COLUMN_COUNT + column];
         }
-        const int id = section[(y & 15) * CHUNK_COLUMN_COUNT + column];
         const int kind = tables.blockClass[id];
         if (kind == BLOCK_SKIPPED)
             continue;
         const int westHeight = prevHeight == -1 ? y : prevHeight;
-        if (kind == BLOCK_OPAQUE) {
-            const uint32_t c = LightPalette[id][ReliefLevel(DEFAULT_LIGHT_LEVEL, westHeight, y)];
-            return {int((c >> 16) & 0xff), int((c >> 8) & 0xff), int(c & 0xff), y};
-        }
+        if (kind == BLOCK_OPAQUE)
+            return PlainOpaque(id, westHeight, y);
         ColumnColor out;
         if (ScanRun(chunk, column, y, westHeight, tables, &out))
             return out;
@@ -525,14 +554,9 @@ PlainTables *PlainTablesFor(const RenderOptions &opt, PlainTables &tables)
     return &tables;
 }
 
-// Scans, shades and stores column (x, z); returns its stop height for the next column.
-// plain holds the lookups of a render without lighting, spawn marks or hidden blocks, and
-// is null for any other.
-int RenderColumn(ChunkData *chunk, int x, int z, int prevHeight, int top, const RenderOptions &opt,
-                 PlainTables *plain)
+// Shades and stores column (x, z); returns its stop height for the next column.
+int StoreColumn(ChunkData *chunk, int x, int z, ColumnColor col, const RenderOptions &opt)
 {
-    ColumnColor col = plain ? ScanPlain(chunk, x, z, prevHeight, top, *plain, opt)
-                            : ScanColumn(chunk, x, z, prevHeight, top, opt);
     if (opt.shade)
         ShadeByDepth(col, opt.depth);
     if (opt.seedSelected && (opt.depth <= 16 || x == 0 || x == 15 || z == 0 || z == 15))
@@ -540,11 +564,9 @@ int RenderColumn(ChunkData *chunk, int x, int z, int prevHeight, int top, const 
     if (opt.cave)
         ShadeByCave(chunk, x, z, col);
 
-    uint8_t *pixel = chunk->image + (z * 16 + x) * 4;
-    pixel[0] = uint8_t(col.r);
-    pixel[1] = uint8_t(col.g);
-    pixel[2] = uint8_t(col.b);
-    pixel[3] = 255;
+    const uint32_t pixel = uint32_t(uint8_t(col.r)) | uint32_t(uint8_t(col.g)) << 8 |
+                           uint32_t(uint8_t(col.b)) << 16 | 0xffu << 24;
+    memcpy(chunk->image + (z * 16 + x) * 4, &pixel, sizeof pixel);
     chunk->heightMap[z * 16 + x] = uint8_t(col.stopHeight);
     return col.stopHeight;
 }
@@ -564,13 +586,23 @@ void RenderChunk(ChunkData *chunk, const uint8_t *westHeights, int depth, uint32
     for (size_t line = 0; line < sizeof chunk->heightMap; line += 64)
         __builtin_prefetch(chunk->heightMap + line, 1);
     int16_t tops[CHUNK_COLUMN_COUNT];
-    FindColumnTops(chunk, depth, tops);
+    uint8_t topIds[CHUNK_COLUMN_COUNT];
+    FindColumnTops(chunk, depth, tops, topIds);
     PrefetchBelowTops(chunk, tops);
     // Rows run west to east because each column is shaded against the one before it.
     for (int z = 0; z < 16; z++) {
         int prevHeight = westHeights ? westHeights[z * 16 + 15] : -1;
-        for (int x = 0; x < 16; x++)
-            prevHeight = RenderColumn(chunk, x, z, prevHeight, tops[z * 16 + x], opt, plain);
+        for (int x = 0; x < 16; x++) {
+            const int c = z * 16 + x, top = tops[c], id = topIds[c];
+            ColumnColor col;
+            if (!plain)
+                col = ScanColumn(chunk, x, z, prevHeight, top, opt);
+            else if (plain->blockClass[id] == BLOCK_OPAQUE) // most often: the top ends the scan
+                col = PlainOpaque(id, prevHeight == -1 ? top : prevHeight, top);
+            else
+                col = ScanPlain(chunk, x, z, prevHeight, top, id, *plain, opt);
+            prevHeight = StoreColumn(chunk, x, z, col, opt);
+        }
     }
 }
 
@@ -582,6 +614,12 @@ void RenderWestColumn(ChunkData *chunk, const uint8_t *westHeights, int depth, u
     const RenderOptions opt = OptionsOf(depth, flags, seedSelected);
     PlainTables tables;
     PlainTables *plain = PlainTablesFor(opt, tables);
-    for (int z = 0; z < 16; z++) // 16 columns: a scan from the depth costs less than the tops
-        RenderColumn(chunk, 0, z, westHeights ? westHeights[z * 16 + 15] : -1, depth, opt, plain);
+    for (int z = 0; z < 16; z++) { // 16 columns: a scan from the depth costs less than the tops
+        const int column = z * 16;
+        const int id = chunk->blockSections[depth >> 4][(depth & 15) * CHUNK_COLUMN_COUNT + column];
+        const int prevHeight = westHeights ? westHeights[column + 15] : -1;
+        const ColumnColor col = plain ? ScanPlain(chunk, 0, z, prevHeight, depth, id, *plain, opt)
+                                      : ScanColumn(chunk, 0, z, prevHeight, depth, opt);
+        StoreColumn(chunk, 0, z, col, opt);
+    }
 }
