@@ -60,8 +60,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     cursor = 0;
     NbtNameIs(r, "Sections");
     char name[8];
-    NbtReadName(r, name, sizeof name);
+    int length = 0;
+    const char *view = NbtReadNameView(r, name, sizeof name, &length);
     CheckCursor(cursor, n, "names");
+    // A name seen in place lies wholly inside the data; any other is the copy.
+    const bool inPlace = view != name;
+    if (inPlace && (length < 0 || reinterpret_cast<const uint8_t *>(view) < data ||
+                    reinterpret_cast<const uint8_t *>(view) + length > data + size)) {
+        fprintf(stderr, "a name of %d bytes seen outside the data\n", length);
+        abort();
+    }
 
     // The primitives with lengths and positions from the data itself, negative and huge
     // ones included.

@@ -53,7 +53,8 @@ void WalkCompound(NbtReader r, int depth)
         if (type == TAG_End)
             return;
         char name[32];
-        NbtReadName(r, name, sizeof name);
+        int length;
+        NbtReadNameView(r, name, sizeof name, &length);
         WalkPayload(r, type, depth + 1);
     }
 }

@@ -23,6 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static ChunkData *chunk = static_cast<ChunkData *>(calloc(1, sizeof(ChunkData)));
     if (!made || !chunk)
         abort();
+    ReleaseRegionFile(&callerLoader); // each input is a file of its own, read afresh
     FuzzWriteFile(dir + "/region/r.0.0.mca", data, size);
 
     int slots[SLOTS_READ] = {0, -1, -1, -1};
