@@ -183,11 +183,11 @@ int ReadSectionArray(NbtReader r, SectionArray *array, int32_t full, uint8_t *co
     return 1;
 }
 
-// Reads the section's Y: the first member of that name from the tag at the reader. -1 when it is
-// missing, not a byte or too high.
-int FindSectionY(NbtReader r)
+// The section index in a Y member of type, the reader at its payload; -1 when it is not a
+// byte or too high.
+int ReadSectionY(NbtReader r, int type)
 {
-    if (NbtFindTag(r, "Y") != TAG_Byte)
+    if (type != TAG_Byte)
         return -1;
     const int s = NbtReadByte(r);
     return s < CHUNK_SECTION_COUNT ? s : -1;
@@ -210,13 +210,13 @@ int ReadSection(NbtReader r, ChunkScratch *chunk)
         const bool blocks = type == TAG_Byte_Array && NameIs(name, length, "Blocks");
         const bool light = type == TAG_Byte_Array && NameIs(name, length, "BlockLight");
         if (s < 0 && isY) {
-            if (type != TAG_Byte || (s = NbtReadByte(r)) >= CHUNK_SECTION_COUNT)
+            if ((s = ReadSectionY(r, type)) < 0)
                 return 0;
         } else if (blocks || light) {
             if (s < 0) {
                 const int64_t array = NbtTell(r);
                 NbtSkipPayload(r, type);
-                if ((s = FindSectionY(r)) < 0)
+                if ((s = ReadSectionY(r, NbtFindTag(r, "Y"))) < 0)
                     return 0;
                 NbtSeek(r, array);
             }
