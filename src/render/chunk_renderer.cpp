@@ -2,6 +2,7 @@
 
 #include "gelvane.h"
 #include "render/palette.h"
+#include "world/prefetch.h"
 
 #include <algorithm>
 #include <bit>
@@ -63,7 +64,7 @@ void PrefetchLayer(const ChunkData *chunk, int y)
 {
     const uint8_t *layer = chunk->blockSections[y >> 4] + (y & 15) * CHUNK_COLUMN_COUNT;
     for (int line = 0; line < CHUNK_COLUMN_COUNT; line += 64)
-        __builtin_prefetch(layer + line);
+        PrefetchRead(layer + line);
 }
 
 // Finds, for every column, the highest block that is not air at or below the depth and
@@ -582,9 +583,9 @@ void RenderChunk(ChunkData *chunk, const uint8_t *westHeights, int depth, uint32
     // The image and height map are written column by column; asked for now, their lines
     // arrive while the tops are found instead of holding up the stores.
     for (size_t line = 0; line < sizeof chunk->image; line += 64)
-        __builtin_prefetch(chunk->image + line, 1);
+        PrefetchWrite(chunk->image + line);
     for (size_t line = 0; line < sizeof chunk->heightMap; line += 64)
-        __builtin_prefetch(chunk->heightMap + line, 1);
+        PrefetchWrite(chunk->heightMap + line);
     int16_t tops[CHUNK_COLUMN_COUNT];
     uint8_t topIds[CHUNK_COLUMN_COUNT];
     FindColumnTops(chunk, depth, tops, topIds);

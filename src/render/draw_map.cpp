@@ -6,6 +6,7 @@
 #include "render/palette.h"
 #include "render/view_geometry.h"
 #include "world/pool_slabs.h"
+#include "world/prefetch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -72,7 +73,7 @@ void PrefetchLines(const ChunkData *record, int lineFrom, int lineTo)
 {
     if (record)
         for (int line = lineFrom; line < lineTo; line++)
-            __builtin_prefetch(reinterpret_cast<const char *>(record) + line * 64);
+            PrefetchRead(reinterpret_cast<const char *>(record) + line * 64);
 }
 
 // Writes the part inside the buffer of one row of the tile at x from the 16-pixel source
@@ -176,7 +177,7 @@ void BlitTileRow(int64_t px, int64_t py, const uint8_t *const *images, int64_t c
         if (ahead && lineTo == lineFrom + 1) {
             for (int64_t j = inner; j < outer; j++) {
                 if (ahead[j])
-                    __builtin_prefetch(reinterpret_cast<const char *>(ahead[j]) + lineFrom * 64);
+                    PrefetchRead(reinterpret_cast<const char *>(ahead[j]) + lineFrom * 64);
                 memcpy(row + (px + j * 16) * 4, images[j] + k * 64, 64);
             }
         } else {
@@ -266,7 +267,7 @@ void PrefetchRecord(const ChunkData *chunk)
 {
     const char *p = reinterpret_cast<const char *>(chunk);
     for (size_t line = 0; line < offsetof(ChunkData, heightMap); line += 64)
-        __builtin_prefetch(p + line);
+        PrefetchRead(p + line);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "gelvane.h"
 #include "world/chunk_records.h"
 #include "world/pool_slabs.h"
+#include "world/prefetch.h"
 #include "world/region.h"
 
 #include <cstdlib>
@@ -71,7 +72,7 @@ ChunkData *FindChunk(int32_t x, int32_t z)
 void PrefetchChunkNode(int32_t x, int32_t z)
 {
     if (buckets)
-        __builtin_prefetch(buckets[BucketOf(x, z)]);
+        PrefetchRead(buckets[BucketOf(x, z)]);
 }
 
 // Once the cache is full, each insert takes the node of the entry inserted cacheCapacity

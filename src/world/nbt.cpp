@@ -160,9 +160,12 @@ int NbtAtEnd(NbtReader r)
         return Remaining(r) == 0;
     if (!r.file)
         return 1;
-    int error = Z_OK;
-    gzerror(r.file, &error);
-    return error != Z_OK || gzeof(r.file);
+    // Peeks one byte: zlib reports a stream cut short as soon as it has inflated the last
+    // input it has, while the bytes it inflated before the cut are still there to read.
+    const int c = gzgetc(r.file);
+    if (c < 0)
+        return 1;
+    return gzungetc(c, r.file) < 0;
 }
 
 void NbtReadBytes(NbtReader r, void *dst, int32_t n)

@@ -1,6 +1,7 @@
 #include "world/region.h"
 
 #include "world/chunk_cache.h"
+#include "world/regular_file.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,7 +9,6 @@
 
 #if !defined(_WIN32)
 #include <cerrno>
-#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -60,7 +60,7 @@ int64_t ReadAt(RegionFile *region, int64_t offset, uint8_t *dst, size_t n)
 
 int OpenRegionFile(RegionFile *region)
 {
-    region->fd = open(region->path, O_RDONLY | O_CLOEXEC);
+    region->fd = OpenRegularFile(region->path);
     return region->fd >= 0;
 }
 

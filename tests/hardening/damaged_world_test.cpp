@@ -18,6 +18,10 @@
 #include <random>
 #include <regex>
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
 using namespace hardening;
 namespace fs = std::filesystem;
 
@@ -389,9 +393,13 @@ TEST_F(DamagedLevelDat, GzipCutAtEveryByte)
         answers.push_back(Ask(world));
     }
     ExpectCutAnswers(answers);
-    EXPECT_EQ(answers.back().values[0], 100);
-    EXPECT_EQ(answers.back().values[8], 10);
-    EXPECT_EQ(answers.back().seed, info.seed);
+    // A file that lacks only some of its 8-byte trailer still holds every value whole.
+    for (size_t n = gzip.size() - 8; n <= gzip.size(); n++) {
+        EXPECT_EQ(answers[n].values[0], 100) << n << " bytes";
+        EXPECT_EQ(answers[n].values[5], 6) << n << " bytes";
+        EXPECT_EQ(answers[n].values[8], 10) << n << " bytes";
+        EXPECT_EQ(answers[n].seed, info.seed) << n << " bytes";
+    }
 }
 
 TEST_F(DamagedLevelDat, NbtCutShortThenCompressed)
@@ -431,5 +439,35 @@ TEST_F(DamagedLevelDat, NotGzipAtAll)
     fs::create_directory(world + "/level.dat");
     EXPECT_EQ(Ask(world).values[0], 0);
 }
+
+#if !defined(_WIN32)
+// A FIFO where level.dat or a region file belongs answers as a missing file does, at once:
+// opening one for reading would wait for a writer that never comes.
+TEST_F(DamagedLevelDat, FifoInPlaceOfAFile)
+{
+    fixture::World w(world);
+    w.level = info;
+    w.chunk(0, 0) = DistinctChunk(0, 0);
+    w.chunk(1, 0) = DistinctChunk(1, 0);
+    ASSERT_TRUE(w.write());
+    const ChunkView view = {0, 0, 2, 1};
+    const std::vector<uint8_t> clean = DrawView(world, view);
+    const std::vector<uint8_t> missing(MissingChunkImage, MissingChunkImage + 1024);
+    ASSERT_NE(Tile(clean, view, 0, 0), missing);
+
+    fs::remove(world + "/level.dat");
+    ASSERT_EQ(mkfifo((world + "/level.dat").c_str(), 0600), 0);
+    const LevelAnswers a = Ask(world);
+    for (int v : a.values)
+        EXPECT_EQ(v, 0);
+    EXPECT_EQ(a.seed, 0);
+
+    fs::remove(RegionPath(world, 0, 0));
+    ASSERT_EQ(mkfifo(RegionPath(world, 0, 0).c_str(), 0600), 0);
+    const std::vector<uint8_t> drawn = DrawView(world, view);
+    EXPECT_EQ(Tile(drawn, view, 0, 0), missing);
+    EXPECT_EQ(Tile(drawn, view, 0, 1), missing);
+}
+#endif
 
 } // namespace

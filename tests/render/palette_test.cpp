@@ -70,6 +70,9 @@ const LightCase kLightCases[] = {
     {"level 0 exists and is black for grey", 1, 0, {0, 0, 0}},
     {"translucent water at the default level", 9, 12, {11, 39, 125}},
     {"water one level above a rise", 9, 14, {18, 46, 132}},
+    // Products that land on a whole number, whose truncation a fused multiply-add moves.
+    {"white cake at full light stays white", 92, 15, {255, 255, 255}},
+    {"grey dispenser at full light stays grey", 23, 15, {111, 111, 111}},
 };
 
 TEST_F(PaletteTest, LightPaletteScalesLumaAndKeepsChroma)
