@@ -95,6 +95,23 @@ bool CreateInUpdate(ColorScheme &scheme, StoreKey *key)
     return StoreSet(key, name, STORE_BINARY, record, sizeof record) == STORE_OK;
 }
 
+// Whether record claims the id of another value: the value named after its id exists and
+// holds something else. Editing or removing such a record would change that value, so it
+// is left out; a record whose id names no value is listed by that id.
+bool BorrowsAnotherValue(int32_t id, const uint8_t *record, const SchemeKey &key)
+{
+    char name[50];
+    SchemeValueName(id, name);
+    uint8_t stored[SCHEME_RECORD_SIZE];
+    uint32_t type = STORE_NONE;
+    uint32_t size = sizeof stored;
+    const StoreResult r = StoreQuery(key.get(), name, &type, stored, &size);
+    if (r == STORE_NOT_FOUND)
+        return false;
+    return r != STORE_OK || type != STORE_BINARY || size != SCHEME_RECORD_SIZE ||
+           memcmp(stored, record, SCHEME_RECORD_SIZE) != 0;
+}
+
 } // namespace
 
 void SchemeValueName(int32_t id, char (&out)[50])
@@ -148,7 +165,9 @@ int NextScheme(int index, ColorScheme &scheme, const SchemeKey &key)
         ++index;
         if (r == STORE_OK && type == STORE_BINARY && size == SCHEME_RECORD_SIZE) {
             DecodeScheme(record, scheme);
-            return index;
+            if (!BorrowsAnotherValue(scheme.id, record, key))
+                return index;
+            continue;
         }
         // A value of another type or size is not a scheme; the end of the values, or a
         // store that fails, ends the enumeration.

@@ -40,7 +40,8 @@ bool CreateScheme(ColorScheme &scheme, const SchemeKey &key);
 
 // One step of the enumeration of stored schemes: starting at value index index, finds the
 // next value that holds a scheme record, reads it into scheme and returns the index to
-// pass next (at least 1). Returns 0 at the end of the values or when the store fails.
+// pass next (at least 1); a record whose id names another value is passed over. Returns 0
+// at the end of the values or when the store fails.
 int NextScheme(int index, ColorScheme &scheme, const SchemeKey &key);
 
 // Reads the scheme whose value is named after scheme.id into scheme (id, name and colours).

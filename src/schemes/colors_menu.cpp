@@ -29,10 +29,12 @@ QAction *FindCommand(QMenu *colors, int command)
     return nullptr;
 }
 
+// Only the checked item is checkable: an item that is would take a check mark of its own
+// when chosen, before the choice is handled, and styles draw an empty box beside it.
 void CheckCommand(QMenu *colors, int command, bool checked)
 {
     if (QAction *action = FindCommand(colors, command)) {
-        action->setCheckable(true);
+        action->setCheckable(checked);
         action->setChecked(checked);
     }
 }
@@ -52,7 +54,6 @@ void RebuildSchemeMenu(QMenu *colors)
         auto *action = new QAction(SchemeName(scheme), colors);
         action->setData(STANDARD_COMMAND + schemeMenuCount);
         action->setProperty(SCHEME_ID_PROPERTY, scheme.id);
-        action->setCheckable(true);
         colors->insertAction(standard, action);
         ++schemeMenuCount;
     }

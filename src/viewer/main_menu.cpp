@@ -38,7 +38,7 @@ const MenuItem kViewItems[] = {
 };
 
 const MenuItem kColorsItems[] = {
-    {"&Standard", IDM_STANDARD, true},
+    {"&Standard", IDM_STANDARD, false}, // checkable while checked
     {nullptr, 0, false},
     {"&Color Schemes...", IDM_COLOR_SCHEMES, false},
 };

@@ -2,13 +2,9 @@
 
 #include "gelvane.h"
 #include "world/nbt.h"
-#include "world/regular_file.h"
+#include "world/world_file.h"
 
 #include <cstdio>
-
-#if !defined(_WIN32)
-#include <unistd.h>
-#endif
 
 int64_t WorldSeed = 0;
 
@@ -27,17 +23,7 @@ gzFile OpenLevel(const char *world)
     const int length = snprintf(path, sizeof path, "%s/level.dat", world);
     if (length < 0 || length >= LEVEL_PATH_SIZE)
         return nullptr;
-#if defined(_WIN32)
-    return gzopen(path, "rb");
-#else
-    const int fd = OpenRegularFile(path);
-    if (fd < 0)
-        return nullptr;
-    gzFile file = gzdopen(fd, "rb");
-    if (!file)
-        close(fd);
-    return file;
-#endif
+    return OpenWorldGzip(path);
 }
 
 // The readers of a value that the end of the file may cut short: such a value reads as 0,

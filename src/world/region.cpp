@@ -1,7 +1,7 @@
 #include "world/region.h"
 
 #include "world/chunk_cache.h"
-#include "world/regular_file.h"
+#include "world/world_file.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -34,7 +34,7 @@ int GetScratch(ChunkLoader *loader)
 
 int OpenRegionFile(RegionFile *region)
 {
-    region->file = fopen(region->path, "rb");
+    region->file = OpenWorldFile(region->path);
     if (!region->file)
         return 0;
     setvbuf(region->file, nullptr, _IONBF, 0); // exact reads: a location entry, then sectors

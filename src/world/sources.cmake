@@ -7,5 +7,5 @@ set(GELVANE_WORLD_SOURCES
     world/pool_slabs.cpp
     world/chunk_inflate.cpp
     world/region.cpp
-    world/regular_file.cpp
+    world/world_file.cpp
 )

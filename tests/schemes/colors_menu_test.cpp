@@ -27,7 +27,6 @@ struct ColorsPopup {
     {
         QAction *standard = menu.addAction("&Standard");
         standard->setData(3000);
-        standard->setCheckable(true);
         menu.addSeparator();
         menu.addAction("&Color Schemes...")->setData(514);
     }
@@ -162,9 +161,12 @@ TEST_F(ColorsMenu, ChoosingASchemeRecoloursTheMap)
     EXPECT_EQ(world.pixel(), STANDARD_GRASS);
     EXPECT_EQ(refreshes, 3);
 
-    // Commands past the range handed here change nothing.
+    // Commands past the range handed here change nothing, and choosing an item sets no
+    // mark of its own before its command is handled.
     SelectColorScheme(&popup.menu, 4000, refresh);
     EXPECT_EQ(refreshes, 3);
+    EXPECT_EQ(popup.checked(), std::vector<int>{3000});
+    popup.at(0)->trigger();
     EXPECT_EQ(popup.checked(), std::vector<int>{3000});
 
     // A scheme another viewer removed gives the standard colours, and the mark says so.

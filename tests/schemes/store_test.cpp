@@ -99,6 +99,27 @@ TEST_F(SchemeStore, EnumerationTakesOnlyWholeBinaryRecords)
     EXPECT_EQ(kept.colors[0], 0x11223344u);
 }
 
+TEST_F(SchemeStore, RecordClaimingAnotherValuesIdIsLeftOut)
+{
+    const std::vector<uint8_t> impostor = RecordBytes(RecordWithId(2, u"impostor"));
+    const std::vector<uint8_t> seven = RecordBytes(RecordWithId(7, u"seven"));
+    const std::vector<uint8_t> six = RecordBytes(RecordWithId(6, u"six"));
+    EXPECT_EQ(AddScheme(u"a"), 1);
+    EXPECT_EQ(AddScheme(u"b"), 2);
+    // Listed as scheme 2, the copy under "scheme 9" would have edits and removals land on
+    // the real scheme 2, and the one under "scheme 5" on a value that is no scheme at all;
+    // a record whose id names no value is still listed by that id.
+    SetRaw("scheme 9", STORE_BINARY, impostor);
+    SetRaw("scheme 8", STORE_BINARY, seven);
+    SetRaw("scheme 6", STORE_DWORD, {6, 0, 0, 0});
+    SetRaw("scheme 5", STORE_BINARY, six);
+
+    std::vector<ColorScheme> schemes = StoredSchemes();
+    EXPECT_EQ(SortedIds(schemes), (std::vector<int32_t>{1, 2, 7}));
+    EXPECT_EQ(Name(WithId(schemes, 2)), u"b");
+    EXPECT_EQ(Name(WithId(schemes, 7)), u"seven");
+}
+
 TEST_F(SchemeStore, ValueNamesIgnoreCase)
 {
     for (const char16_t *name : {u"a", u"b", u"c"})

@@ -1,8 +1,9 @@
 // Region files as Windows shares and seeks them: a chunk loads while another program
-// holds its file open for reading and writing, and a chunk stored past 4 GiB into its
-// file loads as well.
+// holds its file open for reading and writing, a chunk stored past 4 GiB into its file
+// loads as well, and so does a world in a folder whose name the code page cannot spell.
 #include "world/region.h"
 
+#include "gelvane.h"
 #include "world/chunk_cache.h"
 
 #include "fixture.h"
@@ -102,6 +103,29 @@ TEST(RegionFileAccess, LoadsAChunkStoredPast4GiB)
 
     EXPECT_TRUE(LoadsStone(dir));
     std::filesystem::remove_all(dir);
+}
+
+// The library takes paths in UTF-8, as the viewer passes them; a folder whose name the
+// system's code page cannot spell is read all the same.
+TEST(RegionFileAccess, ReadsAWorldWhoseFolderNameIsOutsideTheCodePage)
+{
+    namespace fs = std::filesystem;
+    const std::string base = fixture::TempDir("gelvane-name");
+    fixture::World w(base + "/plain");
+    w.level.spawnX = 100;
+    w.chunk(0, 0).set(3, 10, 4, 1);
+    ASSERT_TRUE(w.write());
+    const std::u8string name = u8"W\u00f6rld \u4e16\u754c";
+    std::error_code ec;
+    fs::rename(fs::path(base) / "plain", fs::path(base) / name, ec);
+    ASSERT_FALSE(ec) << ec.message();
+    const std::string world = base + "/" + std::string(name.begin(), name.end());
+
+    int x = 0, y = 0, z = 0;
+    GetSpawn(world.c_str(), &x, &y, &z);
+    EXPECT_EQ(x, 100);
+    EXPECT_TRUE(LoadsStone(world));
+    fs::remove_all(base);
 }
 
 } // namespace
