@@ -3,6 +3,7 @@
 #include "about_dialog.h"
 #include "accelerators.h"
 #include "colors_menu.h"
+#include "depth_slider.h"
 #include "view_commands.h"
 #include "world_list.h"
 
@@ -103,7 +104,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), filePicker(PickLe
     client = new ClientArea(this);
     setCentralWidget(client);
 
-    slider = new QSlider(Qt::Horizontal, client);
+    slider = new DepthSlider(client);
     slider->setRange(0, 255);
     slider->setPageStep(10);
     slider->setTickPosition(QSlider::NoTicks);
@@ -117,6 +118,9 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), filePicker(PickLe
 
     status = new QStatusBar(client);
     status->setSizeGripEnabled(false);
+    // Clicks and moves over the status bar are its own, as over any other control: they
+    // neither start a drag of the map nor change the readout.
+    status->setAttribute(Qt::WA_NoMousePropagation);
     readoutLabel = new QLabel(status);
     readoutLabel->setTextFormat(Qt::PlainText);
     progress = new QProgressBar(status);

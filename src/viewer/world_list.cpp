@@ -1,6 +1,7 @@
 #include "world_list.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -23,8 +24,10 @@ QStringList ListWorlds(const QString &saves)
         return names;
     const QStringList entries = dir.entryList(
         QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::NoSort);
+    // System lets hidden and system folders through on Windows, but on other systems also
+    // FIFOs, sockets and broken links, which are no folders.
     for (const QString &name : entries)
-        if (!name.startsWith(QLatin1Char('.')))
+        if (!name.startsWith(QLatin1Char('.')) && QFileInfo(dir.filePath(name)).isDir())
             names.append(name);
     // Windows lists a folder by the upper-cased names, unit by unit; the exact spelling
     // breaks ties so that the order never depends on the file system.

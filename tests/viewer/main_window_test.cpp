@@ -18,6 +18,12 @@
 #include <QStatusBar>
 #include <QtTest>
 
+#include <filesystem>
+
+#if !defined(Q_OS_WIN)
+#include <sys/stat.h>
+#endif
+
 class MainWindowTest : public QObject
 {
     Q_OBJECT
@@ -330,6 +336,15 @@ void MainWindowTest::keysWheelDragAndSlider()
     QCOMPARE(view.centerZ, 6.0);
     QCOMPARE(window.navState().dragging, 0);
 
+    // A press on the status bar is the status bar's: no drag follows.
+    QStatusBar *status = window.mapStatusBar();
+    const QPoint onStatus(450, status->height() / 2);
+    QTest::mousePress(status, Qt::LeftButton, {}, onStatus);
+    QCOMPARE(window.navState().dragging, 0);
+    QTest::mouseMove(status, onStatus - QPoint(40, 0));
+    QTest::mouseRelease(status, Qt::LeftButton, {}, onStatus - QPoint(40, 0));
+    QCOMPARE(view.centerX, -104.0);
+
     window.depthSlider()->setValue(255);
     QCOMPARE(view.depth, 0);
     QCOMPARE(window.depthLabel()->text(), QStringLiteral("0"));
@@ -356,6 +371,18 @@ void MainWindowTest::sliderFocusStopsAccelerators()
     QVERIFY(window.isVisible());
     QTest::keyClick(slider, Qt::Key_End);
     QCOMPARE(window.depthLabel()->text(), QStringLiteral("0"));
+
+    // Its keys step it as a trackbar's do: Up and Page Up towards the left end, depth 255.
+    slider->setValue(100);
+    const std::pair<Qt::Key, const char *> steps[] = {
+        {Qt::Key_Up, "156"},       {Qt::Key_PageUp, "166"}, {Qt::Key_PageDown, "156"},
+        {Qt::Key_PageDown, "146"}, {Qt::Key_Down, "145"},   {Qt::Key_Left, "146"},
+        {Qt::Key_Right, "145"},    {Qt::Key_Home, "255"},
+    };
+    for (const auto &[key, depth] : steps) {
+        QTest::keyClick(slider, key);
+        QCOMPARE(window.depthLabel()->text(), QString::fromLatin1(depth));
+    }
 
     // A click on the map gives the keys back to it, keypad digits included.
     QTest::mouseClick(window.clientArea(), Qt::LeftButton, {}, CentrePoint(window));
@@ -485,6 +512,11 @@ void MainWindowTest::worldListFromTheSavesFolder()
     QVERIFY(fixture::MakeDirs(root + "/.backup"));
     QVERIFY(fixture::MakeDirs(root + "/Beta & Co"));
     QVERIFY(fixture::WriteFile(root + "/notes.txt", {'x'}));
+#if !defined(Q_OS_WIN)
+    // Entries that are neither files nor folders are no worlds either.
+    QCOMPARE(mkfifo((root + "/pipe").c_str(), 0600), 0);
+    std::filesystem::create_symlink(root + "/gone", root + "/broken link");
+#endif
 
     MainWindow window;
     qputenv("HOME", home.toUtf8());
