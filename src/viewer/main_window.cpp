@@ -4,6 +4,7 @@
 #include "accelerators.h"
 #include "colors_menu.h"
 #include "depth_slider.h"
+#include "letter_keys.h"
 #include "view_commands.h"
 #include "world_list.h"
 
@@ -247,7 +248,7 @@ void MainWindow::keyPressed(QKeyEvent *event)
     // navigate nor act as accelerators.
     if (QWidget *focus = focusWidget(); focus != nullptr && focus != client)
         return;
-    int key = event->key();
+    int key = LetterKey(event);
     Qt::KeyboardModifiers modifiers = event->modifiers();
     if (int command = VirtualKeyCommand(key, modifiers & ~Qt::KeypadModifier)) {
         if (QAction *action = commandAction(command))
@@ -271,7 +272,7 @@ void MainWindow::keyReleased(QKeyEvent *event)
         return;
     if (QWidget *focus = focusWidget(); focus != nullptr && focus != client)
         return;
-    KeyUp(nav, event->key());
+    KeyUp(nav, LetterKey(event));
 }
 
 void MainWindow::mousePressed(QMouseEvent *event)

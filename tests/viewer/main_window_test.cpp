@@ -40,6 +40,7 @@ class MainWindowTest : public QObject
     void inputBeforeAWorldChangesNothing();
     void keysWheelDragAndSlider();
     void sliderFocusStopsAccelerators();
+    void letterKeysOfOtherScriptsByPlace();
     void viewCommands_data();
     void viewCommands();
     void jumpsScaleInTheNether();
@@ -392,6 +393,43 @@ void MainWindowTest::sliderFocusStopsAccelerators()
     QVERIFY(Checked(window, IDM_LIGHTING));
     QTest::keyClick(window.clientArea(), Qt::Key_F5);
     QCOMPARE(window.mapView().flags, RF_LIGHTING | RF_NETHER);
+}
+
+// The native codes of the key where W lies on a US keyboard, as the platform reports them.
+#if defined(Q_OS_WIN)
+constexpr quint32 kScanCodeAtW = 0x11, kVirtualKeyAtW = 'W';
+#elif defined(Q_OS_MACOS)
+constexpr quint32 kScanCodeAtW = 0, kVirtualKeyAtW = 0x0D;
+#else
+constexpr quint32 kScanCodeAtW = 25, kVirtualKeyAtW = 0;
+#endif
+
+void MainWindowTest::letterKeysOfOtherScriptsByPlace()
+{
+    MainWindow window;
+    Show(window);
+    OpenThroughDialog(window, plains);
+    QWidget *client = window.clientArea();
+    const double z = window.mapView().centerZ;
+
+    // Under a Cyrillic layout the key of W types TSE, and pans as W does.
+    QKeyEvent tse(QEvent::KeyPress, 0x426, Qt::NoModifier, kScanCodeAtW, kVirtualKeyAtW, 0,
+                  QStringLiteral("\u0446"));
+    QApplication::sendEvent(client, &tse);
+    QCOMPARE(window.navState().panKeys, 0x1);
+    QVERIFY(window.mapView().centerZ < z);
+    QKeyEvent tseUp(QEvent::KeyRelease, 0x426, Qt::NoModifier, kScanCodeAtW, kVirtualKeyAtW, 0,
+                    QStringLiteral("\u0446"));
+    QApplication::sendEvent(client, &tseUp);
+    QCOMPARE(window.navState().panKeys, 0);
+
+    // Under a French layout the same key types Z, which is no pan key there.
+    const double panned = window.mapView().centerZ;
+    QKeyEvent french(QEvent::KeyPress, Qt::Key_Z, Qt::NoModifier, kScanCodeAtW, kVirtualKeyAtW, 0,
+                     QStringLiteral("z"));
+    QApplication::sendEvent(client, &french);
+    QCOMPARE(window.navState().panKeys, 0);
+    QCOMPARE(window.mapView().centerZ, panned);
 }
 
 void MainWindowTest::viewCommands_data()
