@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -118,6 +120,14 @@ const PictureCase kPictureCases[] = {
      64,
      {{32, 40, 96, 116, 96, 255}, {40, 40, 96, 96, 96, 255}, {16, 0, 96, 96, 96, 255}}},
     {"the Nether frames its own chunks", {"--nether"}, 16, 16, {{8, 8, 96, 96, 96, 255}}},
+    // Tiles are trunc(16 x zoom) pixels wide, so the frame is whole tiles and its last
+    // column and row still show chunks.
+    {"zoom 1.3 frames tiles of 20 pixels",
+     {"--zoom", "1.3"},
+     60,
+     80,
+     {{59, 45, 96, 96, 96, 255}, {10, 79, 90, 149, 47, 255}}},
+    {"zoom 0.1 frames one pixel per chunk", {"--zoom", "0.1"}, 3, 4, {{2, 2, 96, 96, 96, 255}}},
     {"the End frames its own chunks",
      {"--end"},
      32,
@@ -166,6 +176,54 @@ TEST_F(RenderTool, InfoPrintsLevelDat)
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "spawn: 10 70 -20\nplayer spawn: -5 66 7\nplayer: 100 64 -33\nseed: 1\n");
     EXPECT_EQ(r.err, "");
+}
+
+TEST_F(RenderTool, FailedWriteLeavesTheEarlierPicture)
+{
+    const std::string png = output("kept.png");
+    const fixture::Bytes earlier(300, 'p');
+    ASSERT_TRUE(fixture::WriteFile(png, earlier));
+    ToolRun r = RunTool(GELVANE_RENDER_PATH,
+                        {*dir, "-o", png, "--center", "0,0", "--size", "512x512"}, 400);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
+    std::ifstream f(png, std::ios::binary);
+    EXPECT_EQ(fixture::Bytes(std::istreambuf_iterator<char>(f), {}), earlier);
+    // Nothing else is left behind beside it.
+    int files = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(*dir))
+        files += entry.path().filename().string().rfind("kept.png", 0) == 0;
+    EXPECT_EQ(files, 1);
+    std::filesystem::remove(png);
+}
+
+// The map library reads paths of up to 255 bytes; the tool refuses a world it would draw
+// as missing for the length of its path alone.
+TEST_F(RenderTool, RefusesAWorldWhosePathsTheLibraryCannotOpen)
+{
+    const std::string root = fixture::TempDir("gelvane-render-long");
+    for (size_t length : {size_t(240), size_t(250)}) {
+        SCOPED_TRACE(length);
+        const std::string world = root + "/" + std::string(length - root.size() - 1, 'w');
+        ASSERT_EQ(world.size(), length);
+        fixture::World w(world);
+        FlatStone(w.chunk(0, 0));
+        ASSERT_TRUE(w.write());
+        const std::string png = root + "/long.png";
+        for (const std::vector<std::string> &args :
+             {std::vector<std::string>{world, "-o", png}, {"--info", world}}) {
+            ToolRun r = Render(args);
+            if (args[0] == "--info" && length == 240) {
+                EXPECT_EQ(r.status, 0) << "level.dat still fits";
+                continue;
+            }
+            EXPECT_EQ(r.status, 2);
+            EXPECT_NE(r.err.find("too long"), std::string::npos) << r.err;
+            EXPECT_FALSE(std::filesystem::exists(png));
+        }
+        std::filesystem::remove_all(world);
+    }
+    std::filesystem::remove_all(root);
 }
 
 TEST_F(RenderTool, HelpListsEveryOption)

@@ -2,11 +2,13 @@
 
 #include "fixture.h"
 
+#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <png.h>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,7 +25,8 @@ std::string ReadText(const std::string &path)
 
 } // namespace
 
-ToolRun RunTool(const std::string &program, const std::vector<std::string> &args)
+ToolRun RunTool(const std::string &program, const std::vector<std::string> &args,
+                long long fileSizeLimit)
 {
     std::string scratch = fixture::TempDir("gelvane-tool-run");
     std::string outPath = scratch + "/stdout", errPath = scratch + "/stderr";
@@ -39,6 +42,12 @@ ToolRun RunTool(const std::string &program, const std::vector<std::string> &args
         int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(out, 1);
         dup2(err, 2);
+        if (fileSizeLimit >= 0) {
+            // Ignored, the signal makes the write fail instead of ending the program.
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit = {rlim_t(fileSizeLimit), rlim_t(fileSizeLimit)};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
         execv(argv[0], argv.data());
         _exit(127);
     }

@@ -11,8 +11,10 @@ struct ToolRun {
     std::string out, err;
 };
 
-// Runs program with args, capturing its standard output and error.
-ToolRun RunTool(const std::string &program, const std::vector<std::string> &args);
+// Runs program with args, capturing its standard output and error. With fileSizeLimit of 0
+// or more no file the program writes can grow past that many bytes: a write beyond fails.
+ToolRun RunTool(const std::string &program, const std::vector<std::string> &args,
+                long long fileSizeLimit = -1);
 
 struct Picture {
     bool ok = false;       // the file was read as a PNG
