@@ -7,7 +7,8 @@ scripts/install-deps.sh
 
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$jobs" --target gelvane-make-sample gelvane-render >/dev/null
+cmake --build build -j "$jobs" --target gelvane-make-sample gelvane-render gelvane-viewer \
+    >/dev/null
 
 world=build/sample-world
 picture=build/sample-world.png

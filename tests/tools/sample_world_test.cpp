@@ -85,11 +85,28 @@ TEST(SampleWorld, RefusesBadArguments)
                                                  {"--size", "ten", "x"},
                                                  {"--seed", "1.5", "x"},
                                                  {"--frobnicate", "x"},
-                                                 {"x", "y"}}) {
+                                                 {"x", "y"},
+                                                 {""}}) {
         ToolRun r = RunTool(GELVANE_MAKE_SAMPLE_PATH, args);
         EXPECT_EQ(r.status, 2);
         EXPECT_NE(r.err, "");
     }
 }
+
+#ifndef _WIN32
+// A region file that cannot be written is named with its own error, and the world is left
+// without level.dat so that nothing takes the half-written folder for a finished world.
+TEST(SampleWorld, FailedRegionLeavesNoLevelDat)
+{
+    std::string dir = fixture::TempDir("gelvane-sample-fail");
+    std::filesystem::create_directories(dir + "/region/r.0.0.mca");
+    ToolRun r = RunTool(GELVANE_MAKE_SAMPLE_PATH, {"--size", "2", dir});
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find("r.0.0.mca"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Is a directory"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir + "/level.dat"));
+    std::filesystem::remove_all(dir);
+}
+#endif
 
 } // namespace

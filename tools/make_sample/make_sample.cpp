@@ -68,13 +68,17 @@ int main(int argc, char **argv)
             folder = argv[i];
         }
     }
-    if (!folder)
+    if (!folder || !*folder)
         return Usage("no folder given");
 
     sample::SampleReport report;
     if (!sample::WriteSampleWorld(folder, options, &report)) {
-        std::fprintf(stderr, "gelvane-make-sample: cannot write the world into %s: %s\n", folder,
-                     std::strerror(errno));
+        if (report.failedError != 0)
+            std::fprintf(stderr, "gelvane-make-sample: cannot write %s: %s\n",
+                         report.failedPath.c_str(), std::strerror(report.failedError));
+        else
+            std::fprintf(stderr, "gelvane-make-sample: cannot write %s\n",
+                         report.failedPath.c_str());
         return 1;
     }
     const fixture::LevelInfo &l = report.level;

@@ -8,6 +8,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <filesystem>
+#include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -35,8 +39,30 @@ struct Shared {
     std::vector<RegionJob> jobs;
     std::atomic<size_t> next{0};
     std::atomic<int> chunks[3] = {0, 0, 0};
-    std::atomic<bool> failed{false};
+    std::atomic<bool> failed{false}; // set by Fail; workers stop taking jobs once it is set
+    std::mutex failureLock;          // guards failedPath and failedError
+    std::string failedPath;          // the first failure, written once by Fail
+    int failedError = 0;
 };
+
+// Records a failure to write path with error err; only the first one is kept. Workers pass
+// their own errno, which the main thread cannot read after them.
+void Fail(Shared &s, const std::string &path, int err)
+{
+    std::lock_guard<std::mutex> hold(s.failureLock);
+    if (!s.failed) {
+        s.failedPath = path;
+        s.failedError = err;
+        s.failed = true;
+    }
+}
+
+// The errno value of a file-system error, or 0 when it has none (a Windows error code).
+int ErrnoOf(const std::error_code &ec)
+{
+    std::error_condition c = ec.default_error_condition();
+    return c.category() == std::generic_category() ? c.value() : 0;
+}
 
 int FloorDiv32(int v)
 {
@@ -57,6 +83,8 @@ void WriteRegion(Shared &s, const RegionJob &job, fixture::ChunkContent &content
         x1 = std::min(job.square.last, job.rx * 32 + 31);
     int z0 = std::max(job.square.first, job.rz * 32),
         z1 = std::min(job.square.last, job.rz * 32 + 31);
+    std::string path = s.dir + kDimensionFolders[job.dimension] + "/region/r." +
+                       std::to_string(job.rx) + "." + std::to_string(job.rz) + ".mca";
     int written = 0;
     for (int cz = z0; cz <= z1; cz++)
         for (int cx = x0; cx <= x1; cx++) {
@@ -70,17 +98,18 @@ void WriteRegion(Shared &s, const RegionJob &job, fixture::ChunkContent &content
             SpreadBlockLight(content);
             uint32_t order = Hash3(cx, job.dimension, cz, s.seed);
             fixture::Bytes payload = fixture::ZlibCompress(SampleChunkNbt(cx, cz, content, order));
+            // zlib's compress2 fails only for want of memory, the output being sized by
+            // compressBound.
             if (payload.empty()) {
-                s.failed = true;
+                Fail(s, path, ENOMEM);
                 return;
             }
             region.putRaw(cx, cz, int32_t(payload.size() + 1), 2, payload);
             written++;
         }
-    std::string path = s.dir + kDimensionFolders[job.dimension] + "/region/r." +
-                       std::to_string(job.rx) + "." + std::to_string(job.rz) + ".mca";
+    errno = 0;
     if (!fixture::WriteFile(path, region.build()))
-        s.failed = true;
+        Fail(s, path, errno);
     s.chunks[job.dimension] += written;
 }
 
@@ -123,9 +152,27 @@ bool WriteSampleWorld(const std::string &dir, const SampleOptions &options, Samp
     s.dir = dir;
     s.seed = uint64_t(options.seed);
     s.overworld = MakeOverworld(s.seed);
-    for (const char *folder : kDimensionFolders)
-        if (!fixture::MakeDirs(dir + folder + "/region"))
-            return false;
+    report->failedPath.clear();
+    report->failedError = 0;
+    auto stopAt = [report](const std::string &path, int err) {
+        report->failedPath = path;
+        report->failedError = err;
+        return false;
+    };
+    for (const char *folder : kDimensionFolders) {
+        std::error_code ec;
+        std::string path = dir + folder + "/region";
+        std::filesystem::create_directories(path, ec);
+        if (ec)
+            return stopAt(path, ErrnoOf(ec));
+    }
+    // A level.dat left by an earlier run would vouch for region files this run may not
+    // finish rewriting.
+    std::string levelPath = dir + "/level.dat";
+    std::error_code ec;
+    std::filesystem::remove(levelPath, ec);
+    if (ec)
+        return stopAt(levelPath, ErrnoOf(ec));
 
     fixture::LevelInfo &level = report->level;
     level = fixture::LevelInfo{};
@@ -141,8 +188,6 @@ bool WriteSampleWorld(const std::string &dir, const SampleOptions &options, Samp
     level.posX = px + 0.5;
     level.posY = std::max(OverworldColumn(s.overworld, px, pz).height, 62) + 1.0;
     level.posZ = pz + 0.5;
-    if (!fixture::WriteFile(dir + "/level.dat", fixture::GzipCompress(fixture::LevelDatNbt(level))))
-        return false;
 
     AddJobs(s, OVERWORLD_DIM, OverworldSquare(options.size));
     AddJobs(s, NETHER_DIM, NetherSquare(options.size));
@@ -156,7 +201,17 @@ bool WriteSampleWorld(const std::string &dir, const SampleOptions &options, Samp
         t.join();
     for (int d = 0; d < 3; d++)
         report->chunks[d] = s.chunks[d];
-    return !s.failed;
+    if (s.failed)
+        return stopAt(s.failedPath, s.failedError);
+
+    // Written last: its presence says every region file above was written.
+    fixture::Bytes levelDat = fixture::GzipCompress(fixture::LevelDatNbt(level));
+    if (levelDat.empty()) // deflate fails here only for want of memory
+        return stopAt(levelPath, ENOMEM);
+    errno = 0;
+    if (!fixture::WriteFile(levelPath, levelDat))
+        return stopAt(levelPath, errno);
+    return true;
 }
 
 } // namespace sample

@@ -21,10 +21,12 @@ struct SampleOptions {
     int64_t seed = DEFAULT_SEED;
 };
 
-// What was written.
+// What was written, and what stopped the writing when it failed.
 struct SampleReport {
     int chunks[3];            // overworld, Nether and End chunks
     fixture::LevelInfo level; // the content of level.dat
+    std::string failedPath;   // the first file or folder that could not be written
+    int failedError;          // its errno value, 0 when none is known
 };
 
 // The chunk range of a dimension's square: first and last chunk coordinate on both axes.
@@ -35,8 +37,10 @@ ChunkSquare OverworldSquare(int size);
 ChunkSquare NetherSquare(int size);
 ChunkSquare EndSquare(int size);
 
-// Writes the world into folder dir (made if missing, files in it overwritten). Returns
-// false when a file cannot be written.
+// Writes the world into folder dir (made if missing, files in it overwritten). level.dat is
+// removed first and written last, once every region file is written, so a folder holding it
+// holds a whole world. Returns false when a file cannot be written, with failedPath and
+// failedError of report saying which and why.
 bool WriteSampleWorld(const std::string &dir, const SampleOptions &options, SampleReport *report);
 
 } // namespace sample

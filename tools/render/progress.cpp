@@ -2,7 +2,11 @@
 
 #include <chrono>
 #include <cstdio>
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 namespace
 {
@@ -19,11 +23,21 @@ struct Progress {
 
 Progress gProgress = {false, false, -1, {}};
 
+// Whether standard error is a terminal, where the progress line can be redrawn in place.
+bool StderrIsTerminal()
+{
+#ifdef _WIN32
+    return _isatty(_fileno(stderr)) != 0;
+#else
+    return isatty(STDERR_FILENO) == 1;
+#endif
+}
+
 } // namespace
 
 void StartProgress()
 {
-    gProgress = {isatty(STDERR_FILENO) == 1, false, -1, std::chrono::steady_clock::now()};
+    gProgress = {StderrIsTerminal(), false, -1, std::chrono::steady_clock::now()};
 }
 
 int ShowProgress(float fraction)
