@@ -43,6 +43,18 @@ bool IsWorldFolder(const std::string &dir)
     return got == 2 && magic[0] == 0x1f && magic[1] == 0x8b;
 }
 
+// The folder of the dimension that flags draw, inside the world folder; "" for the overworld.
+const char *DimensionFolder(int flags)
+{
+    return flags & RF_NETHER ? "DIM-1" : flags & RF_END ? "DIM1" : "";
+}
+
+// The side in pixels of the tile on which the map draws one chunk.
+int TileSide(double zoom)
+{
+    return int(zoom * 16.0);
+}
+
 // The map library reads paths of up to this many bytes and takes a longer one for a
 // missing file, which would draw the world as missing without a word.
 constexpr size_t LIBRARY_PATH_MAX = 255;
@@ -63,7 +75,7 @@ bool LevelPathFits(const std::string &world)
 // map lays out its grid of tiles.
 void GridRegions(double centre, int size, double zoom, int *first, int *last)
 {
-    const int tile = int(zoom * 16.0);
+    const int tile = TileSide(zoom);
     const int count = (size + 2 * tile) / tile;
     const double corner = centre - size / (zoom + zoom);
     int chunk = int(corner * 0.0625);
@@ -74,17 +86,18 @@ void GridRegions(double centre, int size, double zoom, int *first, int *last)
 }
 
 // Whether the map library can open every region file the drawing takes: it opens
-// world/ + dimension folder + /region/r.X.Z.mca, whose longest name has the longest numbers.
+// world/ + dimension folder and / + /region/r.X.Z.mca, whose longest name has the longest
+// numbers.
 bool RegionPathsFit(const RenderOptions &o)
 {
-    const char *dimension = o.flags & RF_NETHER ? "DIM-1/" : o.flags & RF_END ? "DIM1/" : "";
+    const char *folder = DimensionFolder(o.flags);
     int x0 = 0, x1 = 0, z0 = 0, z1 = 0;
     GridRegions(o.x, o.width, o.zoom, &x0, &x1);
     GridRegions(o.z, o.height, o.zoom, &z0, &z1);
     const size_t xDigits = std::max(std::to_string(x0).size(), std::to_string(x1).size());
     const size_t zDigits = std::max(std::to_string(z0).size(), std::to_string(z1).size());
-    const size_t length = o.world.size() + 1 + std::strlen(dimension) + std::strlen("/region/r.") +
-                          xDigits + 1 + zDigits + std::strlen(".mca");
+    const size_t length = o.world.size() + 1 + std::strlen(folder) + (*folder ? 1 : 0) +
+                          std::strlen("/region/r.") + xDigits + 1 + zDigits + std::strlen(".mca");
     return length <= LIBRARY_PATH_MAX;
 }
 
@@ -111,7 +124,7 @@ const char *DimensionName(int flags)
 // picture's edge: the box starts at chunk first and takes boxPixels, the picture size.
 double FramedCentre(int first, double boxPixels, int size, double zoom)
 {
-    const int tile = int(zoom * 16.0);
+    const int tile = TileSide(zoom);
     const double skipped = std::floor(std::max(0.0, (boxPixels - size) / 2.0) / tile);
     return (first + skipped) * 16.0 + size / (zoom + zoom);
 }
@@ -120,12 +133,7 @@ double FramedCentre(int first, double boxPixels, int size, double zoom)
 // dimension holds. Returns false with a message when there is nothing to frame.
 bool FrameDimension(RenderOptions *o, std::string *error)
 {
-    std::string dir = o->world;
-    if (o->flags & RF_NETHER)
-        dir += "/DIM-1";
-    else if (o->flags & RF_END)
-        dir += "/DIM1";
-    ChunkBounds b = ScanRegionFiles(dir);
+    ChunkBounds b = ScanRegionFiles(o->world + "/" + DimensionFolder(o->flags));
     if (b.count == 0) {
         *error = std::string("the ") + DimensionName(o->flags) + " of " + o->world +
                  " holds no chunks; give --center and --size to draw it anyway";
@@ -133,7 +141,7 @@ bool FrameDimension(RenderOptions *o, std::string *error)
     }
     // The map puts a chunk on every tile of trunc(16 x zoom) pixels, so the box takes
     // whole tiles; a box wider than the largest picture shows its middle tiles.
-    const int tile = int(o->zoom * 16.0);
+    const int tile = TileSide(o->zoom);
     const double w = (double(b.maxX) - b.minX + 1.0) * tile;
     const double h = (double(b.maxZ) - b.minZ + 1.0) * tile;
     if (!o->hasSize) {
