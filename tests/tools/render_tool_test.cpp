@@ -178,6 +178,17 @@ TEST_F(RenderTool, InfoPrintsLevelDat)
     EXPECT_EQ(r.err, "");
 }
 
+// A file size limit of 0 makes every write to the captured standard output fail.
+TEST_F(RenderTool, TextThatCannotBeWrittenFailsTheRun)
+{
+    for (const std::vector<std::string> &args :
+         {std::vector<std::string>{"--info", *dir}, {"--help"}}) {
+        SCOPED_TRACE(args[0]);
+        EXPECT_EQ(RunTool(GELVANE_RENDER_PATH, args, 0).status, 2);
+    }
+    EXPECT_EQ(RunTool(GELVANE_MAKE_SAMPLE_PATH, {"--help"}, 0).status, 2);
+}
+
 TEST_F(RenderTool, FailedWriteLeavesTheEarlierPicture)
 {
     const std::string png = output("kept.png");

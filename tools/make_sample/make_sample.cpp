@@ -47,6 +47,9 @@ int main(int argc, char **argv)
         long long v = 0;
         if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
+            // A usage text lost to a full disk or a closed pipe is a failure.
+            if (std::fflush(stdout) != 0 || std::ferror(stdout))
+                return Usage("cannot write the standard output");
             return 0;
         } else if (arg == "--size" || arg == "--seed") {
             if (i + 1 >= argc)

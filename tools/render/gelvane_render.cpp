@@ -27,6 +27,15 @@ int Fail(const std::string &message)
     return EXIT_USAGE;
 }
 
+// What --help and --info printed must have reached the standard output whole, or the
+// run failed: a full disk or a closed pipe would otherwise pass for success.
+int FinishStandardOutput()
+{
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        return Fail(std::string("cannot write the standard output: ") + std::strerror(errno));
+    return 0;
+}
+
 // A world folder holds a gzip-compressed level.dat.
 bool IsWorldFolder(const std::string &dir)
 {
@@ -269,7 +278,7 @@ int main(int argc, char **argv)
     switch (ParseRenderOptions(argc, argv, &o, &error)) {
     case PARSE_HELP:
         std::fputs(RenderUsage(), stdout);
-        return 0;
+        return FinishStandardOutput();
     case PARSE_ERROR:
         std::fprintf(stderr, "gelvane-render: %s\n(gelvane-render --help lists the options)\n",
                      error.c_str());
@@ -281,8 +290,11 @@ int main(int argc, char **argv)
         return Fail(o.world + " is not a world folder (it has no readable level.dat)");
     if (!LevelPathFits(o.world))
         return Fail(PathTooLong(o.world));
-    if (o.info)
+    if (o.info) {
         PrintInfo(o.world);
+        if (const int status = FinishStandardOutput())
+            return status;
+    }
     if (o.output.empty())
         return 0;
     return Render(o);
