@@ -1,11 +1,9 @@
 #include "render/draw_map.h"
 
-#include "gelvane.h"
+#include "library_state.h"
 #include "render/chunk_image.h"
 #include "render/chunk_prefetch.h"
-#include "render/palette.h"
 #include "render/view_geometry.h"
-#include "world/pool_slabs.h"
 #include "world/prefetch.h"
 
 #include <algorithm>
@@ -13,8 +11,6 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
-
-GridScan lastScan = {0, 0, 0, 0, -1, nullptr, 0};
 
 // Each run start is the first pixel whose quotient by zoom truncates to k. Division by a
 // positive number is monotone, so a first guess of k * zoom is moved until the division
@@ -122,14 +118,6 @@ void BlitChunkRuns(int64_t px, int64_t py, const uint8_t *image, uint8_t *bits,
         for (int64_t r = from + 1; r < to; r++)
             memcpy(bits + ((py + r) * width + px + skipX) * 4, first, rowBytes);
     }
-}
-
-void BlitChunk(int64_t px, int64_t py, const uint8_t *image, uint8_t *bits, double zoom, int width,
-               int height)
-{
-    BlitRuns runs;
-    BuildBlitRuns(zoom, &runs);
-    BlitChunkRuns(px, py, image, bits, runs, width, height);
 }
 
 // Each source row is built once across the whole row of tiles and then copied, one
@@ -243,8 +231,9 @@ bool ScanGrid(const char *dir, const ViewGeometry &g, int depth, uint32_t flags,
 // out. The array belongs to the caller until KeepScan.
 ChunkData **TakeScan(const ViewGeometry &g, int64_t cells, bool *holds)
 {
+    GridScan &lastScan = Library.lastScan;
     ChunkData **found = lastScan.found;
-    *holds = found && lastScan.changes == cacheChanges && lastScan.cx == g.cx &&
+    *holds = found && lastScan.changes == Library.cache.changes && lastScan.cx == g.cx &&
              lastScan.cz == g.cz && lastScan.countX == g.countX && lastScan.countZ == g.countZ;
     if (found && lastScan.capacity >= cells) {
         lastScan.found = nullptr;
@@ -257,8 +246,8 @@ ChunkData **TakeScan(const ViewGeometry &g, int64_t cells, bool *holds)
 // Keeps found, filled for grid g while the cache stood at changes, for the next DrawMap.
 void KeepScan(const ViewGeometry &g, int64_t cells, int64_t changes, ChunkData **found)
 {
-    free(lastScan.found);
-    lastScan = {g.cx, g.cz, g.countX, g.countZ, changes, found, cells};
+    free(Library.lastScan.found);
+    Library.lastScan = {g.cx, g.cz, g.countX, g.countZ, changes, found, cells};
 }
 
 // Asks the processor for the stamp and the image of a record that the walk reaches a few
@@ -275,10 +264,8 @@ void PrefetchRecord(const ChunkData *chunk)
 // Requests every chunk of the grid, rows from north to south and each row from west to
 // east, so that each chunk finds its western neighbour freshly drawn; tiles outside the
 // buffer are requested too, so that the chunks around the view are ready before a pan.
-extern "C" GELVANE_API void GELVANE_CALL DrawMap(const char *world, double x, double z, int depth,
-                                                 int width, int height, double zoom,
-                                                 unsigned char *bits, int flags,
-                                                 ProgressCallback progress)
+void DrawView(const char *world, double x, double z, int depth, int width, int height, double zoom,
+              uint8_t *bits, uint32_t flags, ProgressCallback progress)
 {
     ViewGeometry g;
     if (!bits || !ComputeViewGeometry(x, z, width, height, zoom, &g))
@@ -286,7 +273,7 @@ extern "C" GELVANE_API void GELVANE_CALL DrawMap(const char *world, double x, do
     if (int64_t(width) * int64_t(height) > int64_t(PTRDIFF_MAX / 4))
         return;
     depth = std::clamp(depth, 0, 255);
-    if (!LightPaletteBuilt)
+    if (!Library.palette.built)
         BuildLightPalette();
     BlitRuns runs;
     BuildBlitRuns(zoom, &runs);
@@ -298,13 +285,14 @@ extern "C" GELVANE_API void GELVANE_CALL DrawMap(const char *world, double x, do
     // an insert or CloseAll frees records; after a change the walk looks chunks up again. Grids too
     // large for the scan are walked with a lookup per chunk.
     char dir[DIMENSION_DIR_MAX + 1];
-    const bool haveDir = world && DimensionDirectory(world, uint32_t(flags), dir);
+    const bool haveDir = world && DimensionDirectory(world, flags, dir);
     ChunkData **found = nullptr;
     bool foundHolds = false;
     if (cells <= int64_t(CHUNK_CACHE_MAX_CAPACITY) * 4)
         found = TakeScan(g, cells, &foundHolds);
-    const bool prefetching = found && ScanGrid(haveDir ? dir : nullptr, g, depth, uint32_t(flags),
+    const bool prefetching = found && ScanGrid(haveDir ? dir : nullptr, g, depth, flags,
                                                LoaderThreadCount(), foundHolds, found);
+    const int64_t &cacheChanges = Library.cache.changes;
     const int64_t scannedChanges = cacheChanges;
     bool scanHolds = found != nullptr;
 
@@ -332,11 +320,12 @@ extern "C" GELVANE_API void GELVANE_CALL DrawMap(const char *world, double x, do
                             width, height, nullptr);
                 pending = j;
             }
-            const uint8_t *image = CurrentImage(cached, depth, uint32_t(flags));
+            const uint8_t *image = CurrentImage(cached, depth, flags);
+            ChunkReadResult read = CHUNK_READ;
             if (!image) {
                 const float fraction = std::min(float(k) / total, belowOne);
                 image =
-                    ChunkImageOf(cached, world, cx, cz, depth, uint32_t(flags), progress, fraction);
+                    ChunkImageOf(cached, world, cx, cz, depth, flags, progress, fraction, &read);
             }
             if (images)
                 images[j] = image;
@@ -355,6 +344,4 @@ extern "C" GELVANE_API void GELVANE_CALL DrawMap(const char *world, double x, do
         KeepScan(g, cells, scannedChanges, found);
     if (prefetching)
         StopPrefetch();
-    ReleaseRegionFile(&callerLoader);
-    ReleaseIdleSlabs();
 }
