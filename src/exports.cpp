@@ -1,6 +1,7 @@
 // The exported functions of the library, over its one state record. The four level.dat
 // queries keep no state between calls and live with their reader in world/level_info.cpp.
 #include "gelvane.h"
+#include "gelvane_ext.h"
 #include "library_state.h"
 #include "render/draw_map.h"
 #include "render/id_block.h"
@@ -20,6 +21,7 @@ extern "C" GELVANE_API void GELVANE_CALL CloseAll(void)
     ClearCache();
     LeaveFillSlab(&Library.callerLoader.blockFillSlab);
     TrimPoolSlabs(&Library.callerLoader.fillSlab);
+    Library.drawStatus = {};
 }
 
 extern "C" GELVANE_API void GELVANE_CALL SetMapPalette(const unsigned int *colors, int count)
@@ -35,7 +37,8 @@ extern "C" GELVANE_API void GELVANE_CALL DrawMap(const char *world, double x, do
                                                  unsigned char *bits, int flags,
                                                  ProgressCallback progress)
 {
-    DrawView(world, x, z, depth, width, height, zoom, bits, uint32_t(flags), progress);
+    DrawView(world, x, z, depth, width, height, zoom, bits, uint32_t(flags), progress,
+             &Library.drawStatus);
     ReleaseRegionFile(&Library.callerLoader);
     ReleaseIdleSlabs();
 }
@@ -45,4 +48,10 @@ extern "C" GELVANE_API const char *GELVANE_CALL IDBlock(int px, int py, double x
                                                         int *outX, int *outZ, const char **outBiome)
 {
     return IdentifyBlock(px, py, x, z, width, height, zoom, outX, outZ, outBiome);
+}
+
+extern "C" GELVANE_API void GELVANE_CALL GvGetDrawStatus(GvDrawStatus *status)
+{
+    if (status)
+        *status = Library.drawStatus;
 }

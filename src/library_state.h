@@ -6,6 +6,7 @@
 #ifndef GELVANE_LIBRARY_STATE_H
 #define GELVANE_LIBRARY_STATE_H
 
+#include "gelvane_ext.h"
 #include "render/block_table.h"
 #include "render/chunk_prefetch.h"
 #include "render/draw_map.h"
@@ -89,7 +90,8 @@ struct LibraryState {
     // The world seed of the last GetRandomSeed (0 before the first and when none was
     // read), which the seed-chunk tint mixes into its test.
     int64_t worldSeed;
-    LibraryKnobs knobs; // set by tests and benchmarks alone
+    GvDrawStatus drawStatus; // what the last DrawMap found; zeroed by CloseAll
+    LibraryKnobs knobs;      // set by tests and benchmarks alone
 };
 
 // The one instance; constant-initialised, so it holds its start values before any code runs.

@@ -196,6 +196,12 @@ namespace
 
 constexpr int PREFETCH_DISTANCE = 4; // chunks ahead of the walk
 
+// A count of positions as the draw status gives it.
+int CountOf(int64_t n)
+{
+    return n > INT32_MAX ? INT32_MAX : int(n);
+}
+
 // Looks up every chunk of the grid once, in the walk's order, into found (null for the
 // chunks the cache lacks), unless found already holds them, and starts workers on the
 // missing ones when there are workers to use. Returns whether the prefetch runs.
@@ -265,8 +271,9 @@ void PrefetchRecord(const ChunkData *chunk)
 // east, so that each chunk finds its western neighbour freshly drawn; tiles outside the
 // buffer are requested too, so that the chunks around the view are ready before a pan.
 void DrawView(const char *world, double x, double z, int depth, int width, int height, double zoom,
-              uint8_t *bits, uint32_t flags, ProgressCallback progress)
+              uint8_t *bits, uint32_t flags, ProgressCallback progress, GvDrawStatus *status)
 {
+    *status = {};
     ViewGeometry g;
     if (!bits || !ComputeViewGeometry(x, z, width, height, zoom, &g))
         return;
@@ -296,6 +303,7 @@ void DrawView(const char *world, double x, double z, int depth, int width, int h
     const int64_t scannedChanges = cacheChanges;
     bool scanHolds = found != nullptr;
 
+    int64_t counts[3] = {0, 0, 0}; // positions by ChunkReadResult
     const int64_t columns = g.countX + 1;
     const float total = float(columns * (g.countZ + 1));
     // Keeps the fraction below 1 even where float rounding of a huge grid would reach it.
@@ -327,6 +335,7 @@ void DrawView(const char *world, double x, double z, int depth, int width, int h
                 image =
                     ChunkImageOf(cached, world, cx, cz, depth, flags, progress, fraction, &read);
             }
+            counts[read]++;
             if (images)
                 images[j] = image;
             else
@@ -344,4 +353,8 @@ void DrawView(const char *world, double x, double z, int depth, int width, int h
         KeepScan(g, cells, scannedChanges, found);
     if (prefetching)
         StopPrefetch();
+    status->positions = CountOf(cells);
+    status->drawn = CountOf(counts[CHUNK_READ]);
+    status->absent = CountOf(counts[CHUNK_ABSENT]);
+    status->unreadable = CountOf(counts[CHUNK_UNREADABLE]);
 }

@@ -3,6 +3,7 @@
 #define GELVANE_DRAW_MAP_H
 
 #include "gelvane.h"
+#include "gelvane_ext.h"
 #include "world/chunk_data.h"
 
 #include <cstdint>
@@ -43,8 +44,9 @@ void BlitChunkRuns(int64_t px, int64_t py, const uint8_t *image, uint8_t *bits,
 void BlitTileRow(int64_t px, int64_t py, const uint8_t *const *images, int64_t count, uint8_t *bits,
                  const BlitRuns &runs, int width, int height, const ChunkData *const *ahead);
 
-// Draws the view that DrawMap describes into bits, as DrawMap does.
+// Draws the view that DrawMap describes into bits, as DrawMap does, and writes what it
+// found at the chunk positions of its grid into *status.
 void DrawView(const char *world, double x, double z, int depth, int width, int height, double zoom,
-              uint8_t *bits, uint32_t flags, ProgressCallback progress);
+              uint8_t *bits, uint32_t flags, ProgressCallback progress, GvDrawStatus *status);
 
 #endif
