@@ -3,6 +3,7 @@
 #include "gelvane.h"
 #include "gelvane_ext.h"
 #include "library_state.h"
+#include "render/chunk_prefetch.h"
 #include "render/draw_map.h"
 #include "render/id_block.h"
 #include "render/palette.h"
@@ -10,13 +11,52 @@
 #include "world/pool_slabs.h"
 #include "world/region.h"
 
+#include <cstdlib>
+
 constinit LibraryState Library = {};
 
-// Tear-down in the order of dependence: the file goes before the records, the records
-// before the slabs that hold them. The emptied slabs stay mapped through the next draw,
-// which most often takes them again for another world or dimension.
+#if defined(_WIN32)
+#include <windows.h>
+
+namespace
+{
+
+// Gives back every byte the library holds, waiting on nothing: an unload runs under the
+// system's loader lock, where joining a thread would never return. Workers that CloseAll
+// did not end sleep on without memory of the library's to touch.
+void FreeEverything()
+{
+    ClearCache();
+    FreeChunk(Library.cache.spare);
+    Library.cache.spare = nullptr;
+    free(Library.lastScan.found);
+    Library.lastScan = {};
+    FreeLoader(&Library.callerLoader);
+    for (ChunkLoader &loader : Library.workerLoaders)
+        FreeLoader(&loader);
+    LeaveFillSlab(&Library.callerLoader.blockFillSlab);
+    TrimPoolSlabs(&Library.callerLoader.fillSlab);
+    ReleaseEmptySlabs();
+}
+
+} // namespace
+
+// Process detach with reserved null is FreeLibrary; at process exit (reserved set) the
+// system takes everything back anyway and the other threads are already gone.
+BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved)
+{
+    if (reason == DLL_PROCESS_DETACH && !reserved)
+        FreeEverything();
+    return TRUE;
+}
+#endif
+
+// Tear-down in the order of dependence: the workers end first, then the file goes before
+// the records, the records before the slabs that hold them. The emptied slabs stay mapped
+// through the next draw, which most often takes them again for another world or dimension.
 extern "C" GELVANE_API void GELVANE_CALL CloseAll(void)
 {
+    StopWorkerPool();
     ReleaseRegionFile(&Library.callerLoader);
     ClearCache();
     LeaveFillSlab(&Library.callerLoader.blockFillSlab);
@@ -39,6 +79,8 @@ extern "C" GELVANE_API void GELVANE_CALL DrawMap(const char *world, double x, do
 {
     DrawView(world, x, z, depth, width, height, zoom, bits, uint32_t(flags), progress,
              &Library.drawStatus);
+    if (Library.prefetch.endPoolAfterDraw)
+        StopWorkerPool();
     ReleaseRegionFile(&Library.callerLoader);
     ReleaseIdleSlabs();
 }

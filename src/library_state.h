@@ -15,6 +15,7 @@
 #include "world/chunk_records.h"
 #include "world/pool_slabs.h"
 #include "world/region.h"
+#include "world/worker_threads.h"
 
 #include <atomic>
 #include <cstdint>
@@ -40,7 +41,7 @@ struct CacheState {
 // The blocks of record headers; shared by the calling thread and the workers under lock.
 struct RecordState {
     RecordBlock *blocksWithRoom; // blocks with a header to give, the last given back to first
-    std::atomic_flag lock;       // guards blocksWithRoom and every block
+    WorkerLock lock = WORKER_LOCK_INIT; // guards blocksWithRoom and every block
 };
 
 // The slabs of section pools and header blocks; shared under lock, except mapped.
@@ -53,8 +54,8 @@ struct SlabState {
     // Empty slabs the next ReleaseIdleSlabs gives back: those CloseAll found empty and no
     // thread has taken since.
     int64_t idleCount;
-    std::atomic_flag lock;       // guards withRoom, empty and the counts
-    std::atomic<int64_t> mapped; // slabs mapped from the system and not yet given back
+    WorkerLock lock = WORKER_LOCK_INIT; // guards withRoom, empty and the counts
+    std::atomic<int64_t> mapped;        // slabs mapped from the system and not yet given back
 };
 
 // Settings that tests and benchmarks change to reach paths a default run takes rarely or

@@ -31,10 +31,10 @@ bool JobClaimable()
            prefetch.nextClaim < prefetch.nextTake + prefetch.window;
 }
 
-void RunWorker(int index)
+// Serves the jobs of one prefetch until they run out or the walk is over; called and
+// returning with the lock held.
+void ServeRound(ChunkLoader *loader)
 {
-    ChunkLoader *loader = &Library.workerLoaders[index];
-    LockWorkers(&prefetchSync.lock);
     for (;;) {
         while (!prefetch.stopping && prefetch.nextClaim < prefetch.jobCount && !JobClaimable()) {
             prefetch.idleWorkers++;
@@ -42,7 +42,7 @@ void RunWorker(int index)
             prefetch.idleWorkers--;
         }
         if (prefetch.stopping || prefetch.nextClaim >= prefetch.jobCount)
-            break;
+            return;
         PrefetchJob *job = &prefetch.jobs[prefetch.nextClaim++];
         UnlockWorkers(&prefetchSync.lock);
         ChunkReadResult result;
@@ -54,10 +54,31 @@ void RunWorker(int index)
         if (prefetch.walkWaits && job == &prefetch.jobs[prefetch.nextTake])
             RaiseSignal(&prefetchSync.jobDone);
     }
+}
+
+// A worker sleeps until a prefetch counts it among its workers, serves it, gives up what it
+// holds so that nothing of it outlasts the DrawMap, and sleeps again.
+void RunWorker(int index)
+{
+    ChunkLoader *loader = &Library.workerLoaders[index];
+    int64_t served = 0; // the last round this worker took part in
+    LockWorkers(&prefetchSync.lock);
+    for (;;) {
+        while (!prefetch.quitting && (prefetch.round == served || index >= prefetch.activeWorkers))
+            WaitForSignal(&prefetchSync.workReady, &prefetchSync.lock);
+        if (prefetch.quitting)
+            break;
+        served = prefetch.round;
+        ServeRound(loader);
+        UnlockWorkers(&prefetchSync.lock);
+        ReleaseRegionFile(loader);
+        LeaveFillSlab(&loader->fillSlab);
+        LeaveFillSlab(&loader->blockFillSlab);
+        LockWorkers(&prefetchSync.lock);
+        if (--prefetch.busyWorkers == 0)
+            RaiseSignal(&prefetchSync.parked);
+    }
     UnlockWorkers(&prefetchSync.lock);
-    ReleaseRegionFile(loader);
-    LeaveFillSlab(&loader->fillSlab);
-    LeaveFillSlab(&loader->blockFillSlab);
 }
 
 } // namespace
@@ -68,7 +89,15 @@ int LoaderThreadCount()
     if (knob > 0)
         return knob < MAX_LOADER_THREADS ? knob : MAX_LOADER_THREADS;
     int count = 0;
+#if defined(_WIN32)
+    // The process's own environment block, which SetEnvironmentVariable changes; the C
+    // runtime's copy that getenv reads was taken at start.
+    char value[32];
+    const DWORD length = GetEnvironmentVariableA("GELVANE_THREADS", value, sizeof value);
+    const char *text = length > 0 && length < sizeof value ? value : nullptr;
+#else
     const char *text = getenv("GELVANE_THREADS");
+#endif
     if (text && *text) {
         char *end = nullptr;
         const long n = strtol(text, &end, 10);
@@ -92,6 +121,8 @@ int StartPrefetch(const char *dir, const ChunkKey *keys, int64_t count, int work
         return 0;
     for (int64_t i = 0; i < count; i++)
         jobs[i] = {keys[i].x, keys[i].z, nullptr, 0, CHUNK_ABSENT};
+    const int wanted = workers < count ? workers : int(count);
+    LockWorkers(&prefetchSync.lock);
     prefetch.jobs = jobs;
     prefetch.jobCount = count;
     prefetch.nextClaim = 0;
@@ -104,12 +135,19 @@ int StartPrefetch(const char *dir, const ChunkKey *keys, int64_t count, int work
     prefetch.dir = dir;
     prefetch.depth = depth;
     prefetch.flags = flags;
-    prefetch.workerCount = 0;
-    const int wanted = workers < count ? workers : int(count);
-    while (prefetch.workerCount < wanted &&
-           StartWorker(&prefetch.workers[prefetch.workerCount], RunWorker, prefetch.workerCount))
-        prefetch.workerCount++;
-    if (prefetch.workerCount == 0) {
+    prefetch.round++;
+    // New threads find the round begun and join it without a signal.
+    while (prefetch.poolSize < wanted &&
+           StartWorker(&prefetch.workers[prefetch.poolSize], RunWorker, prefetch.poolSize)) {
+        prefetch.poolSize++;
+        prefetch.threadsStarted++;
+    }
+    prefetch.activeWorkers = wanted < prefetch.poolSize ? wanted : prefetch.poolSize;
+    prefetch.busyWorkers = prefetch.activeWorkers;
+    if (prefetch.activeWorkers > 0)
+        RaiseSignalToAll(&prefetchSync.workReady);
+    UnlockWorkers(&prefetchSync.lock);
+    if (prefetch.activeWorkers == 0) {
         free(jobs);
         prefetch.jobs = nullptr;
         prefetch.jobCount = 0;
@@ -152,13 +190,33 @@ void StopPrefetch()
     LockWorkers(&prefetchSync.lock);
     prefetch.stopping = true;
     RaiseSignalToAll(&prefetchSync.workReady);
+    while (prefetch.busyWorkers > 0)
+        WaitForSignal(&prefetchSync.parked, &prefetchSync.lock);
+    prefetch.activeWorkers = 0;
     UnlockWorkers(&prefetchSync.lock);
-    for (int i = 0; i < prefetch.workerCount; i++)
-        JoinWorker(&prefetch.workers[i]);
     for (int64_t i = prefetch.nextTake; i < prefetch.jobCount; i++)
         FreeChunk(prefetch.jobs[i].chunk);
     free(prefetch.jobs);
     prefetch.jobs = nullptr;
     prefetch.jobCount = 0;
-    prefetch.workerCount = 0;
+}
+
+void StopWorkerPool()
+{
+    // A progress function that calls CloseAll runs inside the walk: the pool ends after it.
+    if (prefetch.jobs) {
+        prefetch.endPoolAfterDraw = true;
+        return;
+    }
+    prefetch.endPoolAfterDraw = false;
+    LockWorkers(&prefetchSync.lock);
+    prefetch.quitting = true;
+    RaiseSignalToAll(&prefetchSync.workReady);
+    UnlockWorkers(&prefetchSync.lock);
+    for (int i = 0; i < prefetch.poolSize; i++)
+        JoinWorker(&prefetch.workers[i]);
+    LockWorkers(&prefetchSync.lock);
+    prefetch.poolSize = 0;
+    prefetch.quitting = false;
+    UnlockWorkers(&prefetchSync.lock);
 }

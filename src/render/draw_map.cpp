@@ -232,6 +232,29 @@ bool ScanGrid(const char *dir, const ViewGeometry &g, int depth, uint32_t flags,
     return started;
 }
 
+// Starts workers on the chunks of rows rowFrom to rowTo - 1 of the grid that the cache
+// lacks, for a grid too large for the scan, which the walk then takes band by band.
+// Returns whether the prefetch runs.
+bool PrefetchBand(const char *dir, const ViewGeometry &g, int64_t rowFrom, int64_t rowTo, int depth,
+                  uint32_t flags, int workers)
+{
+    const int64_t cells = (g.countX + 1) * (rowTo - rowFrom);
+    ChunkKey *keys = static_cast<ChunkKey *>(malloc(size_t(cells) * sizeof(ChunkKey)));
+    if (!keys)
+        return false;
+    int64_t count = 0;
+    for (int64_t i = rowFrom; i < rowTo; i++) {
+        for (int64_t j = 0; j <= g.countX; j++) {
+            const int32_t cx = int32_t(g.cx + j), cz = int32_t(g.cz + i);
+            if (!FindChunk(cx, cz))
+                keys[count++] = {cx, cz};
+        }
+    }
+    const bool started = StartPrefetch(dir, keys, count, workers, depth, flags) != 0;
+    free(keys);
+    return started;
+}
+
 // Takes the found array of the last scan when it has room for cells records, telling
 // whether it still holds the records of grid g, or else a new array; null when memory ran
 // out. The array belongs to the caller until KeepScan.
@@ -289,16 +312,21 @@ void DrawView(const char *world, double x, double z, int depth, int width, int h
     const int64_t cells = (g.countX + 1) * (g.countZ + 1);
     GrowCache(int32_t(std::min<int64_t>(cells + cells / 4, CHUNK_CACHE_MAX_CAPACITY)));
     // One lookup per chunk serves the walk as long as the cache has not changed, since only
-    // an insert or CloseAll frees records; after a change the walk looks chunks up again. Grids too
-    // large for the scan are walked with a lookup per chunk.
+    // an insert or CloseAll frees records; after a change the walk looks chunks up again.
+    // Grids too large for the scan are walked with a lookup per chunk, and loaded ahead in
+    // bands of rows that the cache can hold.
     char dir[DIMENSION_DIR_MAX + 1];
     const bool haveDir = world && DimensionDirectory(world, flags, dir);
     ChunkData **found = nullptr;
     bool foundHolds = false;
     if (cells <= int64_t(CHUNK_CACHE_MAX_CAPACITY) * 4)
         found = TakeScan(g, cells, &foundHolds);
-    const bool prefetching = found && ScanGrid(haveDir ? dir : nullptr, g, depth, flags,
-                                               LoaderThreadCount(), foundHolds, found);
+    const int workers = LoaderThreadCount();
+    bool prefetching =
+        found && ScanGrid(haveDir ? dir : nullptr, g, depth, flags, workers, foundHolds, found);
+    const bool banded = !found && haveDir && workers > 1;
+    const int64_t bandRows = std::max<int64_t>(1, CHUNK_CACHE_MAX_CAPACITY / (g.countX + 1));
+    int64_t bandEnd = 0; // the first row after the band that the workers load
     const int64_t &cacheChanges = Library.cache.changes;
     const int64_t scannedChanges = cacheChanges;
     bool scanHolds = found != nullptr;
@@ -313,6 +341,12 @@ void DrawView(const char *world, double x, double z, int depth, int width, int h
     const uint8_t **images =
         static_cast<const uint8_t **>(malloc(size_t(columns) * sizeof(const uint8_t *)));
     for (int64_t i = 0; i <= g.countZ; i++) {
+        if (banded && i == bandEnd) {
+            if (prefetching)
+                StopPrefetch();
+            bandEnd = std::min(i + bandRows, g.countZ + 1);
+            prefetching = PrefetchBand(dir, g, i, bandEnd, depth, flags, workers);
+        }
         const int64_t py = i * g.tile - g.oz;
         int64_t pending = 0; // the first tile of the row not yet copied
         for (int64_t j = 0; j <= g.countX; j++) {

@@ -352,6 +352,18 @@ void ReleaseRegionFile(ChunkLoader *loader)
     loader->region.isOpen = 0;
 }
 
+void FreeLoader(ChunkLoader *loader)
+{
+    ReleaseRegionFile(loader);
+    free(loader->regionBuffer);
+    free(loader->inflateBuffer);
+    free(loader->scratch);
+    loader->regionBuffer = nullptr;
+    loader->inflateBuffer = nullptr;
+    loader->scratch = nullptr;
+    FreeInflater(&loader->inflater);
+}
+
 int ParseChunk(NbtReader r, ChunkData *chunk)
 {
     ChunkLoader *loader = &Library.callerLoader;

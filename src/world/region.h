@@ -57,6 +57,10 @@ ChunkReadResult ReadRegionChunk(ChunkLoader *loader, const char *dir, int32_t x,
 // file stays open between calls and a file the game replaces is opened afresh.
 void ReleaseRegionFile(ChunkLoader *loader);
 
+// Frees the loader's buffers and inflaters and closes its file; a later load makes them
+// again.
+void FreeLoader(ChunkLoader *loader);
+
 // Walks a chunk's NBT, read from memory, from the start of its root tag into chunk, with
 // the scratch of the calling thread's loader; 1 or 0.
 int ParseChunk(NbtReader r, ChunkData *chunk);

@@ -9,4 +9,5 @@ set(GELVANE_WORLD_SOURCES
     world/region.cpp
     world/chunk_load.cpp
     world/world_file.cpp
+    world/worker_threads.cpp
 )
