@@ -28,7 +28,8 @@ CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$build" --target gelvane_fuzzers -j "$parallel"
 
 # Real region files written by the game, laid out once in the build folder by the fetch
-# the test suites use, and never committed; without them the seeds are made without.
+# the test suites use, and never committed; when they cannot be fetched, the seeds are
+# made without them.
 real="$build/real-regions"
 cmake -DDEST="$real" -P cmake/fetch_real_regions.cmake
 
