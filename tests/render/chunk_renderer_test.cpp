@@ -173,6 +173,14 @@ void TreeWithGap(World &w)
     c.layer(80, 80, LEAVES);
 }
 
+// Column 1 a block higher than column 0.
+void StepUp(World &w)
+{
+    ChunkContent &c = w.chunk(0, 0);
+    c.column(0, 0, 0, 63, STONE);
+    c.column(1, 0, 0, 64, STONE);
+}
+
 // Column 0 at 70, column 1 empty, column 2 at 63.
 void EmptyColumnBetween(World &w)
 {
@@ -240,6 +248,8 @@ const ColumnCase kHandWorkedColumns[] = {
 // clang-format off
 const ColumnCase kEdgeCases[] = {
     // what, build, depth, flags, x, z, pixel, height
+    {"a block higher than the column to its west is two levels lighter",
+     StepUp, 255, 0, 1, 0, {112, 112, 112}, 64},
     {"a column of air is black with no height",
      AirColumn, 255, 0, 0, 0, {0, 0, 0}, 255},
     {"the column after an empty one starts a new height chain",
