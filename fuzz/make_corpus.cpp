@@ -283,8 +283,13 @@ int main(int argc, char **argv)
              !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
             if (it->path().extension() != ".mca")
                 continue;
-            const fs::path &p = it->path();
-            RealRegion(p, "real-" + p.parent_path().filename().string() + "-" + p.stem().string());
+            // Named after its path below the folder, which tells apart files of one name.
+            std::string name = fs::path(it->path())
+                                   .replace_extension()
+                                   .lexically_relative(argv[i])
+                                   .generic_string();
+            std::replace(name.begin(), name.end(), '/', '-');
+            RealRegion(it->path(), "real-" + name);
             real++;
         }
     }

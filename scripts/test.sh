@@ -12,6 +12,10 @@ export QT_QPA_PLATFORM=offscreen
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
+# Every build tree fetches the real region files some tests read; this first fetch says
+# why when the npm registry cannot be reached, and the later ones then ask npm's cache only.
+cmake -DDEST="$PWD/build/real-regions" -P cmake/fetch_real_regions.cmake
+[ -d build/real-regions ] || export npm_config_offline=true
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DGELVANE_SANITIZE=ON -DGELVANE_BUILD_BENCH=OFF

@@ -271,7 +271,7 @@ class RealRegions : public DamagedRegions, public ::testing::WithParamInterface<
 
 TEST_P(RealRegions, DamagedCopies)
 {
-    const fs::path dir = fs::path(GELVANE_REAL_REGIONS) / GetParam().folder;
+    const fs::path dir = fs::path(GELVANE_REAL_REGIONS) / GetParam().folder / "region";
     std::error_code ec;
     fs::path file;
     for (const auto &entry : fs::directory_iterator(dir, ec))
@@ -279,7 +279,7 @@ TEST_P(RealRegions, DamagedCopies)
             file = entry.path();
     if (file.empty())
         GTEST_SKIP() << "no real region file in " << dir << " (fetched by the test "
-                     << "hardening_fetch_real_regions when npm reaches its registry)";
+                     << "fetch_real_regions when npm reaches its registry)";
     std::smatch m;
     const std::string name = file.filename().string();
     ASSERT_TRUE(std::regex_match(name, m, std::regex(R"(r\.(-?\d+)\.(-?\d+)\.mca)")));

@@ -10,7 +10,7 @@ using fixture::ChunkContent;
 using fixture::World;
 
 constexpr uint8_t AIR = 0, STONE = 1, GRASS = 2, DIRT = 3, WATER = 8, STILL_WATER = 9, SAND = 12,
-                  WOOD = 17, LEAVES = 18, DANDELION = 37, IRON_BLOCK = 42;
+                  WOOD = 17, LEAVES = 18, DANDELION = 37, IRON_BLOCK = 42, IRON_DOOR = 71;
 
 // One column of chunk (0, 0) drawn under given options. build writes chunk (0, 0) and,
 // where the case needs a western neighbour, chunk (-1, 0).
@@ -73,9 +73,26 @@ void Stone63(World &w)
 {
     Flat(w, 63);
 }
+void Stone63Lit7(World &w)
+{
+    Flat(w, 63).light(1, 64, 0, 7);
+}
+void Stone63Lit8(World &w)
+{
+    Flat(w, 63).light(1, 64, 0, 8);
+}
 void Stone63Lit9(World &w)
 {
     Flat(w, 63).light(1, 64, 0, 9);
+}
+void Leaves63(World &w)
+{
+    Flat(w, 63).layer(63, 63, LEAVES);
+}
+// An iron door has alpha 0, so the scan passes it, and occupies its cell.
+void Stone63UnderAirAndIronDoor(World &w)
+{
+    Flat(w, 63).layer(65, 65, IRON_DOOR);
 }
 void Stone63UnderStillWater(World &w)
 {
@@ -100,6 +117,10 @@ void Stone255(World &w)
 void StoneAt0(World &w)
 {
     Flat(w, 0);
+}
+void CaveDownToTheBottom(World &w)
+{
+    Flat(w, 10).layer(1, 9, AIR);
 }
 void CaveFrom60To41(World &w)
 {
@@ -153,6 +174,14 @@ void TreeWithGap(World &w)
     c.layer(80, 80, LEAVES);
 }
 
+// Column 1 a block higher than column 0.
+void StepUp(World &w)
+{
+    ChunkContent &c = w.chunk(0, 0);
+    c.column(0, 0, 0, 63, STONE);
+    c.column(1, 0, 0, 64, STONE);
+}
+
 // Column 0 at 70, column 1 empty, column 2 at 63.
 void EmptyColumnBetween(World &w)
 {
@@ -201,6 +230,10 @@ const ColumnCase kHandWorkedColumns[] = {
      GrassLit13, 255, RF_LIGHTING, 1, 0, {100, 159, 57}, 64},
     {"dark stone under air is a spawn place",
      Stone63, 255, RF_MOB_SPAWN, 1, 0, {255, 0, 255}, 63},
+    {"stone under light 7 is a spawn place",
+     Stone63Lit7, 255, RF_MOB_SPAWN, 1, 0, {255, 0, 255}, 63},
+    {"stone under light 8 is no spawn place",
+     Stone63Lit8, 255, RF_MOB_SPAWN, 1, 0, {96, 96, 96}, 63},
     {"stone under light 9 is no spawn place",
      Stone63Lit9, 255, RF_MOB_SPAWN, 1, 0, {96, 96, 96}, 63},
     {"grass at depth 100 with depth shading",
@@ -216,6 +249,8 @@ const ColumnCase kHandWorkedColumns[] = {
 // clang-format off
 const ColumnCase kEdgeCases[] = {
     // what, build, depth, flags, x, z, pixel, height
+    {"a block higher than the column to its west is two levels lighter",
+     StepUp, 255, 0, 1, 0, {112, 112, 112}, 64},
     {"a column of air is black with no height",
      AirColumn, 255, 0, 0, 0, {0, 0, 0}, 255},
     {"the column after an empty one starts a new height chain",
@@ -246,14 +281,22 @@ const ColumnCase kEdgeCases[] = {
      Stone63UnderAirAndStillWater, 255, RF_MOB_SPAWN, 0, 0, {255, 0, 255}, 63},
     {"water directly above forbids a spawn",
      Stone63UnderStillWater, 255, RF_MOB_SPAWN, 0, 0, {37, 65, 151}, 63},
+    {"a block that occupies its cell two above forbids a spawn",
+     Stone63UnderAirAndIronDoor, 255, RF_MOB_SPAWN, 1, 0, {96, 96, 96}, 63},
+    {"a block that is not a full cube is no spawn place",
+     Leaves63, 255, RF_MOB_SPAWN, 1, 0, {32, 146, 14}, 63},
     {"cave mode brightens a column more than 128 above its cave",
      CaveFrom190To20, 255, RF_CAVE, 1, 0, {132, 132, 132}, 200},
     {"cave mode brightens no channel past 255",
      IronOverDeepCave, 255, RF_CAVE, 1, 0, {255, 255, 255}, 254},
     {"cave mode descends through the air inside a tree",
      TreeWithGap, 255, RF_CAVE, 1, 0, {9, 43, 4}, 80},
+    {"depth shading of a column stopped at y 0, depth 64: factors 31 / 95",
+     StoneAt0, 64, RF_DEPTH_SHADING, 1, 0, {31, 31, 31}, 0},
     {"cave mode leaves a column stopped at y 0 alone",
      StoneAt0, 255, RF_CAVE, 1, 0, {96, 96, 96}, 0},
+    {"cave mode never takes y 0 for a cave floor",
+     CaveDownToTheBottom, 255, RF_CAVE, 1, 0, {96, 96, 96}, 10},
 };
 // clang-format on
 

@@ -1,294 +1,163 @@
 #include "reference_renderer.h"
 
-#include "render/chunk_renderer.h"
-
 #include "gelvane.h"
 #include "render/palette.h"
-
-#include <bit>
-#include <cstring>
 
 namespace
 {
 
-// The switches the renderer derives from a RenderFlags word.
-struct RenderOptions {
-    int depth;
-    bool cave;
-    bool hide;
-    bool shade;
-    bool lit;
-    bool spawn;
-    bool seedSelected;
+// The block ids and numbers the rules name, written here again so that a wrong value in
+// the renderer's own names cannot reach the reference.
+constexpr int AIR_ID = 0;
+constexpr int STILL_WATER_ID = 9;
+constexpr int WOOD_ID = 17;
+constexpr int LEAVES_ID = 18;
+constexpr int FIRST_UNDRAWN_ID = 146; // ids from here up have no colour
+constexpr int PLAIN_LEVEL = 12;       // light level of a block drawn without lighting
+constexpr int FLAG_TRANSPARENT = 1;   // the block flag of a cell a monster can stand in
+constexpr int SPAWN_DARK_BELOW = 8;   // light levels below this let a monster spawn
+constexpr int SPAWN_HIGHEST_Y = 249;  // no spawn marks above this height
+constexpr int DEPTH_SHADE_OFFSET = 50;
+constexpr int CAVE_OFFSET = 10;
+constexpr int CAVE_DIVISOR = 138;
+
+// The switches a RenderFlags word turns on.
+struct Switches {
+    bool cave, hide, shade, lit, spawn;
 };
 
-// What the scan of one column produced.
-struct ColumnColor {
-    int r;
-    int g;
-    int b;
-    int stopHeight; // y at which the scan ended, -1 when it ran below 0
-};
-
-int BlockIndex(int x, int y, int z)
+Switches SwitchesOf(uint32_t flags)
 {
-    return y * 256 + z * 16 + x;
+    Switches s;
+    s.cave = flags & RF_CAVE;
+    s.hide = flags & RF_HIDE_OBSCURED;
+    s.shade = flags & RF_DEPTH_SHADING;
+    s.lit = flags & RF_LIGHTING;
+    s.spawn = (flags & RF_MOB_SPAWN) && !(flags & RF_NETHER) && !(flags & RF_END);
+    return s;
 }
 
-// A monster can spawn on a full block in the dark with two free cells above it, the
-// upper of which may hold a liquid.
-bool CanSpawnOn(const ChunkData *chunk, int x, int y, int z, int id, int lightAbove)
+int IdAt(const ChunkData *chunk, int x, int y, int z)
 {
-    if (BlockTable[id].flags != 0 || lightAbove >= 8 || y >= 250)
+    return ChunkBlock(chunk, y * 256 + z * 16 + x);
+}
+
+// The block light of the cell above (x, y, z); above the top of the world it is dark.
+int LightAbove(const ChunkData *chunk, int x, int y, int z)
+{
+    return y == 255 ? 0 : ChunkLight(chunk, (y + 1) * 256 + z * 16 + x);
+}
+
+// Whether a monster could spawn on block id at (x, y, z): a full block, dark above, low
+// enough, with an open cell above it and another, which may hold a liquid, above that.
+bool SpawnsOn(const ChunkData *chunk, int x, int y, int z, int id, int light)
+{
+    if (BlockTable[id].flags != 0 || light >= SPAWN_DARK_BELOW || y > SPAWN_HIGHEST_Y)
         return false;
-    const int above = ChunkBlock(chunk, BlockIndex(x, y + 1, z));
-    const int twoAbove = ChunkBlock(chunk, BlockIndex(x, y + 2, z));
-    return (BlockTable[above].flags & 7) == BF_TRANSPARENT &&
-           (BlockTable[twoAbove].flags & 3) == BF_TRANSPARENT;
+    const int32_t first = BlockTable[IdAt(chunk, x, y + 1, z)].flags;
+    const int32_t second = BlockTable[IdAt(chunk, x, y + 2, z)].flags;
+    return (first & 7) == FLAG_TRANSPARENT && (second & 3) == FLAG_TRANSPARENT;
 }
 
-// Byte i of a word read from memory is column i of its eight.
-static_assert(std::endian::native == std::endian::little);
+// What one column comes to.
+struct Column {
+    uint8_t r = 0, g = 0, b = 0;
+    int stopHeight = -1;
+};
 
-// The top bit of each byte of w that is not 0.
-uint64_t NonZeroBytes(uint64_t w)
+// Walks column (x, z) from the depth to the bottom. prevHeight is the running previous
+// height of the row, which the first drawn block sets when it is -1.
+Column ScanColumn(const ChunkData *chunk, int x, int z, int depth, const Switches &s,
+                  int &prevHeight)
 {
-    constexpr uint64_t low7 = 0x7f7f7f7f7f7f7f7full;
-    return (((w & low7) + low7) | w) & ~low7;
-}
-
-// Finds, for every column, the highest block that is not air at or below the depth, or
-// -1 for a column of air. Layers are read whole, eight columns to a word, and sections of
-// air passed over, which costs far less than walking each column through the air above
-// the ground.
-void FindColumnTops(const ChunkData *chunk, int depth, int16_t (&tops)[CHUNK_COLUMN_COUNT])
-{
-    constexpr int words = CHUNK_COLUMN_COUNT / 8;
-    uint64_t open[words]; // the top bit of byte i of word w: column w * 8 + i is still open
-    for (int w = 0; w < words; w++)
-        open[w] = 0x8080808080808080ull;
-    for (int c = 0; c < CHUNK_COLUMN_COUNT; c++)
-        tops[c] = -1;
-    for (int y = depth; y >= 0; y--) {
-        const uint8_t *section = chunk->blockSections[y >> 4];
-        if (section == EmptySection) {
-            y &= ~15;
-            continue;
-        }
-        const uint8_t *layer = section + (y & 15) * CHUNK_COLUMN_COUNT;
-        uint64_t stillOpen = 0;
-        for (int w = 0; w < words; w++) {
-            uint64_t bytes;
-            memcpy(&bytes, layer + w * 8, 8);
-            const uint64_t nonZero = NonZeroBytes(bytes);
-            for (uint64_t found = open[w] & nonZero; found != 0; found &= found - 1)
-                tops[w * 8 + std::countr_zero(found) / 8] = int16_t(y);
-            open[w] &= ~nonZero;
-            stillOpen |= open[w];
-        }
-        if (stillOpen == 0)
-            return;
-    }
-}
-
-// Finds where a scan that no longer changes the colour stops: the first block at or below
-// y that is opaque and, when obscured blocks are hidden, exposed; -1 when none is.
-int FindStopBelow(const ChunkData *chunk, int x, int z, int y, bool exposed, bool hide)
-{
-    const int column = z * 16 + x;
-    for (; y >= 0; y--) {
-        const uint8_t *section = chunk->blockSections[y >> 4];
-        if (section == EmptySection) {
-            exposed = true;
-            y &= ~15;
-            continue;
-        }
-        const int id = section[(y & 15) * CHUNK_COLUMN_COUNT + column];
-        if (id == 0 || id == 9)
-            exposed = true;
-        if (id == 0 || (hide && !exposed) || id >= BLOCK_TYPE_COUNT)
-            continue;
-        if (BlockTable[id].alpha == 1.0)
-            return y;
-    }
-    return -1;
-}
-
-// Walks the column down from the depth, blending translucent blocks front to back until
-// an opaque block (or a spawn mark) ends it. prevHeight is the stop height of the column
-// to the west, -1 for none; the first drawn block starts a chain when there is none. top
-// is the column's highest block that is not air: the air above it only exposes it.
-ColumnColor ScanColumn(const ChunkData *chunk, int x, int z, int prevHeight, int top,
-                       const RenderOptions &opt)
-{
-    ColumnColor out = {0, 0, 0, -1};
+    Column col;
     double opacity = 0.0;
-    bool exposed = opt.depth == 255 || top < opt.depth;
-
-    for (int y = top; y >= 0; y--) {
-        // A section of air only exposes what lies below it: pass over its remaining layers.
-        if (chunk->blockSections[y >> 4] == EmptySection) {
-            exposed = true;
-            y &= ~15;
-            continue;
-        }
-        const int index = BlockIndex(x, y, z);
-        const int id = ChunkBlock(chunk, index);
-        if (id == 0) {
+    bool exposed = depth == 255;
+    for (int y = depth; y >= 0; y--) {
+        const int id = IdAt(chunk, x, y, z);
+        if (id == AIR_ID) {
             exposed = true;
             continue;
         }
-        if (id == 9)
+        if (id == STILL_WATER_ID)
             exposed = true;
-        if (opt.hide && !exposed)
+        if (s.hide && !exposed)
             continue;
-        if (id >= BLOCK_TYPE_COUNT)
+        if (id >= FIRST_UNDRAWN_ID)
             continue;
         const double alpha = BlockTable[id].alpha;
         if (alpha == 0.0)
             continue;
 
-        int level = DEFAULT_LIGHT_LEVEL;
-        int lightAbove = 0;
-        if ((opt.lit || opt.spawn) && y < 255)
-            lightAbove = ChunkLight(chunk, index + 256);
-        if (opt.spawn && CanSpawnOn(chunk, x, y, z, id, lightAbove)) {
-            out.r = 255;
-            out.g = 0;
-            out.b = 255;
-            out.stopHeight = y;
-            break;
+        const int light = s.lit || s.spawn ? LightAbove(chunk, x, y, z) : 0;
+        if (s.spawn && SpawnsOn(chunk, x, y, z, id, light)) {
+            col.r = 255;
+            col.g = 0;
+            col.b = 255;
+            col.stopHeight = y;
+            return col;
         }
-        if (opt.lit)
-            level = lightAbove;
-
-        // Relief: a block higher than the column to its west is lighter, a lower one darker.
+        int level = s.lit ? light : PLAIN_LEVEL;
         if (prevHeight == -1)
             prevHeight = y;
         else if (prevHeight < y)
-            level += 2;
+            level = level + 2;
         else if (prevHeight > y)
-            level -= 5;
-        if (level >= 15)
-            level = 15;
-        if (level <= 1)
-            level = 1;
+            level = level - 5;
+        level = level >= 15 ? 15 : level <= 1 ? 1 : level;
 
         const uint32_t c = LightPalette[id][level];
-        const int cr = int((c >> 16) & 0xff);
-        const int cg = int((c >> 8) & 0xff);
-        const int cb = int(c & 0xff);
+        const uint8_t red = uint8_t(c >> 16), green = uint8_t(c >> 8), blue = uint8_t(c);
         if (opacity == 0.0) {
-            out.r = cr;
-            out.g = cg;
-            out.b = cb;
+            col.r = red;
+            col.g = green;
+            col.b = blue;
             opacity = alpha;
         } else {
-            const double t = 1.0 - opacity;
-            out.r += int(cr * t);
-            out.g += int(cg * t);
-            out.b += int(cb * t);
-            opacity = opacity + t * alpha;
+            const double rest = 1.0 - opacity;
+            col.r = uint8_t(col.r + int(red * rest));
+            col.g = uint8_t(col.g + int(green * rest));
+            col.b = uint8_t(col.b + int(blue * rest));
+            opacity += rest * alpha;
         }
         if (alpha == 1.0) {
-            out.stopHeight = y;
-            break;
-        }
-        // Once the remaining weight is at most 1/256, no channel of at most 255 can gain a
-        // whole unit, so without spawn marks only the stop height is left to find.
-        if (!opt.spawn && 1.0 - opacity <= 1.0 / 256.0) {
-            out.stopHeight = FindStopBelow(chunk, x, z, y - 1, exposed, opt.hide);
-            break;
+            col.stopHeight = y;
+            return col;
         }
     }
-    return out;
+    return col;
 }
 
-// Darkens a column by how far below the depth its scan stopped.
-void ShadeByDepth(ColumnColor &col, int depth)
+// The height of the first cave floor under the column's stop, looking through a tree that
+// stands on the ground; -1 when there is none.
+int CaveFloor(const ChunkData *chunk, int x, int z, int stopHeight)
 {
-    const int q = (256 - depth) / 10;
-    const int num = col.stopHeight - q + 50;
-    const int den = depth - q + 50;
-    col.r = col.r * num / den;
-    col.g = col.g * num / den;
-    col.b = col.b * num / den;
-}
-
-// Scales a column by its distance to the floor of the first cave below it; trees are
-// looked through so that a forest shows the caves under its ground.
-void ShadeByCave(const ChunkData *chunk, int x, int z, ColumnColor &col)
-{
-    int y = col.stopHeight;
+    int y = stopHeight;
     if (y < 1)
-        return;
-    int id = ChunkBlock(chunk, BlockIndex(x, y, z));
-    if (id == 17 || id == 18) {
-        while (id == 17 || id == 18 || id == 0) {
-            y--;
-            if (y < 1)
-                return;
-            id = ChunkBlock(chunk, BlockIndex(x, y, z));
+        return -1;
+    int id = IdAt(chunk, x, y, z);
+    if (id == WOOD_ID || id == LEAVES_ID) {
+        while (id == WOOD_ID || id == LEAVES_ID || id == AIR_ID) {
+            if (--y < 1)
+                return -1;
+            id = IdAt(chunk, x, y, z);
         }
     }
-
     bool airSeen = false;
-    int floor = -1;
     for (; y >= 1; y--) {
-        id = ChunkBlock(chunk, BlockIndex(x, y, z));
-        if (id == 0)
+        id = IdAt(chunk, x, y, z);
+        if (id == AIR_ID)
             airSeen = true;
-        else if (airSeen && id < BLOCK_TYPE_COUNT && BlockTable[id].alpha != 0.0) {
-            floor = y;
-            break;
-        }
+        else if (airSeen && id < FIRST_UNDRAWN_ID && BlockTable[id].alpha != 0.0)
+            return y;
     }
-    if (floor < 0)
-        return;
-
-    const int factor = col.stopHeight - floor + 10;
-    col.r = col.r * factor / 138;
-    col.g = col.g * factor / 138;
-    col.b = col.b * factor / 138;
-    if (col.r > 255)
-        col.r = 255;
-    if (col.g > 255)
-        col.g = 255;
-    if (col.b > 255)
-        col.b = 255;
+    return -1;
 }
 
-RenderOptions OptionsOf(int depth, uint32_t flags, bool seedSelected)
+uint8_t Scaled(uint8_t channel, int numerator, int denominator)
 {
-    RenderOptions opt;
-    opt.depth = depth;
-    opt.cave = (flags & RF_CAVE) != 0;
-    opt.hide = (flags & RF_HIDE_OBSCURED) != 0;
-    opt.shade = (flags & RF_DEPTH_SHADING) != 0;
-    opt.lit = (flags & RF_LIGHTING) != 0;
-    opt.spawn = (flags & RF_MOB_SPAWN) != 0 && (flags & (RF_NETHER | RF_END)) == 0;
-    opt.seedSelected = seedSelected;
-    return opt;
-}
-
-// Scans, shades and stores column (x, z); returns its stop height for the next column.
-int RenderColumn(ChunkData *chunk, int x, int z, int prevHeight, int top, const RenderOptions &opt)
-{
-    ColumnColor col = ScanColumn(chunk, x, z, prevHeight, top, opt);
-    if (opt.shade)
-        ShadeByDepth(col, opt.depth);
-    if (opt.seedSelected && (opt.depth <= 16 || x == 0 || x == 15 || z == 0 || z == 15))
-        col.g = col.g + 20 >= 255 ? 255 : col.g + 20;
-    if (opt.cave)
-        ShadeByCave(chunk, x, z, col);
-
-    uint8_t *pixel = chunk->image + (z * 16 + x) * 4;
-    pixel[0] = uint8_t(col.r);
-    pixel[1] = uint8_t(col.g);
-    pixel[2] = uint8_t(col.b);
-    pixel[3] = 255;
-    chunk->heightMap[z * 16 + x] = uint8_t(col.stopHeight);
-    return col.stopHeight;
+    const int v = channel * numerator / denominator;
+    return uint8_t(v > 255 ? 255 : v);
 }
 
 } // namespace
@@ -296,23 +165,40 @@ int RenderColumn(ChunkData *chunk, int x, int z, int prevHeight, int top, const 
 void ReferenceRenderChunk(ChunkData *chunk, const uint8_t *westHeights, int depth, uint32_t flags,
                           bool seedSelected)
 {
-    const RenderOptions opt = OptionsOf(depth, flags, seedSelected);
-    int16_t tops[CHUNK_COLUMN_COUNT];
-    FindColumnTops(chunk, depth, tops);
-    // Rows run west to east because each column is shaded against the one before it.
+    const Switches s = SwitchesOf(flags);
     for (int z = 0; z < 16; z++) {
-        int prevHeight = westHeights ? westHeights[z * 16 + 15] : -1;
-        for (int x = 0; x < 16; x++)
-            prevHeight = RenderColumn(chunk, x, z, prevHeight, tops[z * 16 + x], opt);
-    }
-}
+        int prevHeight = westHeights == nullptr ? -1 : westHeights[z * 16 + 15];
+        for (int x = 0; x < 16; x++) {
+            Column col = ScanColumn(chunk, x, z, depth, s, prevHeight);
+            prevHeight = col.stopHeight;
 
-// Where a scan stops does not depend on the column to the west, which only shifts light
-// levels; so the neighbour reaches no further than column 0 of each row.
-void ReferenceRenderWestColumn(ChunkData *chunk, const uint8_t *westHeights, int depth,
-                               uint32_t flags, bool seedSelected)
-{
-    const RenderOptions opt = OptionsOf(depth, flags, seedSelected);
-    for (int z = 0; z < 16; z++) // 16 columns: a scan from the depth costs less than the tops
-        RenderColumn(chunk, 0, z, westHeights ? westHeights[z * 16 + 15] : -1, depth, opt);
+            if (s.shade) {
+                const int q = (256 - depth) / 10;
+                const int num = col.stopHeight - q + DEPTH_SHADE_OFFSET;
+                const int den = depth - q + DEPTH_SHADE_OFFSET;
+                col.r = Scaled(col.r, num, den);
+                col.g = Scaled(col.g, num, den);
+                col.b = Scaled(col.b, num, den);
+            }
+            const bool border = x == 0 || x == 15 || z == 0 || z == 15;
+            if (seedSelected && (depth <= 16 || border))
+                col.g = col.g + 20 >= 255 ? 255 : uint8_t(col.g + 20);
+            if (s.cave) {
+                const int floor = CaveFloor(chunk, x, z, col.stopHeight);
+                if (floor >= 0) {
+                    const int factor = col.stopHeight - floor + CAVE_OFFSET;
+                    col.r = Scaled(col.r, factor, CAVE_DIVISOR);
+                    col.g = Scaled(col.g, factor, CAVE_DIVISOR);
+                    col.b = Scaled(col.b, factor, CAVE_DIVISOR);
+                }
+            }
+
+            uint8_t *pixel = chunk->image + (z * 16 + x) * 4;
+            pixel[0] = col.r;
+            pixel[1] = col.g;
+            pixel[2] = col.b;
+            pixel[3] = 255;
+            chunk->heightMap[z * 16 + x] = uint8_t(col.stopHeight);
+        }
+    }
 }
