@@ -12,4 +12,5 @@ set(GELVANE_RENDER_SOURCES
     render/draw_map.cpp
     render/id_block.cpp
     render/biome_tint.cpp
+    render/block_variants.cpp
 )
