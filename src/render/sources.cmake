@@ -13,4 +13,5 @@ set(GELVANE_RENDER_SOURCES
     render/id_block.cpp
     render/biome_tint.cpp
     render/block_variants.cpp
+    render/block_states.cpp
 )
