@@ -101,16 +101,16 @@ const BlockName *FindName(const char *name)
 } // namespace
 
 const BlockInfo ModernBlockTable[] = {
-#define BLOCK_ROW(name, color, alpha, flags) {name, color, alpha, flags},
+#define MODERN_ROW(name, color, alpha, flags) {kText + name, color, alpha, flags},
 #include "render/block_states.inc"
-#undef BLOCK_ROW
+#undef MODERN_ROW
 };
 
 // The rows the generator wrote, counted apart from the table, whose size the header fixes.
 constexpr int kWrittenRows = 0
-#define BLOCK_ROW(name, color, alpha, flags) +1
+#define MODERN_ROW(name, color, alpha, flags) +1
 #include "render/block_states.inc"
-#undef BLOCK_ROW
+#undef MODERN_ROW
     ;
 static_assert(kWrittenRows == MODERN_BLOCK_COUNT, "one row per later block");
 

@@ -69,10 +69,9 @@ TEST_F(SchemeStore, ZeroLaterSlotsReadAsTheStandardColours)
     EXPECT_EQ(back.colors[2], 0x112233ffu);
     EXPECT_EQ(back.colors[200], 0x445566ffu);
     EXPECT_EQ(back.colors[201], 0x00000001u);
-    for (int i = 146; i < 256; ++i) {
-        if (i != 200 && i != 201)
-            EXPECT_EQ(back.colors[i], standard.colors[i]) << "slot " << i;
-    }
+    for (int i = 146; i < 256; ++i)
+        EXPECT_EQ(back.colors[i], i == 200 || i == 201 ? old.colors[i] : standard.colors[i])
+            << "slot " << i;
     EXPECT_EQ(back.colors[170], 0xa88d12ffu); // hay bale, opaque
     EXPECT_EQ(back.colors[160], 0xfefefe7fu); // stained glass pane, half alpha
 }
