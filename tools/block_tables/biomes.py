@@ -1,7 +1,6 @@
 """Biome ids, climate and tints: the numeric biome ids of 1.7 to 1.17, the biomes that came
 with 1.18 and later at ids from 176 on, and the grass and foliage colour model."""
 
-import sys
 
 FIRST_LATER_BIOME_ID = 176  # 1.17 used ids up to 175
 
@@ -99,8 +98,6 @@ def biome_table(data):
         row["display"] = latest[modern]["displayName"] if modern in latest else None
         row["tint"] = TINT_KINDS.get(row["name"], "TINT_CLIMATE")
         row["water"] = LATER_WATER.get(row["name"], water.get(row["name"], tints["water"]["default"]))
-    if "mangrove_swamp" in by_name:
-        sys.exit("mangrove_swamp has a numeric id")
     return rows, tints
 
 

@@ -243,7 +243,8 @@ def block_states(data):
              "// each of its states, or a row of its own for blocks that came after 1.12.",
              "#if defined(STATE_TEXT)"]
     for i in range(0, len(text.parts), 6):
-        lines.append("STATE_TEXT(" + " ".join(c_string(p + "\\0").replace("\\\\0", "\\0")
+        # Each string ends in an escaped zero byte inside its literal.
+        lines.append("STATE_TEXT(" + " ".join(c_string(p)[:-1] + '\\0"'
                                               for p in text.parts[i:i + 6]) + ")")
     lines.append("#elif defined(BLOCK_NAME)")
     lines.append("// BLOCK_NAME(name, display name, first state, states, id << 4 | data or")
