@@ -16,6 +16,13 @@ using LaterBlocksTest = RenderTest;
 constexpr int FIRST_LATER_ID = 146;
 constexpr int LATER_IDS = 256 - FIRST_LATER_ID;
 
+// The colour of block id at a light level, as a pixel holds it.
+Rgb PaletteRgb(int id, int level)
+{
+    const uint32_t c = LightPalette[id][level];
+    return {int(c >> 16), int((c >> 8) & 0xff), int(c & 0xff)};
+}
+
 // The later id standing in column c of the fixture chunk, or 0 for a column of stone only.
 int LaterIdAt(int c)
 {
@@ -53,15 +60,16 @@ TEST_F(LaterBlocksTest, EveryLaterRowIsDrawnAndNamed)
         // Relief: lighter by 2 levels over a western column whose scan stopped lower.
         const int level =
             x > 0 && !stopsOnTop(column - 1) ? DEFAULT_LIGHT_LEVEL + 2 : DEFAULT_LIGHT_LEVEL;
-        const uint32_t c = LightPalette[id][level];
-        EXPECT_EQ(pixel, (Rgb{int(c >> 16), int((c >> 8) & 0xff), int(c & 0xff)}));
+        EXPECT_EQ(pixel, PaletteRgb(id, level));
     }
     EXPECT_GT(opaque, 90);
 
-    // A translucent later row is blended over the stone below it.
+    // A translucent later row is blended over the stone below it: its pixel is no shade
+    // of the stone alone.
     const int pane = 160 - FIRST_LATER_ID;
-    const Rgb stone = ToRgb(PixelAt(bits.data(), 16, 8, 15));
-    EXPECT_NE(ToRgb(PixelAt(bits.data(), 16, pane % 16, pane / 16)), stone);
+    const Rgb panePixel = ToRgb(PixelAt(bits.data(), 16, pane % 16, pane / 16));
+    for (int level : {DEFAULT_LIGHT_LEVEL - 5, DEFAULT_LIGHT_LEVEL, DEFAULT_LIGHT_LEVEL + 2})
+        EXPECT_NE(panePixel, PaletteRgb(1, level));
 }
 
 struct RealRegion {
@@ -132,10 +140,8 @@ TEST(RealRegionLaterRows, DoublePlantsAndLaterBiomesAreDrawnAndNamed)
                 const Rgb pixel = ToRgb(PixelAt(bits.data(), 16, x, z));
                 bool plantColour = false;
                 for (int level :
-                     {DEFAULT_LIGHT_LEVEL - 5, DEFAULT_LIGHT_LEVEL, DEFAULT_LIGHT_LEVEL + 2}) {
-                    const uint32_t c = LightPalette[175][level];
-                    plantColour |= pixel == Rgb{int(c >> 16), int((c >> 8) & 0xff), int(c & 0xff)};
-                }
+                     {DEFAULT_LIGHT_LEVEL - 5, DEFAULT_LIGHT_LEVEL, DEFAULT_LIGHT_LEVEL + 2})
+                    plantColour |= pixel == PaletteRgb(175, level);
                 EXPECT_TRUE(plantColour) << "column " << column;
             }
             DiscardChunk(chunk);
