@@ -15,12 +15,13 @@ constexpr char kText[] =
     ;
 
 constexpr uint16_t NO_LEGACY = 0xFFFF;
+constexpr uint16_t DISPLAY_NAME = 0xFFFF; // the name is the display name in lower case, '_' for ' '
 
 // One block name: its states are kStates[firstState] on, and legacy is id << 4 | data
 // of the name's own entry; NO_LEGACY for a block of a row from 4096 on (row - 1), and for
 // a new name of a renamed block (row 0), which is found under the old one.
 struct BlockName {
-    uint16_t name, display; // offsets into kText
+    uint16_t name, display; // offsets into kText, or DISPLAY_NAME
     uint16_t firstState, stateCount;
     uint16_t legacy, row;
 };
@@ -54,6 +55,21 @@ constexpr BlockRename kRenames[] = {
 #undef BLOCK_RENAME
 };
 
+// A row of ids 4096 on, kept small: the library holds it for every later block.
+struct ModernRow {
+    uint32_t color;            // premultiplied 0x00RRGGBB
+    uint16_t name;             // offset into kText
+    uint16_t alphaThousandths; // alpha × 1000, which is whole for every row
+    uint8_t flags;
+};
+
+constexpr ModernRow kModernRows[] = {
+#define MODERN_ROW(name, color, alpha, flags) {color, name, alpha, flags},
+#include "render/block_states.inc"
+#undef MODERN_ROW
+};
+static_assert(std::size(kModernRows) == MODERN_BLOCK_COUNT, "one row per later block");
+
 struct ModernBiome {
     const char *name;
     int id;
@@ -82,12 +98,26 @@ const char *TableName(const char *name, int dataVersion)
     return name;
 }
 
+// Compares the name of entry with name as strcmp compares two texts.
+int CompareName(const BlockName &entry, const char *name)
+{
+    if (entry.name != DISPLAY_NAME)
+        return strcmp(kText + entry.name, name);
+    const unsigned char *d = reinterpret_cast<const unsigned char *>(kText + entry.display);
+    const unsigned char *n = reinterpret_cast<const unsigned char *>(name);
+    for (;; d++, n++) {
+        const int c = *d == ' ' ? '_' : *d >= 'A' && *d <= 'Z' ? *d - 'A' + 'a' : *d;
+        if (c != *n || c == 0)
+            return c - *n;
+    }
+}
+
 const BlockName *FindName(const char *name)
 {
     size_t lo = 0, hi = std::size(kNames);
     while (lo < hi) {
         const size_t mid = (lo + hi) / 2;
-        const int c = strcmp(kText + kNames[mid].name, name);
+        const int c = CompareName(kNames[mid], name);
         if (c == 0)
             return &kNames[mid];
         if (c < 0)
@@ -100,19 +130,15 @@ const BlockName *FindName(const char *name)
 
 } // namespace
 
-const BlockInfo ModernBlockTable[] = {
-#define MODERN_ROW(name, color, alpha, flags) {kText + name, color, alpha, flags},
-#include "render/block_states.inc"
-#undef MODERN_ROW
-};
-
-// The rows the generator wrote, counted apart from the table, whose size the header fixes.
-constexpr int kWrittenRows = 0
-#define MODERN_ROW(name, color, alpha, flags) +1
-#include "render/block_states.inc"
-#undef MODERN_ROW
-    ;
-static_assert(kWrittenRows == MODERN_BLOCK_COUNT, "one row per later block");
+BlockInfo ModernBlockRow(int id)
+{
+    const int i = id - FIRST_MODERN_BLOCK_ID;
+    if (i < 0 || i >= MODERN_BLOCK_COUNT)
+        return {nullptr, 0, 0.0, 0};
+    const ModernRow &row = kModernRows[i];
+    // A quotient of whole numbers is the double nearest the decimal, as a literal would be.
+    return {kText + row.name, row.color, row.alphaThousandths / 1000.0, row.flags};
+}
 
 int BlockStateId(const char *name, const char *properties, int dataVersion, int *data)
 {

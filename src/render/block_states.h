@@ -10,8 +10,10 @@
 constexpr int FIRST_MODERN_BLOCK_ID = 4096; // ids below are the numeric era's
 constexpr int MODERN_BLOCK_COUNT = 715;     // rows 4096 to 4810
 
-// The rows of ids 4096 on, in the layout of the built-in table; static data, never written.
-extern const BlockInfo ModernBlockTable[MODERN_BLOCK_COUNT];
+// The row of block id, from FIRST_MODERN_BLOCK_ID to FIRST_MODERN_BLOCK_ID +
+// MODERN_BLOCK_COUNT - 1, in the layout of the built-in table; a row without a name,
+// colour 0, alpha 0.0 and flags 0 for any other id.
+BlockInfo ModernBlockRow(int id);
 
 // The block id of a state in a chunk of that DataVersion: name with or without the
 // "minecraft:" prefix, properties as "key=value" pairs joined by commas in byte order of

@@ -50,6 +50,10 @@ const StateCase kStateCases[] = {
     {"a block of 1.13", "minecraft:blue_ice", "", 1519, MODERN, 0},
     {"a block of 1.17", "minecraft:deepslate", "axis=y", 2730, MODERN, 0},
     {"the chain under its name of 1.21.9", "minecraft:iron_chain", "axis=y", 4554, MODERN, 0},
+    {"a name unlike its display name", "minecraft:coal_block", "", 1519, 173, 0},
+    {"a name that only starts a name", "minecraft:ston", "", 1519, UNKNOWN, 0},
+    {"a name that goes on past a name", "minecraft:stonex", "", 1519, UNKNOWN, 0},
+    {"the display name is no name", "minecraft:Stone", "", 1519, UNKNOWN, 0},
     {"a name no version used", "minecraft:frobnicator", "", 3000, UNKNOWN, 0},
     {"a name of another namespace", "othermod:stone", "", 3000, UNKNOWN, 0},
     {"an empty name", "", "", 3000, UNKNOWN, 0},
@@ -85,7 +89,7 @@ TEST(BlockStates, MapToTheConversionOrToALaterRow)
 TEST(BlockStates, LaterRowsAreNamedLikeTheRowsBelow)
 {
     for (int i = 0; i < MODERN_BLOCK_COUNT; i++) {
-        const BlockInfo &row = ModernBlockTable[i];
+        const BlockInfo row = ModernBlockRow(FIRST_MODERN_BLOCK_ID + i);
         SCOPED_TRACE(i);
         ASSERT_NE(row.name, nullptr);
         EXPECT_GT(strlen(row.name), 0u);
@@ -96,10 +100,15 @@ TEST(BlockStates, LaterRowsAreNamedLikeTheRowsBelow)
     }
     int data = 0;
     const int deepslate = BlockStateId("deepslate", "axis=y", 2730, &data);
-    EXPECT_STREQ(ModernBlockTable[deepslate - FIRST_MODERN_BLOCK_ID].name, "Deepslate");
-    EXPECT_EQ(ModernBlockTable[deepslate - FIRST_MODERN_BLOCK_ID].alpha, 1.0);
+    EXPECT_STREQ(ModernBlockRow(deepslate).name, "Deepslate");
+    EXPECT_EQ(ModernBlockRow(deepslate).alpha, 1.0);
     const int door = BlockStateId("minecraft:cherry_door", "", 3465, &data);
-    EXPECT_EQ(ModernBlockTable[door - FIRST_MODERN_BLOCK_ID].alpha, 0.0); // as the wooden door
+    EXPECT_EQ(ModernBlockRow(door).alpha, 0.0); // as the wooden door
+    const int bubbles = BlockStateId("minecraft:bubble_column", "drag=true", 1519, &data);
+    EXPECT_EQ(ModernBlockRow(bubbles).alpha, 0.535); // as water
+    EXPECT_EQ(ModernBlockRow(bubbles).flags, BF_TRANSPARENT | BF_LIQUID);
+    for (int id : {FIRST_MODERN_BLOCK_ID - 1, FIRST_MODERN_BLOCK_ID + MODERN_BLOCK_COUNT})
+        EXPECT_EQ(ModernBlockRow(id).name, nullptr) << id;
 }
 
 TEST(BlockStates, DisplayNames)

@@ -233,7 +233,11 @@ def block_states(data):
                 continue
             modern_rows.append((display.get(name, name),) + shown)
             legacy, row = 0xFFFF, len(modern_rows)
-        entries.append((text.add(name), text.add(display.get(name, name)), first,
+        shown = display.get(name, name)
+        # Most names are their display names in lower case with underscores: those are
+        # not stored twice.
+        derived = re.fullmatch(r"[A-Za-z0-9 ]+", shown) and shown.lower().replace(" ", "_") == name
+        entries.append((0xFFFF if derived else text.add(name), text.add(shown), first,
                         len(state_rows) - first, legacy, row))
     if unknown:
         sys.exit("no colour rule for: " + " ".join(unknown))
@@ -247,19 +251,24 @@ def block_states(data):
         lines.append("STATE_TEXT(" + " ".join(c_string(p)[:-1] + '\\0"'
                                               for p in text.parts[i:i + 6]) + ")")
     lines.append("#elif defined(BLOCK_NAME)")
-    lines.append("// BLOCK_NAME(name, display name, first state, states, id << 4 | data or")
-    lines.append("// 0xFFFF, row from 4096 on counted from 1 or 0), by name in byte order")
+    lines.append("// BLOCK_NAME(name or 0xFFFF for the display name in lower case with underscores,")
+    lines.append("// display name, first state, states, id << 4 | data or 0xFFFF, row from 4096 on")
+    lines.append("// counted from 1 or 0), by name in byte order")
     for e in entries:
-        lines.append("BLOCK_NAME(%d, %d, %d, %d, 0x%04X, %d)" % e)
+        lines.append("BLOCK_NAME(0x%04X, %d, %d, %d, 0x%04X, %d)" % e)
     lines.append("#elif defined(BLOCK_STATE)")
     lines.append("// BLOCK_STATE(properties, id << 4 | data), by properties within each name")
     for s_ in state_rows:
         lines.append("BLOCK_STATE(%d, 0x%04X)" % s_)
     lines.append("#elif defined(MODERN_ROW)")
-    lines.append("// The rows of ids 4096 on: MODERN_ROW(name, premultiplied colour, alpha, flags)")
+    lines.append("// The rows of ids 4096 on:")
+    lines.append("// MODERN_ROW(name, premultiplied colour, alpha in thousandths, flags)")
     for i, (shown, color, alpha, flags) in enumerate(modern_rows):
-        lines.append("MODERN_ROW(%d, 0x%06X, %s, %d) /* %d %s */" % (
-            row_names[i], premultiplied(color, alpha), repr(alpha), flags, 4096 + i, shown))
+        thousandths = round(alpha * 1000)
+        if thousandths / 1000 != alpha:
+            sys.exit("alpha %r of %s is no whole number of thousandths" % (alpha, shown))
+        lines.append("MODERN_ROW(%d, 0x%06X, %d, %d) /* %d %s */" % (
+            row_names[i], premultiplied(color, alpha), thousandths, flags, 4096 + i, shown))
     lines.append("#elif defined(BLOCK_RENAME)")
     lines.append("// BLOCK_RENAME(first DataVersion, new name, name in the table)")
     for since, new, old in RENAMES:
