@@ -26,8 +26,9 @@ struct BlockName {
     uint16_t legacy, row;
 };
 
+// One state: its property list is kStatePairs[firstPair] up to the next state's first.
 struct BlockState {
-    uint16_t properties; // offset into kText
+    uint16_t firstPair;
     uint16_t legacy;
 };
 
@@ -41,6 +42,20 @@ constexpr BlockName kNames[] = {
     {name, display, first, count, legacy, row},
 #include "render/block_states.inc"
 #undef BLOCK_NAME
+};
+
+// Offsets into kText of every "key=value" pair that a property list holds.
+constexpr uint16_t kPairs[] = {
+#define PROPERTY_PAIR(offset) offset,
+#include "render/block_states.inc"
+#undef PROPERTY_PAIR
+};
+
+// The indices into kPairs of the property lists of all states, one after another.
+constexpr uint8_t kStatePairs[] = {
+#define STATE_PAIRS(...) __VA_ARGS__,
+#include "render/block_states.inc"
+#undef STATE_PAIRS
 };
 
 constexpr BlockState kStates[] = {
@@ -112,6 +127,27 @@ int CompareName(const BlockName &entry, const char *name)
     }
 }
 
+// Compares the property list of state i, its pairs joined by commas, with properties as
+// strcmp compares two texts.
+int CompareProperties(size_t i, const char *properties)
+{
+    const size_t first = kStates[i].firstPair;
+    const size_t end =
+        i + 1 < std::size(kStates) ? kStates[i + 1].firstPair : std::size(kStatePairs);
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(properties);
+    for (size_t k = first; k < end; k++) {
+        if (k > first) {
+            if (*p != ',')
+                return ',' - *p;
+            p++;
+        }
+        for (const char *c = kText + kPairs[kStatePairs[k]]; *c; c++, p++)
+            if (static_cast<unsigned char>(*c) != *p)
+                return static_cast<unsigned char>(*c) - *p;
+    }
+    return -*p;
+}
+
 const BlockName *FindName(const char *name)
 {
     size_t lo = 0, hi = std::size(kNames);
@@ -155,7 +191,7 @@ int BlockStateId(const char *name, const char *properties, int dataVersion, int 
     size_t lo = entry->firstState, hi = size_t(entry->firstState) + entry->stateCount;
     while (lo < hi) {
         const size_t mid = (lo + hi) / 2;
-        const int c = strcmp(kText + kStates[mid].properties, properties);
+        const int c = CompareProperties(mid, properties);
         if (c == 0) {
             legacy = kStates[mid].legacy;
             break;
