@@ -227,11 +227,11 @@ def block_states(data):
                     state_rows.append((props, legacy_word(source[props])))
             legacy, row = legacy_word(all_pairs), 0
         else:
-            shown = modern_colors.row(name)
-            if shown is None:
+            look = modern_colors.row(name)
+            if look is None:
                 unknown.append(name)
                 continue
-            modern_rows.append((display.get(name, name),) + shown)
+            modern_rows.append((display.get(name, name),) + look)
             legacy, row = 0xFFFF, len(modern_rows)
         shown = display.get(name, name)
         # Most names are their display names in lower case with underscores: those are
