@@ -1,5 +1,6 @@
 // Reads a small gzip file of a world (level.dat, a player file) whole into memory, so that
-// its NBT is walked in memory, where seeking back costs nothing.
+// its NBT is walked in memory, where seeking back costs nothing, and tells when a copy kept
+// in memory is still that of the file.
 #ifndef GELVANE_GZIP_FILE_H
 #define GELVANE_GZIP_FILE_H
 
@@ -14,5 +15,17 @@ constexpr int32_t GZIP_FILE_MAX = 16 * 1024 * 1024;
 // before the cut. Null, *size 0, when the file cannot be opened, inflates to more than
 // GZIP_FILE_MAX bytes or memory runs out.
 uint8_t *ReadGzipFile(const char *path, int32_t *size);
+
+// What tells one state of a file from another: its size, its modification time and which
+// file it is (a file replaced by a rename is another file, even at the same size and time).
+struct FileStamp {
+    int64_t size;
+    int64_t modified;       // nanoseconds, or the platform's finest unit
+    uint64_t device, inode; // 0 where the platform does not say
+    bool operator==(const FileStamp &) const = default;
+};
+
+// Writes the stamp of the regular file at path; 0 when there is none or it cannot be read.
+int ReadFileStamp(const char *path, FileStamp *stamp);
 
 #endif

@@ -2,29 +2,63 @@
 
 #include "gelvane.h"
 #include "gelvane_ext.h"
+#include "world/gzip_file.h"
 #include "world/nbt.h"
-#include "world/world_file.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 int64_t WorldSeed = 0;
 
 namespace
 {
 
-constexpr int LEVEL_PATH_SIZE = 256;
+// The level.dat that the queries read last, kept so that the queries that follow, which come
+// in runs (a viewer opening a world asks two or three in a row), inflate it only once;
+// written by LoadLevel, lives until the process ends.
+struct LevelFile {
+    char path[GV_PATH_MAX + 1]; // "" while nothing is kept
+    FileStamp stamp;            // the file's state when it was read
+    uint8_t *data;              // its inflated bytes; null when it could not be read
+    int32_t size;
+};
+LevelFile keptLevel;
 
-// Opens world/level.dat; null when it cannot be opened or its path would not fit the
-// path buffer, so that a long path is never cut short into another file's.
-gzFile OpenLevel(const char *world)
+void ForgetLevel()
 {
-    if (!world)
+    free(keptLevel.data);
+    keptLevel = LevelFile{};
+}
+
+// The inflated bytes of world/level.dat, read again only when the file changed; null when
+// it cannot be read, inflates to more than GZIP_FILE_MAX bytes, or its path would not fit
+// GV_PATH_MAX, so that a long path is never cut short into another file's.
+const LevelFile *LoadLevel(const char *world)
+{
+    char path[GV_PATH_MAX + 1];
+    const int length = world ? snprintf(path, sizeof path, "%s/level.dat", world) : -1;
+    FileStamp stamp;
+    if (length < 0 || length > GV_PATH_MAX || !ReadFileStamp(path, &stamp)) {
+        ForgetLevel();
         return nullptr;
-    char path[LEVEL_PATH_SIZE];
-    const int length = snprintf(path, sizeof path, "%s/level.dat", world);
-    if (length < 0 || length >= LEVEL_PATH_SIZE)
-        return nullptr;
-    return OpenWorldGzip(path);
+    }
+    if (strcmp(keptLevel.path, path) != 0 || !(keptLevel.stamp == stamp)) {
+        ForgetLevel();
+        keptLevel.data = ReadGzipFile(path, &keptLevel.size);
+        keptLevel.stamp = stamp;
+        memcpy(keptLevel.path, path, size_t(length) + 1);
+    }
+    return keptLevel.data ? &keptLevel : nullptr;
+}
+
+// A reader over world's level.dat at its start, or over no bytes when it cannot be read.
+NbtReader LevelReader(const char *world, int32_t *cursor)
+{
+    *cursor = 0;
+    const LevelFile *level = LoadLevel(world);
+    return level ? NbtMemoryReader(level->data, level->size, cursor)
+                 : NbtMemoryReader(nullptr, 0, cursor);
 }
 
 // The readers of a value that the end of the file may cut short: such a value reads as 0,
@@ -116,54 +150,46 @@ int32_t TruncateToInt(double v)
 
 void GELVANE_CALL GetSpawn(const char *world, int *x, int *y, int *z)
 {
-    gzFile file = OpenLevel(world);
     *x = *y = *z = 0;
-    NbtReader r = NbtGzipReader(file);
+    int32_t cursor;
+    NbtReader r = LevelReader(world, &cursor);
     if (EnterData(r))
         ReadSpawn(r, NbtTell(r), x, y, z);
-    if (file)
-        gzclose(file);
 }
 
 void GELVANE_CALL GetPlayerSpawn(const char *world, int *x, int *y, int *z)
 {
-    gzFile file = OpenLevel(world);
     *x = *y = *z = 0;
-    NbtReader r = NbtGzipReader(file);
+    int32_t cursor;
+    NbtReader r = LevelReader(world, &cursor);
     if (EnterData(r) && NbtFindTag(r, "Player") == TAG_Compound)
         ReadSpawn(r, NbtTell(r), x, y, z);
-    if (file)
-        gzclose(file);
 }
 
 void GELVANE_CALL GetPlayer(const char *world, int *x, int *y, int *z)
 {
-    gzFile file = OpenLevel(world);
     *x = *y = *z = 0;
-    NbtReader r = NbtGzipReader(file);
+    int32_t cursor;
+    NbtReader r = LevelReader(world, &cursor);
     if (EnterData(r) && NbtFindTag(r, "Player") == TAG_Compound && NbtFindTag(r, "Pos") == TAG_List)
         ReadPos(r, x, y, z);
-    if (file)
-        gzclose(file);
 }
 
 void GELVANE_CALL GetRandomSeed(const char *world, long long *seed)
 {
-    gzFile file = OpenLevel(world);
     int64_t value = 0;
-    NbtReader r = NbtGzipReader(file);
+    int32_t cursor;
+    NbtReader r = LevelReader(world, &cursor);
     if (EnterData(r))
         ReadSeed(r, NbtTell(r), &value);
-    if (file)
-        gzclose(file);
     *seed = value;
     WorldSeed = value;
 }
 
 int GELVANE_CALL GvLevelValues(const char *world)
 {
-    gzFile file = OpenLevel(world);
-    NbtReader r = NbtGzipReader(file);
+    int32_t cursor;
+    NbtReader r = LevelReader(world, &cursor);
     int values = 0;
     if (EnterData(r)) {
         const int64_t data = NbtTell(r);
@@ -181,7 +207,5 @@ int GELVANE_CALL GvLevelValues(const char *world)
         if (ReadSeed(r, data, &seed))
             values |= GV_LEVEL_SEED;
     }
-    if (file)
-        gzclose(file);
     return values;
 }

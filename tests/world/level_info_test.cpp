@@ -1,4 +1,5 @@
 // The four level.dat queries, on level.dat files written for each case.
+#include "world/gzip_file.h"
 #include "world/level_info.h"
 #include "world/nbt.h"
 
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <string>
 
@@ -271,6 +273,65 @@ TEST(GvLevelValues, SetsABitExactlyWhereTheQueryReadsItsValue)
     }
     EXPECT_EQ(GvLevelValues(fixture::TempDir("gelvane-level").c_str()), 0) << "no level.dat";
     EXPECT_EQ(GvLevelValues(nullptr), 0);
+}
+
+// level.dat with SpawnX = spawnX, gzip-compressed to the same size whatever spawnX is.
+Bytes LevelWithSpawnX(int32_t spawnX)
+{
+    return fixture::GzipCompress(
+        DataWith(Nbt().Int("SpawnX", spawnX).Int("SpawnY", 0).Int("SpawnZ", 0)));
+}
+
+TEST(LevelFile, IsKeptWhileItsSizeTimeAndIdentityStay)
+{
+    namespace fs = std::filesystem;
+    const std::string world = fixture::TempDir("gelvane-level");
+    const std::string path = world + "/level.dat";
+    ASSERT_TRUE(fixture::WriteFile(path, LevelWithSpawnX(1)));
+    EXPECT_EQ(Spawn(world).x, 1);
+    const fs::file_time_type written = fs::last_write_time(path);
+
+    ASSERT_EQ(LevelWithSpawnX(2).size(), LevelWithSpawnX(1).size());
+    ASSERT_TRUE(fixture::WriteFile(path, LevelWithSpawnX(2)));
+    fs::last_write_time(path, written);
+    EXPECT_EQ(Spawn(world).x, 1) << "rewritten in place at the same size and time: kept";
+
+    fs::last_write_time(path, written + std::chrono::seconds(1));
+    EXPECT_EQ(Spawn(world).x, 2) << "a new time";
+
+    ASSERT_TRUE(fixture::WriteFile(path + ".new", LevelWithSpawnX(3)));
+    fs::last_write_time(path + ".new", written + std::chrono::seconds(1));
+    fs::rename(path + ".new", path);
+    EXPECT_EQ(Spawn(world).x, 3) << "replaced by a rename, as the game saves it";
+
+    Bytes longer = LevelWithSpawnX(4);
+    longer.push_back(0); // bytes after the gzip stream are passed over
+    ASSERT_TRUE(fixture::WriteFile(path, longer));
+    fs::last_write_time(path, written + std::chrono::seconds(1));
+    EXPECT_EQ(Spawn(world).x, 4) << "a new size";
+
+    fs::remove(path);
+    EXPECT_EQ(Spawn(world).x, 0) << "gone";
+    const std::string other = WorldWithLevelNbt(DataWith(Nbt().Int("SpawnX", 5)));
+    EXPECT_EQ(Spawn(other).x, 5) << "another world";
+}
+
+TEST(LevelFile, InflatedPastTheBoundIsUnreadable)
+{
+    for (const int64_t inflated : {int64_t(GZIP_FILE_MAX), int64_t(GZIP_FILE_MAX) + 1}) {
+        SCOPED_TRACE(inflated);
+        // root { Data { SpawnX 7 } pad[n] }: Data comes first, so only the bound stops it.
+        const Bytes head = Nbt().Compound("").Compound("Data").Int("SpawnX", 7).End().bytes();
+        const Bytes padHeader = Nbt().tag(TAG_Byte_Array, "pad").be32(0).bytes();
+        const int64_t pad = inflated - int64_t(head.size() + padHeader.size()) - 1;
+        Bytes prefix = head;
+        Nbt header = Nbt().tag(TAG_Byte_Array, "pad").be32(int32_t(pad));
+        prefix.insert(prefix.end(), header.bytes().begin(), header.bytes().end());
+        const std::string world = fixture::TempDir("gelvane-level");
+        ASSERT_TRUE(fixture::WriteFile(world + "/level.dat",
+                                       fixture::GzipWithZeros(prefix, pad, Nbt().End().bytes())));
+        EXPECT_EQ(Spawn(world).x, inflated <= GZIP_FILE_MAX ? 7 : 0);
+    }
 }
 
 // Every query on world answers zeros and GetRandomSeed clears the kept seed.
