@@ -82,33 +82,39 @@ int32_t WholeDoubleToInt(NbtReader r)
     return NbtAtEnd(r) ? 0 : TruncateToInt(v);
 }
 
+// How deep below the root's level the members of each compound read here lie, for
+// NbtFindTagAt: one nesting limit, counted from the root, holds for every query.
+constexpr int ROOT_LEVEL = 1;
+constexpr int DATA_LEVEL = 2;
+constexpr int PLAYER_LEVEL = 3; // also that of WorldGenSettings, Data's other compound
+
 // Walks from the root to the Data compound; 1 when the reader stands inside it.
 int EnterData(NbtReader r)
 {
     NbtSkipRootHeader(r);
-    return NbtFindTag(r, "Data") == TAG_Compound;
+    return NbtFindTagAt(r, "Data", ROOT_LEVEL) == TAG_Compound;
 }
 
-// Searches the whole compound that starts at start for name, wherever the member stands,
-// since the game writes compound members in no fixed order; the found type, or 0.
-int FindMember(NbtReader r, int64_t start, const char *name)
+// Searches the whole compound that starts at start, level deep, for name, wherever the member
+// stands, since the game writes compound members in no fixed order; the found type, or 0.
+int FindMember(NbtReader r, int64_t start, int level, const char *name)
 {
     NbtSeek(r, start);
-    return NbtFindTag(r, name);
+    return NbtFindTagAt(r, name, level);
 }
 
 // Reads SpawnX, SpawnY and SpawnZ of the compound that starts at start into x, y and z,
 // stopping at the first one that is missing or not a TAG_Int; 1 when all three were read
 // whole.
-int ReadSpawn(NbtReader r, int64_t start, int *x, int *y, int *z)
+int ReadSpawn(NbtReader r, int64_t start, int level, int *x, int *y, int *z)
 {
-    if (FindMember(r, start, "SpawnX") != TAG_Int)
+    if (FindMember(r, start, level, "SpawnX") != TAG_Int)
         return 0;
     *x = WholeInt(r);
-    if (FindMember(r, start, "SpawnY") != TAG_Int)
+    if (FindMember(r, start, level, "SpawnY") != TAG_Int)
         return 0;
     *y = WholeInt(r);
-    if (FindMember(r, start, "SpawnZ") != TAG_Int)
+    if (FindMember(r, start, level, "SpawnZ") != TAG_Int)
         return 0;
     *z = WholeInt(r);
     return !NbtAtEnd(r);
@@ -130,9 +136,9 @@ int ReadPos(NbtReader r, int *x, int *y, int *z)
 // was read whole.
 int ReadSeed(NbtReader r, int64_t data, int64_t *seed)
 {
-    int type = FindMember(r, data, "RandomSeed");
-    if (type == 0 && FindMember(r, data, "WorldGenSettings") == TAG_Compound)
-        type = NbtFindTag(r, "seed");
+    int type = FindMember(r, data, DATA_LEVEL, "RandomSeed");
+    if (type == 0 && FindMember(r, data, DATA_LEVEL, "WorldGenSettings") == TAG_Compound)
+        type = NbtFindTagAt(r, "seed", PLAYER_LEVEL);
     if (type != TAG_Long)
         return 0;
     *seed = WholeLong(r);
@@ -154,7 +160,7 @@ void GELVANE_CALL GetSpawn(const char *world, int *x, int *y, int *z)
     int32_t cursor;
     NbtReader r = LevelReader(world, &cursor);
     if (EnterData(r))
-        ReadSpawn(r, NbtTell(r), x, y, z);
+        ReadSpawn(r, NbtTell(r), DATA_LEVEL, x, y, z);
 }
 
 void GELVANE_CALL GetPlayerSpawn(const char *world, int *x, int *y, int *z)
@@ -162,8 +168,8 @@ void GELVANE_CALL GetPlayerSpawn(const char *world, int *x, int *y, int *z)
     *x = *y = *z = 0;
     int32_t cursor;
     NbtReader r = LevelReader(world, &cursor);
-    if (EnterData(r) && NbtFindTag(r, "Player") == TAG_Compound)
-        ReadSpawn(r, NbtTell(r), x, y, z);
+    if (EnterData(r) && NbtFindTagAt(r, "Player", DATA_LEVEL) == TAG_Compound)
+        ReadSpawn(r, NbtTell(r), PLAYER_LEVEL, x, y, z);
 }
 
 void GELVANE_CALL GetPlayer(const char *world, int *x, int *y, int *z)
@@ -171,7 +177,8 @@ void GELVANE_CALL GetPlayer(const char *world, int *x, int *y, int *z)
     *x = *y = *z = 0;
     int32_t cursor;
     NbtReader r = LevelReader(world, &cursor);
-    if (EnterData(r) && NbtFindTag(r, "Player") == TAG_Compound && NbtFindTag(r, "Pos") == TAG_List)
+    if (EnterData(r) && NbtFindTagAt(r, "Player", DATA_LEVEL) == TAG_Compound &&
+        NbtFindTagAt(r, "Pos", PLAYER_LEVEL) == TAG_List)
         ReadPos(r, x, y, z);
 }
 
@@ -194,13 +201,13 @@ int GELVANE_CALL GvLevelValues(const char *world)
     if (EnterData(r)) {
         const int64_t data = NbtTell(r);
         int x = 0, y = 0, z = 0;
-        if (ReadSpawn(r, data, &x, &y, &z))
+        if (ReadSpawn(r, data, DATA_LEVEL, &x, &y, &z))
             values |= GV_LEVEL_SPAWN;
-        if (FindMember(r, data, "Player") == TAG_Compound) {
+        if (FindMember(r, data, DATA_LEVEL, "Player") == TAG_Compound) {
             const int64_t player = NbtTell(r);
-            if (ReadSpawn(r, player, &x, &y, &z))
+            if (ReadSpawn(r, player, PLAYER_LEVEL, &x, &y, &z))
                 values |= GV_LEVEL_PLAYER_SPAWN;
-            if (FindMember(r, player, "Pos") == TAG_List && ReadPos(r, &x, &y, &z))
+            if (FindMember(r, player, PLAYER_LEVEL, "Pos") == TAG_List && ReadPos(r, &x, &y, &z))
                 values |= GV_LEVEL_PLAYER;
         }
         int64_t seed = 0;

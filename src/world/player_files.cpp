@@ -19,6 +19,8 @@ namespace
 constexpr char PLAYER_FOLDER[] = "/playerdata";
 constexpr char PLAYER_SUFFIX[] = ".dat";
 constexpr size_t PLAYER_SUFFIX_LENGTH = sizeof PLAYER_SUFFIX - 1;
+// The level of the root's members, for NbtFindTagAt.
+constexpr int ROOT_LEVEL = 1;
 
 // The names of a folder's player files, each from malloc, in an array that grows.
 struct NameList {
@@ -154,14 +156,14 @@ int ReadPlayer(const uint8_t *data, int32_t size, GvPlayer *player)
     NbtReader r = NbtMemoryReader(data, size, &cursor);
     NbtSkipRootHeader(r);
     const int32_t root = cursor;
-    if (NbtFindTag(r, "Pos") != TAG_List || NbtReadByte(r) != TAG_Double || NbtReadInt(r) != 3 ||
-        size - cursor < 3 * 8)
+    if (NbtFindTagAt(r, "Pos", ROOT_LEVEL) != TAG_List || NbtReadByte(r) != TAG_Double ||
+        NbtReadInt(r) != 3 || size - cursor < 3 * 8)
         return 0;
     player->x = NbtReadDouble(r);
     player->y = NbtReadDouble(r);
     player->z = NbtReadDouble(r);
     NbtSeek(r, root);
-    const int type = NbtFindTag(r, "Dimension");
+    const int type = NbtFindTagAt(r, "Dimension", ROOT_LEVEL);
     player->dimension = ReadDimension(r, type);
     return 1;
 }
