@@ -1,9 +1,10 @@
 // The scheme store as an SQLite database in the user's configuration folder: one table of
-// values keyed by key path and value name, each with its type and bytes. The database runs
-// in write-ahead-log mode with full syncs, so a process killed while it writes loses at
-// most the update it was making, and readers in other processes never wait for a writer.
-// A store that cannot be written is opened for reading, and one that fails its integrity
-// check is set aside for a fresh one rather than written into.
+// values keyed by key path and value name, each with its type and bytes. The database keeps
+// a rollback journal with full syncs, so a process killed while it writes loses at most the
+// update it was making; unlike a write-ahead log, the journal needs no file beside the
+// database to read it, so a store whose folder cannot be written is still read. A store
+// that cannot be written is opened for reading, and one that fails its integrity check is
+// set aside for a fresh one rather than written into.
 #include "scheme_store.h"
 
 #include <sqlite3.h>
@@ -189,19 +190,20 @@ Preparation PrepareForWriting(sqlite3 *db)
     if (sqlite3_db_readonly(db, "main") != 0)
         return CANNOT_WRITE;
     sqlite3_stmt *st = nullptr;
-    bool wal = false;
+    bool rollback = false;
     int rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &st, nullptr);
     if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
         const unsigned char *mode = sqlite3_column_text(st, 0);
-        wal = mode && strcmp(reinterpret_cast<const char *>(mode), "wal") == 0;
+        rollback = mode && strcmp(reinterpret_cast<const char *>(mode), "delete") == 0;
     }
     sqlite3_finalize(st);
     if (rc != SQLITE_ROW)
         return IsBusy(rc) ? PREPARE_BUSY : CANNOT_WRITE;
-    // The journal mode is kept in the file; should another process hold it busy, the
-    // database still works safely with whatever journal it has.
-    if (!wal)
-        Run(db, "PRAGMA journal_mode = WAL");
+    // The journal mode is kept in the file, and a store made with a write-ahead log is
+    // turned back; should another process hold it open, the database still works safely
+    // with the journal it has.
+    if (!rollback)
+        Run(db, "PRAGMA journal_mode = DELETE");
     if (Run(db, "PRAGMA synchronous = FULL") && Run(db, CREATE_TABLE_SQL))
         return PREPARED;
     return IsBusy(sqlite3_errcode(db)) ? PREPARE_BUSY : CANNOT_WRITE;
@@ -240,22 +242,57 @@ sqlite3 *OpenForWriting(const std::string &file, bool *busy)
     return nullptr;
 }
 
+// The URI that opens file as immutable: percent-encoded where a URI would read it otherwise.
+std::string ImmutableUri(const std::string &file)
+{
+    std::string uri = "file:";
+    for (const char c : file) {
+        if (c == '%' || c == '?' || c == '#') {
+            char escaped[4];
+            snprintf(escaped, sizeof escaped, "%%%02X", unsigned(static_cast<unsigned char>(c)));
+            uri += escaped;
+        } else {
+            uri += c;
+        }
+    }
+    return uri + "?immutable=1";
+}
+
+// Opens file for reading. A store kept with a write-ahead log cannot be read where its
+// folder allows no index file beside it; it is then read as immutable, as nothing that
+// cannot write that folder can change it either.
+sqlite3 *OpenForReading(const std::string &file)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, READ_WAIT_MS);
+        if (Run(db, "PRAGMA schema_version"))
+            return db;
+        const int primary = sqlite3_errcode(db) & 0xff;
+        if (primary != SQLITE_READONLY && primary != SQLITE_CANTOPEN) {
+            sqlite3_close(db);
+            return nullptr;
+        }
+    }
+    sqlite3_close(db);
+    db = nullptr;
+    if (sqlite3_open_v2(ImmutableUri(file).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                        nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return nullptr;
+    }
+    return db;
+}
+
 // Opens file for writing or, when it cannot be written, for reading; null when neither
 // works or another process holds it.
 sqlite3 *OpenDatabase(const std::string &file, bool *readOnly)
 {
     bool busy = false;
-    if (sqlite3 *db = OpenForWriting(file, &busy)) {
-        *readOnly = false;
-        return db;
-    }
-    sqlite3 *db = nullptr;
-    if (busy || sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        return nullptr;
-    }
-    sqlite3_busy_timeout(db, READ_WAIT_MS);
-    *readOnly = true;
+    sqlite3 *db = OpenForWriting(file, &busy);
+    *readOnly = !db;
+    if (!db && !busy)
+        db = OpenForReading(file);
     return db;
 }
 

@@ -1,6 +1,7 @@
 // The scheme store's SQLite back end: where its file lives, its enumeration order, and
 // processes that share it or die while they write.
 #include "fixture.h"
+#include "read_only_store.h"
 #include "store_fixture.h"
 
 #include <sqlite3.h>
@@ -260,6 +261,45 @@ TEST_F(SchemeStore, DamagedStoreIsSetAsideAndAFreshOneStarted)
         EXPECT_EQ(AddScheme(u"fresh"), 1);
         ASSERT_EQ(StoredSchemes().size(), 1u);
         EXPECT_EQ(StoreTakeSetAside(), "");
+    }
+}
+
+// Sets the journal mode of the store's file, as another version of the viewer may have left it.
+void SetJournalMode(const std::string &file, const char *mode)
+{
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    const std::string sql = std::string("PRAGMA journal_mode = ") + mode;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
+
+TEST_F(SchemeStore, StoreThatCannotBeWrittenIsReadAndRefusesWrites)
+{
+    for (const char *journal : {"delete", "wal"}) {
+        SCOPED_TRACE(journal);
+        RemoveTestStore();
+        OpenTestStore();
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ(AddScheme(u"kept"), i + 1);
+        SetJournalMode(StoreFile(), journal);
+        const std::vector<uint8_t> before = FileBytes(StoreFile());
+        {
+            ReadOnlyStore readOnly(configFolder);
+            SchemeKey key(TestKeyPath());
+            ASSERT_NE(key.get(), nullptr);
+            EXPECT_TRUE(StoreIsReadOnly(key.get()));
+            EXPECT_EQ(SortedIds(StoredSchemes()), (std::vector<int32_t>{1, 2, 3}));
+            EXPECT_EQ(Name(StoredScheme(2)), u"kept");
+            ColorScheme scheme = RecordWithId(2, u"changed");
+            EXPECT_FALSE(WriteScheme(scheme, key));
+            EXPECT_FALSE(CreateScheme(scheme, key));
+            EXPECT_FALSE(DeleteScheme(1, key));
+            EXPECT_EQ(StoreTakeSetAside(), "");
+        }
+        EXPECT_TRUE(FileBytes(StoreFile()) == before);
+        SchemeKey key(TestKeyPath());
+        EXPECT_FALSE(StoreIsReadOnly(key.get())) << "writable again";
     }
 }
 
