@@ -79,7 +79,7 @@ void BM_OpenStore(benchmark::State &state)
             state.SkipWithError("the store could not be opened");
     }
 }
-BENCHMARK(BM_OpenStore)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenStore)->Arg(10)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
