@@ -15,7 +15,6 @@ namespace
 {
 
 using fixture::Bytes;
-using fixture::Nbt;
 
 // Two world folders holding the same level.dat.
 struct WorldPair {
@@ -40,23 +39,9 @@ const WorldPair &OrdinaryWorlds()
     return pair;
 }
 
-// root { pad[2^31 - 1 zeros] Data { SpawnX, SpawnY, SpawnZ, RandomSeed, Player { Pos } } }
 const WorldPair &ZerosWorlds()
 {
-    static const WorldPair pair = MakeWorlds(
-        fixture::GzipWithZeros(Nbt().Compound("").tag(7, "pad").be32(INT32_MAX).bytes(), INT32_MAX,
-                               Nbt()
-                                   .Compound("Data")
-                                   .Int("SpawnX", 1)
-                                   .Int("SpawnY", 2)
-                                   .Int("SpawnZ", 3)
-                                   .Long("RandomSeed", 4)
-                                   .Compound("Player")
-                                   .DoubleList("Pos", {5, 6, 7})
-                                   .End()
-                                   .End()
-                                   .End()
-                                   .bytes()));
+    static const WorldPair pair = MakeWorlds(fixture::LevelDatAfterZeros(INT32_MAX));
     return pair;
 }
 

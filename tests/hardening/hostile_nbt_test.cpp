@@ -165,53 +165,46 @@ TEST_F(HostileNbt, PassedOverInWorkProportionalToItsBytes)
 // every query would inflate 2 GiB, and again for each search that goes back.
 TEST_F(HostileNbt, LevelDatOfGibibytesOfZerosIsInflatedOnlyToTheBound)
 {
-    const Bytes prefix = Nbt().Compound("").tag(TAG_Byte_Array, "pad").be32(INT32_MAX).bytes();
-    const Bytes suffix = Nbt()
-                             .Compound("Data")
-                             .Int("SpawnX", 1)
-                             .Int("SpawnY", 2)
-                             .Int("SpawnZ", 3)
-                             .Long("RandomSeed", 4)
-                             .Compound("Player")
-                             .DoubleList("Pos", {5, 6, 7})
-                             .End()
-                             .End()
-                             .End()
-                             .bytes();
-
-    // The stream is made without holding its zeros; a short one shows it is the real thing.
-    const Bytes shortOne = fixture::GzipWithZeros(prefix, 5 << 20, suffix);
-    ASSERT_TRUE(fixture::WriteFile(dir + "/short.gz", shortOne));
-    gzFile file = gzopen((dir + "/short.gz").c_str(), "rb");
-    ASSERT_NE(file, nullptr);
-    Bytes inflated(prefix.size() + (5 << 20) + suffix.size() + 1);
-    EXPECT_EQ(gzread(file, inflated.data(), unsigned(inflated.size())), int(inflated.size() - 1));
-    EXPECT_EQ(gzclose(file), Z_OK) << "the CRC-32 and the length check";
-    Bytes expected = prefix;
-    expected.resize(prefix.size() + (5 << 20), 0);
-    expected.insert(expected.end(), suffix.begin(), suffix.end());
-    inflated.pop_back();
-    EXPECT_TRUE(inflated == expected);
-
-    const Bytes huge = fixture::GzipWithZeros(prefix, INT32_MAX, suffix);
-    ASSERT_FALSE(huge.empty());
-    ASSERT_LT(huge.size(), 4u << 20);
-    ASSERT_TRUE(fixture::WriteFile(dir + "/level.dat", huge));
-    const char *world = dir.c_str();
-    gzreadBytes = 0;
-    int x = 9, y = 9, z = 9;
-    GetSpawn(world, &x, &y, &z);
-    EXPECT_EQ(x | y | z, 0);
-    GetPlayerSpawn(world, &x, &y, &z);
-    EXPECT_EQ(x | y | z, 0);
-    GetPlayer(world, &x, &y, &z);
-    EXPECT_EQ(x | y | z, 0);
-    long long seed = 9;
-    GetRandomSeed(world, &seed);
-    EXPECT_EQ(seed, 0);
-    EXPECT_EQ(GvLevelValues(world), 0);
-    EXPECT_LE(gzreadBytes, int64_t(GZIP_FILE_MAX) + 1)
-        << "the file is inflated once, and no further than the bound";
+    struct ZerosCase {
+        int32_t zeros;
+        int expected; // the sum of every value read: the spawn, Pos and the seed
+    };
+    // The stream is made without holding its zeros; a short one, read whole, shows it is
+    // the real thing.
+    const ZerosCase cases[] = {{5 << 20, 1 + 2 + 3 + 5 + 6 + 7 + 4}, {INT32_MAX, 0}};
+    for (const ZerosCase &c : cases) {
+        SCOPED_TRACE(c.zeros);
+        const Bytes file = fixture::LevelDatAfterZeros(c.zeros);
+        ASSERT_FALSE(file.empty());
+        ASSERT_LT(file.size(), 4u << 20);
+        const std::string world = dir + "/" + std::to_string(c.zeros);
+        ASSERT_TRUE(fixture::WriteFile(world + "/level.dat", file));
+        gzreadBytes = 0;
+        int sum = 0, x = 9, y = 9, z = 9;
+        GetSpawn(world.c_str(), &x, &y, &z);
+        sum += x + y + z;
+        GetPlayerSpawn(world.c_str(), &x, &y, &z);
+        sum += x + y + z;
+        GetPlayer(world.c_str(), &x, &y, &z);
+        sum += x + y + z;
+        long long seed = 9;
+        GetRandomSeed(world.c_str(), &seed);
+        EXPECT_EQ(sum + seed, c.expected);
+        EXPECT_EQ(GvLevelValues(world.c_str()) != 0, c.expected != 0);
+        EXPECT_LE(gzreadBytes, int64_t(GZIP_FILE_MAX) + 1)
+            << "the file is inflated once, and no further than the bound";
+        if (c.zeros < GZIP_FILE_MAX) {
+            // Read to its end, the stream's CRC-32 and length hold.
+            gzFile whole = gzopen((world + "/level.dat").c_str(), "rb");
+            ASSERT_NE(whole, nullptr);
+            Bytes piece(1 << 16);
+            int got;
+            while ((got = gzread(whole, piece.data(), unsigned(piece.size()))) > 0) {
+            }
+            EXPECT_EQ(got, 0) << gzerror(whole, &got);
+            gzclose(whole);
+        }
+    }
 }
 
 } // namespace

@@ -419,6 +419,23 @@ bool WriteFile(const std::string &path, const Bytes &bytes)
     return bool(f);
 }
 
+Bytes LevelDatAfterZeros(int32_t zeros)
+{
+    return GzipWithZeros(Nbt().Compound("").tag(7, "pad").be32(zeros).bytes(), zeros,
+                         Nbt()
+                             .Compound("Data")
+                             .Int("SpawnX", 1)
+                             .Int("SpawnY", 2)
+                             .Int("SpawnZ", 3)
+                             .Long("RandomSeed", 4)
+                             .Compound("Player")
+                             .DoubleList("Pos", {5, 6, 7})
+                             .End()
+                             .End()
+                             .End()
+                             .bytes());
+}
+
 Bytes LevelDatNbt(const LevelInfo &info)
 {
     Nbt n;

@@ -68,6 +68,9 @@ Bytes GzipCompress(const Bytes &data);
 // The gzip stream of prefix, then zeros zero bytes, then suffix, made without holding the
 // zeros, so that a file inflating to gigabytes takes a few megabytes; empty on failure.
 Bytes GzipWithZeros(const Bytes &prefix, int64_t zeros, const Bytes &suffix);
+// A gzip level.dat whose root holds a byte array of zeros zero bytes before Data, which
+// holds SpawnX 1, SpawnY 2, SpawnZ 3, RandomSeed 4 and Player with Pos (5, 6, 7).
+Bytes LevelDatAfterZeros(int32_t zeros);
 
 // One chunk's content in the record layout the loader fills.
 struct ChunkContent {
