@@ -21,7 +21,7 @@ uint8_t *ReadGzipFile(const char *path, int32_t *size);
 struct FileStamp {
     int64_t size;
     int64_t modified;       // nanoseconds, or the platform's finest unit
-    uint64_t device, inode; // 0 where the platform does not say
+    uint64_t device, inode; // the volume and the file's number on it
     bool operator==(const FileStamp &) const = default;
 };
 

@@ -288,8 +288,11 @@ TEST(LevelFile, IsKeptWhileItsSizeTimeAndIdentityStay)
     const std::string world = fixture::TempDir("gelvane-level");
     const std::string path = world + "/level.dat";
     ASSERT_TRUE(fixture::WriteFile(path, LevelWithSpawnX(1)));
+    // Whole seconds, which every platform sets exactly.
+    const fs::file_time_type written =
+        std::chrono::floor<std::chrono::seconds>(fs::last_write_time(path));
+    fs::last_write_time(path, written);
     EXPECT_EQ(Spawn(world).x, 1);
-    const fs::file_time_type written = fs::last_write_time(path);
 
     ASSERT_EQ(LevelWithSpawnX(2).size(), LevelWithSpawnX(1).size());
     ASSERT_TRUE(fixture::WriteFile(path, LevelWithSpawnX(2)));
