@@ -36,6 +36,7 @@ uint8_t *ReadGzipFile(const char *path, int32_t *size)
             if (capacity > GZIP_FILE_MAX) {
                 free(data);
                 data = nullptr;
+                length = -1;
                 break;
             }
             const int32_t grown = capacity > GZIP_FILE_MAX / 2 ? GZIP_FILE_MAX + 1 : capacity * 2;
@@ -56,7 +57,7 @@ uint8_t *ReadGzipFile(const char *path, int32_t *size)
         length += got;
     }
     gzclose(file);
-    if (data)
+    if (data || length < 0)
         *size = length;
     return data;
 }

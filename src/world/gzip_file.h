@@ -12,8 +12,8 @@ constexpr int32_t GZIP_FILE_MAX = 16 * 1024 * 1024;
 
 // Inflates the file at path (opened as OpenWorldGzip opens it) into a buffer from malloc that
 // the caller frees, and writes its length to *size. A stream cut short keeps what it inflated
-// before the cut. Null, *size 0, when the file cannot be opened, inflates to more than
-// GZIP_FILE_MAX bytes or memory runs out.
+// before the cut. Null when the file inflates to more than GZIP_FILE_MAX bytes (*size is
+// then -1), cannot be opened or memory runs out (*size 0).
 uint8_t *ReadGzipFile(const char *path, int32_t *size);
 
 // What tells one state of a file from another: its size, its modification time and which

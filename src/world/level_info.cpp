@@ -20,7 +20,7 @@ namespace
 struct LevelFile {
     char path[GV_PATH_MAX + 1]; // "" while nothing is kept
     FileStamp stamp;            // the file's state when it was read
-    uint8_t *data;              // its inflated bytes; null when it could not be read
+    uint8_t *data;              // its inflated bytes; null when it inflates past the bound
     int32_t size;
 };
 LevelFile keptLevel;
@@ -45,7 +45,14 @@ const LevelFile *LoadLevel(const char *world)
     }
     if (strcmp(keptLevel.path, path) != 0 || !(keptLevel.stamp == stamp)) {
         ForgetLevel();
-        keptLevel.data = ReadGzipFile(path, &keptLevel.size);
+        int32_t size = 0;
+        uint8_t *data = ReadGzipFile(path, &size);
+        // A file too long to read is known as such until it changes; one that could not be
+        // opened this time is tried again at the next query.
+        if (!data && size >= 0)
+            return nullptr;
+        keptLevel.data = data;
+        keptLevel.size = data ? size : 0;
         keptLevel.stamp = stamp;
         memcpy(keptLevel.path, path, size_t(length) + 1);
     }

@@ -1,5 +1,5 @@
 // The level.dat queries: the exported queries inflate world/level.dat into memory once and
-// answer from that copy while the file keeps its size and modification time.
+// answer from that copy while the file keeps its size, modification time and identity.
 #ifndef GELVANE_LEVEL_INFO_H
 #define GELVANE_LEVEL_INFO_H
 

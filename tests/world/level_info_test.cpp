@@ -15,6 +15,11 @@
 #include <limits>
 #include <string>
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace
 {
 
@@ -318,6 +323,23 @@ TEST(LevelFile, IsKeptWhileItsSizeTimeAndIdentityStay)
     const std::string other = WorldWithLevelNbt(DataWith(Nbt().Int("SpawnX", 5)));
     EXPECT_EQ(Spawn(other).x, 5) << "another world";
 }
+
+#if !defined(_WIN32)
+TEST(LevelFile, OneThatCouldNotBeOpenedIsTriedAgain)
+{
+    const std::string world = WorldWithLevelNbt(DataWith(Nbt().Int("SpawnX", 6)));
+    const std::string path = world + "/level.dat";
+    ASSERT_EQ(chmod(path.c_str(), 0), 0);
+    // Root reads whatever the mode says; an ordinary user does not.
+    const bool root = geteuid() == 0;
+    ASSERT_TRUE(!root || seteuid(65534) == 0);
+    EXPECT_EQ(Spawn(world).x, 0);
+    ASSERT_TRUE(!root || seteuid(0) == 0);
+    // Its mode changed, its size and time did not.
+    ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+    EXPECT_EQ(Spawn(world).x, 6);
+}
+#endif
 
 TEST(LevelFile, InflatedPastTheBoundIsUnreadable)
 {
