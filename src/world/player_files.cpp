@@ -139,10 +139,12 @@ int ReadDimension(NbtReader r, int type)
         {"minecraft:the_end", 1},
     };
     char name[32];
-    if (NbtReadNameBytes(r, NbtReadShort(r), name, sizeof name) < 0 || NbtAtEnd(r))
+    const int length = NbtReadNameBytes(r, NbtReadShort(r), name, sizeof name);
+    if (length < 0 || NbtAtEnd(r))
         return 2;
+    // By length as well, since the text may hold a zero byte.
     for (const auto &named : kNamed) {
-        if (strcmp(name, named.name) == 0)
+        if (size_t(length) == strlen(named.name) && memcmp(name, named.name, size_t(length)) == 0)
             return named.dimension;
     }
     return 2;
