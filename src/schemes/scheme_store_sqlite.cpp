@@ -409,7 +409,7 @@ bool ListValues(StoreKey *key)
         return false;
     // An empty listing still needs an array, which tells a listed key from one that is not.
     uint32_t capacity = 0;
-    int rc;
+    int rc = SQLITE_DONE;
     bool ok = true;
     while (ok && (rc = sqlite3_step(st)) == SQLITE_ROW)
         ok = ListRow(key, st, &capacity);
