@@ -132,20 +132,20 @@ Preparation PrepareForWriting(sqlite3 *db)
     if (sqlite3_db_readonly(db, "main") != 0)
         return CANNOT_WRITE;
     sqlite3_stmt *st = nullptr;
-    bool rollback = false;
+    bool wal = false;
     int rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &st, nullptr);
     if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
         const unsigned char *mode = sqlite3_column_text(st, 0);
-        rollback = mode && strcmp(reinterpret_cast<const char *>(mode), "delete") == 0;
+        wal = mode && strcmp(reinterpret_cast<const char *>(mode), "wal") == 0;
     }
     sqlite3_finalize(st);
     if (rc != SQLITE_ROW)
         return IsBusy(rc) ? PREPARE_BUSY : CANNOT_WRITE;
-    // The journal mode is kept in the file, and a store made with a write-ahead log is
-    // turned back; should another process hold it open, the database still works safely
-    // with the journal it has.
-    if (!rollback)
-        RunStatement(db, "PRAGMA journal_mode = DELETE");
+    // The journal mode is kept in the file, so it is set only when the store has another;
+    // should another process hold it busy, the database still works safely with the
+    // journal it has.
+    if (!wal)
+        RunStatement(db, "PRAGMA journal_mode = WAL");
     if (RunStatement(db, "PRAGMA synchronous = FULL") && RunStatement(db, CREATE_TABLE_SQL))
         return PREPARED;
     return IsBusy(sqlite3_errcode(db)) ? PREPARE_BUSY : CANNOT_WRITE;
@@ -201,8 +201,8 @@ std::string ImmutableUri(const std::string &file)
 }
 
 // Opens file for reading. A store kept with a write-ahead log cannot be read where its
-// folder allows no index file beside it; it is then read as immutable, as nothing that
-// cannot write that folder can change it either.
+// folder allows no index file beside it; it is then read as immutable, as a process that
+// cannot write that folder cannot change the store either.
 sqlite3 *OpenForReading(const std::string &file)
 {
     sqlite3 *db = nullptr;

@@ -1,9 +1,9 @@
 // The SQLite file of the scheme store outside Windows: where it lives, how it is checked and
-// how it is opened. The database keeps a rollback journal with full syncs, so a process
-// killed while it writes loses at most the update it was making; unlike a write-ahead log,
-// the journal needs no file beside the database to read it, so a store whose folder cannot
-// be written is still read. A store that fails its integrity check is set aside for a fresh
-// one rather than written into.
+// how it is opened. The database runs in write-ahead-log mode with full syncs, so a process
+// killed while it writes loses at most the update it was making, and readers in other
+// processes never wait for a writer. A store that cannot be written is opened for reading
+// (the journal mode is set only on a store opened for writing), and one that fails its
+// integrity check is set aside for a fresh one rather than written into.
 #ifndef GELVANE_SCHEME_STORE_FILE_H
 #define GELVANE_SCHEME_STORE_FILE_H
 
