@@ -329,6 +329,7 @@ TEST(LevelFile, OneThatCouldNotBeOpenedIsTriedAgain)
 {
     const std::string world = WorldWithLevelNbt(DataWith(Nbt().Int("SpawnX", 6)));
     const std::string path = world + "/level.dat";
+    ASSERT_EQ(chmod(world.c_str(), 0755), 0);
     ASSERT_EQ(chmod(path.c_str(), 0), 0);
     // Root reads whatever the mode says; an ordinary user does not.
     const bool root = geteuid() == 0;
