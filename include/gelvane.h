@@ -45,6 +45,10 @@ extern "C" {
  * The result is ignored. */
 typedef int(GELVANE_CALL *ProgressCallback)(float fraction);
 
+/* The four level.dat queries below read world/level.dat whole and keep it for the queries
+ * that follow while the file keeps its size, modification time and identity; a level.dat
+ * that inflates to more than 16 MiB is read as one that cannot be read. */
+
 /* Writes the world spawn (Data/SpawnX, SpawnY, SpawnZ of world/level.dat) to x, y, z;
  * each value that cannot be read is 0. */
 GELVANE_API void GELVANE_CALL GetSpawn(const char *world, int *x, int *y, int *z);
@@ -56,8 +60,9 @@ GELVANE_API void GELVANE_CALL GetPlayerSpawn(const char *world, int *x, int *y, 
  * a value that is not a number or lies outside the int range gives -2147483648. */
 GELVANE_API void GELVANE_CALL GetPlayer(const char *world, int *x, int *y, int *z);
 
-/* Writes the world seed (Data/RandomSeed) to seed, 0 where absent, and keeps it as the
- * seed that RF_SEED_CHUNKS tests against. */
+/* Writes the world seed (Data/RandomSeed, or where there is none, Data/WorldGenSettings/seed
+ * as worlds of 1.16 and later keep it) to seed, 0 where absent, and keeps it as the seed that
+ * RF_SEED_CHUNKS tests against. */
 GELVANE_API void GELVANE_CALL GetRandomSeed(const char *world, long long *seed);
 
 /* Drops every cached chunk. Call it before drawing another world or dimension, since the

@@ -75,8 +75,9 @@ void KeepBuiltinLaterRows(ColorScheme &scheme)
 
 // Reads the counter, advances it past every id whose value name is already taken, and
 // stores it with the new scheme. Runs inside an update.
-bool CreateInUpdate(ColorScheme &scheme, StoreKey *key)
+bool CreateInUpdate(ColorScheme &scheme, StoreKey *key, CreateFailure *failure)
 {
+    *failure = CREATE_STORE_FAILED;
     uint8_t bytes[4];
     uint32_t type = STORE_NONE;
     uint32_t size = sizeof bytes;
@@ -88,6 +89,10 @@ bool CreateInUpdate(ColorScheme &scheme, StoreKey *key)
     uint32_t counter = r == STORE_OK && type == STORE_DWORD && size == 4 ? GetLe32(bytes) : 0;
     char name[50];
     do {
+        if (counter >= uint32_t(SCHEME_ID_MAX)) {
+            *failure = CREATE_IDS_USED_UP;
+            return false;
+        }
         ++counter;
         SchemeValueName(int32_t(counter), name);
         r = ValueExists(key, name);
@@ -153,12 +158,16 @@ void DefaultSchemeColors(ColorScheme &scheme)
     }
 }
 
-bool CreateScheme(ColorScheme &scheme, const SchemeKey &key)
+bool CreateScheme(ColorScheme &scheme, const SchemeKey &key, CreateFailure *failure)
 {
+    CreateFailure why = CREATE_STORE_FAILED;
+    if (!failure)
+        failure = &why;
+    *failure = CREATE_STORE_FAILED;
     if (!StoreBeginUpdate(key.get()))
         return false;
     ColorScheme created = scheme;
-    bool done = CreateInUpdate(created, key.get());
+    bool done = CreateInUpdate(created, key.get(), failure);
     if (StoreEndUpdate(key.get(), done) != STORE_OK || !done)
         return false;
     scheme = created;

@@ -33,11 +33,22 @@ int SchemeNameLength(const ColorScheme &scheme);
 // into straight 0xRRGGBBAA words; id and name are left alone.
 void DefaultSchemeColors(ColorScheme &scheme);
 
+// The largest scheme id: ids are signed 32-bit numbers, and the counter stops here rather
+// than wrap to negative ids.
+constexpr int32_t SCHEME_ID_MAX = 0x7fffffff;
+
+// Why CreateScheme stored nothing.
+enum CreateFailure {
+    CREATE_STORE_FAILED, // the store could not be read or written
+    CREATE_IDS_USED_UP,  // every id up to SCHEME_ID_MAX has been handed out
+};
+
 // Gives scheme (whose name the caller has set) the next unused id and the standard colours
 // and stores it. The counter and the scheme are written as one update, so two processes
-// creating schemes at once never get the same id. Returns false, storing nothing, when the
-// store cannot be read or written.
-bool CreateScheme(ColorScheme &scheme, const SchemeKey &key);
+// creating schemes at once never get the same id. Returns false, storing nothing and
+// writing the reason to *failure when failure is not null, when the store cannot be read
+// or written or no id is left.
+bool CreateScheme(ColorScheme &scheme, const SchemeKey &key, CreateFailure *failure = nullptr);
 
 // One step of the enumeration of stored schemes: starting at value index index, finds the
 // next value that holds a scheme record, reads it into scheme and returns the index to

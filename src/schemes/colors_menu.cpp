@@ -8,12 +8,17 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QMessageBox>
 
 const char *const SCHEME_ID_PROPERTY = "schemeId";
 int schemeMenuCount = 1;
 
 namespace
 {
+
+const char *const SET_ASIDE_CAPTION = "Color Schemes";
+const char *const SET_ASIDE_TEXT = "The color schemes were damaged and could not be read. They "
+                                   "were kept as %1, and a new, empty set of schemes was started.";
 
 constexpr int STANDARD_COMMAND = 3000;
 constexpr int LAST_SCHEME_COMMAND = 3999;
@@ -93,10 +98,25 @@ void InitSchemeMenu(QMenu *colors)
     CheckCommand(colors, STANDARD_COMMAND, true);
 }
 
+void ReportSetAsideStore(QWidget *owner)
+{
+    const std::string aside = StoreTakeSetAside();
+    if (aside.empty())
+        return;
+    auto *box =
+        new QMessageBox(QMessageBox::Warning, QString::fromLatin1(SET_ASIDE_CAPTION),
+                        QString::fromLatin1(SET_ASIDE_TEXT).arg(QString::fromStdString(aside)),
+                        QMessageBox::Ok, owner);
+    box->setObjectName("setAsideMessage");
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
 void RunColorSchemesDialog(QWidget *owner, QMenu *colors, const std::function<void()> &refreshMap)
 {
     {
         SchemesDialog dialog(owner);
+        ReportSetAsideStore(&dialog);
         dialog.exec();
     }
     RebuildSchemeMenu(colors);

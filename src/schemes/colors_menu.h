@@ -30,6 +30,11 @@ void SelectColorScheme(QMenu *colors, int command, const std::function<void()> &
 // colours left in place.
 void InitSchemeMenu(QMenu *colors);
 
+// Tells the user, in a message over owner that does not wait for an answer, that the scheme
+// store was found damaged, kept under another name and started afresh; once for each store
+// set aside, nothing otherwise.
+void ReportSetAsideStore(QWidget *owner);
+
 // Command 514: runs the "Color Schemes" dialog modally over owner, then rebuilds the
 // scheme items and applies "&Standard".
 void RunColorSchemesDialog(QWidget *owner, QMenu *colors, const std::function<void()> &refreshMap);

@@ -5,6 +5,7 @@
 #define GELVANE_SCHEME_STORE_H
 
 #include <cstdint>
+#include <string>
 
 // Value types, numbered as the registry numbers them.
 constexpr uint32_t STORE_NONE = 0;
@@ -33,6 +34,15 @@ StoreKey *StoreOpen(const char *path);
 // Closes a key from StoreOpen; null is allowed.
 void StoreClose(StoreKey *key);
 
+// Whether the key was opened for reading only, because the store cannot be written (its
+// file or folder is read-only): every write through it then fails. False for null.
+bool StoreIsReadOnly(StoreKey *key);
+
+// The path under which an earlier StoreOpen of this process set aside a store that failed
+// its integrity check, starting a fresh one in its place. Given once: "" afterwards, and
+// when no store was set aside.
+std::string StoreTakeSetAside();
+
 // Reads the value called name (compared without regard to case). On entry *size is the
 // room in data; on STORE_OK *size is the value's length and data holds it, and *type (when
 // type is not null) its type. A value longer than the room gives STORE_MORE_DATA with
@@ -45,7 +55,9 @@ StoreResult StoreSet(StoreKey *key, const char *name, uint32_t type, const void 
                      uint32_t size);
 
 // Reads the value at position index of the key's values, in the order in which the store
-// keeps them (the SQLite store: the order in which they were first created). On STORE_OK
+// keeps them (the SQLite store: the order in which they were first created; it lists them
+// all in one query at index 0 and serves the later indexes from that list until the key
+// writes). On STORE_OK
 // *size, data and *type are as in StoreQuery. STORE_MORE_DATA stands for a value that does
 // not fit: its data is longer than *size or, on the registry, its name longer than 49
 // UTF-16 units; nothing was copied, and *type and *size need not describe it. Past the

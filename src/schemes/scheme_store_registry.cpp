@@ -75,6 +75,19 @@ void StoreClose(StoreKey *key)
     free(key);
 }
 
+bool StoreIsReadOnly(StoreKey *)
+{
+    // A key is only ever opened for reading and writing: one that cannot be written is
+    // not opened at all.
+    return false;
+}
+
+std::string StoreTakeSetAside()
+{
+    // The registry keeps its own integrity; no key is ever set aside.
+    return std::string();
+}
+
 StoreResult StoreQuery(StoreKey *key, const char *name, uint32_t *type, void *data, uint32_t *size)
 {
     if (!key || !size || !Widen(name, wideName))

@@ -7,7 +7,9 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -19,6 +21,10 @@ const char *const EDIT_TEXT = "Edit";
 const char *const ADD_TEXT = "Add";
 const char *const REMOVE_TEXT = "Remove";
 const char *const NEW_SCHEME_NAME = "Color Scheme";
+const char *const READ_ONLY_TEXT = "The color schemes cannot be written: changes cannot be saved.";
+const char *const NOT_SAVED_TEXT =
+    "The change could not be saved: the color schemes cannot be written now.";
+const char *const IDS_USED_UP_TEXT = "No scheme can be added: every scheme number has been used.";
 
 // The name limit of a scheme made by Add.
 constexpr int NEW_NAME_UNITS = 255;
@@ -56,9 +62,15 @@ SchemesDialog::SchemesDialog(QWidget *parent) : QDialog(parent)
     buttons->addWidget(addButton);
     buttons->addWidget(removeButton);
     buttons->addStretch(1);
-    auto *layout = new QHBoxLayout(this);
-    layout->addWidget(list, 1);
-    layout->addLayout(buttons);
+    readOnlyNote = new QLabel(QString::fromLatin1(READ_ONLY_TEXT), this);
+    readOnlyNote->setObjectName("readOnlyNote");
+    readOnlyNote->setWordWrap(true);
+    auto *row = new QHBoxLayout;
+    row->addWidget(list, 1);
+    row->addLayout(buttons);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(row, 1);
+    layout->addWidget(readOnlyNote);
     resize(330, 180);
 
     connect(list, &QListWidget::itemSelectionChanged, this, [this] { UpdateSchemeButtons(this); });
@@ -67,10 +79,18 @@ SchemesDialog::SchemesDialog(QWidget *parent) : QDialog(parent)
     connect(removeButton, &QPushButton::clicked, this, &SchemesDialog::removeScheme);
 
     SchemeKey key;
+    canSave = key.get() && !StoreIsReadOnly(key.get());
+    readOnlyNote->setVisible(!canSave);
+    addButton->setEnabled(canSave);
     ColorScheme scheme;
     for (int i = NextScheme(0, scheme, key); i != 0; i = NextScheme(i, scheme, key))
         addRow(scheme);
     UpdateSchemeButtons(this);
+}
+
+void SchemesDialog::report(const char *text)
+{
+    QMessageBox::warning(this, QString::fromLatin1(CAPTION), QString::fromLatin1(text));
 }
 
 void SchemesDialog::addRow(const ColorScheme &scheme)
@@ -95,8 +115,11 @@ void SchemesDialog::addScheme()
     SchemeKey key;
     ColorScheme scheme = {};
     SetSchemeName(scheme, QString::fromLatin1(NEW_SCHEME_NAME), NEW_NAME_UNITS);
-    if (CreateScheme(scheme, key))
+    CreateFailure failure = CREATE_STORE_FAILED;
+    if (CreateScheme(scheme, key, &failure))
         addRow(scheme);
+    else
+        report(failure == CREATE_IDS_USED_UP ? IDS_USED_UP_TEXT : NOT_SAVED_TEXT);
     UpdateSchemeButtons(this);
 }
 
@@ -105,8 +128,13 @@ void SchemesDialog::removeScheme()
     SchemeKey key;
     QList<QListWidgetItem *> selected = list->selectedItems();
     if (!selected.isEmpty()) {
-        DeleteScheme(selected.first()->data(Qt::UserRole).toInt(), key);
-        delete selected.first();
+        // A scheme that another viewer removed first is gone all the same.
+        ColorScheme stored = {};
+        stored.id = selected.first()->data(Qt::UserRole).toInt();
+        if (DeleteScheme(stored.id, key) || !ReadScheme(stored, key))
+            delete selected.first();
+        else
+            report(NOT_SAVED_TEXT);
     }
     list->clearSelection();
     UpdateSchemeButtons(this);
@@ -126,9 +154,12 @@ void SchemesDialog::editSelected()
     if (ReadScheme(editScheme, key)) {
         SchemeEditor editor(this);
         editor.exec();
-        WriteScheme(editScheme, key);
-        delete list->takeItem(row);
-        list->insertItem(row, SchemeItem(editScheme));
+        if (WriteScheme(editScheme, key)) {
+            delete list->takeItem(row);
+            list->insertItem(row, SchemeItem(editScheme));
+        } else {
+            report(NOT_SAVED_TEXT);
+        }
     } else {
         delete list->takeItem(row);
     }
@@ -148,7 +179,7 @@ void SchemesDialog::keyPressEvent(QKeyEvent *event)
 
 void UpdateSchemeButtons(SchemesDialog *dialog)
 {
-    bool selected = !dialog->list->selectedItems().isEmpty();
+    bool selected = dialog->canSave && !dialog->list->selectedItems().isEmpty();
     dialog->editButton->setEnabled(selected);
     dialog->removeButton->setEnabled(selected);
 }

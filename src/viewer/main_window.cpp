@@ -101,6 +101,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), filePicker(PickLe
     updateJumpCommands();
     buildWorldMenu();
     InitSchemeMenu(colorsMenu());
+    ReportSetAsideStore(this);
 
     client = new ClientArea(this);
     setCentralWidget(client);

@@ -268,13 +268,18 @@ int NbtReadNameBytes(NbtReader r, int32_t length, char *dst, int capacity)
 
 int NbtFindTag(NbtReader r, const char *name)
 {
+    return NbtFindTagAt(r, name, 0);
+}
+
+int NbtFindTagAt(NbtReader r, const char *name, int depth)
+{
     for (;;) {
         const int type = NbtReadByte(r);
         if (type == TAG_End)
             return 0;
         if (NbtNameIs(r, name))
             return type;
-        NbtSkipPayload(r, type);
+        SkipPayloadAt(r, type, depth);
     }
 }
 

@@ -25,7 +25,8 @@ enum NbtTagType {
     TAG_Int_Array = 11,
 };
 
-// Lists and compounds nested deeper than this are passed over as if the data ended there.
+// Lists and compounds nested deeper than this below the root (the root compound being the
+// first level) are passed over as if the data ended there.
 constexpr int NBT_MAX_DEPTH = 512;
 
 // A small value that may be copied freely: all copies share the position, which lives in
@@ -131,6 +132,11 @@ inline const char *NbtReadNameView(NbtReader r, char *copy, int capacity, int *l
 // returns its type, the reader standing at its payload; 0 when there is none, the
 // reader then standing after the compound's TAG_End.
 int NbtFindTag(NbtReader r, const char *name);
+// NbtFindTag in a compound that lies depth levels below the root's level (1 for a member of
+// the root, 2 for one of a compound in the root): the nesting of the members it passes over
+// is counted from the root, so that NBT_MAX_DEPTH cuts the data at the same place wherever a
+// search starts. NbtFindTag counts from the compound it searches.
+int NbtFindTagAt(NbtReader r, const char *name, int depth);
 // Passes over the root tag's type byte and name, to the first tag inside the root.
 void NbtSkipRootHeader(NbtReader r);
 

@@ -4,7 +4,11 @@
 // to its bytes: a search through it counts every gzread the reader makes, and stops at
 // the end of the data.
 #include "fixture.h"
+#include "world/gzip_file.h"
 #include "world/nbt.h"
+
+#include "gelvane.h"
+#include "gelvane_ext.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +23,7 @@ namespace
 {
 
 int64_t gzreadCalls = 0;
+int64_t gzreadBytes = 0;
 // Far beyond any honest walk of the inputs below; reached only by a loop that does not stop.
 constexpr int64_t GZREAD_CALLS_MAX = 100000000;
 
@@ -33,7 +38,9 @@ extern "C" int __wrap_gzread(gzFile file, voidp buf, unsigned len)
                 (long long)gzreadCalls);
         abort();
     }
-    return __real_gzread(file, buf, len);
+    const int got = __real_gzread(file, buf, len);
+    gzreadBytes += got > 0 ? got : 0;
+    return got;
 }
 
 namespace
@@ -151,6 +158,52 @@ TEST_F(HostileNbt, PassedOverInWorkProportionalToItsBytes)
         EXPECT_EQ(NbtFindTag(gzip, "absent"), 0);
         EXPECT_LE(gzreadCalls, int64_t(data.size()) + 16) << data.size() << " bytes";
         gzclose(file);
+    }
+}
+
+// A level.dat that holds its Data after a byte array of 2^31 - 1 zeros: read on as a stream,
+// every query would inflate 2 GiB, and again for each search that goes back.
+TEST_F(HostileNbt, LevelDatOfGibibytesOfZerosIsInflatedOnlyToTheBound)
+{
+    struct ZerosCase {
+        int32_t zeros;
+        int expected; // the sum of every value read: the spawn, Pos and the seed
+    };
+    // The stream is made without holding its zeros; a short one, read whole, shows it is
+    // the real thing.
+    const ZerosCase cases[] = {{5 << 20, 1 + 2 + 3 + 5 + 6 + 7 + 4}, {INT32_MAX, 0}};
+    for (const ZerosCase &c : cases) {
+        SCOPED_TRACE(c.zeros);
+        const Bytes file = fixture::LevelDatAfterZeros(c.zeros);
+        ASSERT_FALSE(file.empty());
+        ASSERT_LT(file.size(), 4u << 20);
+        const std::string world = dir + "/" + std::to_string(c.zeros);
+        ASSERT_TRUE(fixture::WriteFile(world + "/level.dat", file));
+        gzreadBytes = 0;
+        int sum = 0, x = 9, y = 9, z = 9;
+        GetSpawn(world.c_str(), &x, &y, &z);
+        sum += x + y + z;
+        GetPlayerSpawn(world.c_str(), &x, &y, &z);
+        sum += x + y + z;
+        GetPlayer(world.c_str(), &x, &y, &z);
+        sum += x + y + z;
+        long long seed = 9;
+        GetRandomSeed(world.c_str(), &seed);
+        EXPECT_EQ(sum + seed, c.expected);
+        EXPECT_EQ(GvLevelValues(world.c_str()) != 0, c.expected != 0);
+        EXPECT_LE(gzreadBytes, int64_t(GZIP_FILE_MAX) + 1)
+            << "the file is inflated once, and no further than the bound";
+        if (c.zeros < GZIP_FILE_MAX) {
+            // Read to its end, the stream's CRC-32 and length hold.
+            gzFile whole = gzopen((world + "/level.dat").c_str(), "rb");
+            ASSERT_NE(whole, nullptr);
+            Bytes piece(1 << 16);
+            int got;
+            while ((got = gzread(whole, piece.data(), unsigned(piece.size()))) > 0) {
+            }
+            EXPECT_EQ(got, 0) << gzerror(whole, &got);
+            gzclose(whole);
+        }
     }
 }
 

@@ -1,11 +1,16 @@
+#include "colors_menu.h"
+#include "read_only_store.h"
 #include "scheme_editor.h"
 #include "schemes_dialog.h"
 #include "temp_store.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
@@ -14,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 
 namespace
@@ -238,6 +244,101 @@ TEST_F(SchemeDialogs, EditOfASchemeRemovedElsewhereDropsItsRow)
     EXPECT_EQ(d.rows(), (QStringList{"b"}));
     EXPECT_EQ(StoredScheme(1).id, 0);
     EXPECT_EQ(StoredSchemes().size(), 1u);
+}
+
+// Runs act and returns the texts of the modal message boxes that came up meanwhile, each
+// closed as soon as it was seen.
+QStringList MessagesDuring(const std::function<void()> &act)
+{
+    QStringList texts;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            texts << box->text();
+            box->accept();
+        }
+    });
+    poll.start(10);
+    act();
+    return texts;
+}
+
+TEST_F(SchemeDialogs, StoreThatCannotBeWrittenIsListedAndSaysSo)
+{
+    {
+        ListDialog writable;
+        EXPECT_TRUE(writable.dialog.findChild<QLabel *>("readOnlyNote")->isHidden());
+        EXPECT_TRUE(writable.add->isEnabled());
+    }
+    for (const char *name : {"a", "b"})
+        AddScheme(name);
+    ReadOnlyStore readOnly(store.dir);
+    ListDialog d;
+    EXPECT_EQ(d.rows(), (QStringList{"a", "b"}));
+    auto *note = d.dialog.findChild<QLabel *>("readOnlyNote");
+    EXPECT_FALSE(note->isHidden());
+    EXPECT_EQ(note->text(), "The color schemes cannot be written: changes cannot be saved.");
+    EXPECT_FALSE(d.add->isEnabled());
+    d.select(0);
+    EXPECT_FALSE(d.buttonsEnabled()) << "nothing to edit or remove that could be saved";
+}
+
+TEST_F(SchemeDialogs, ChangeThatCannotBeSavedIsReported)
+{
+    const QString notSaved =
+        "The change could not be saved: the color schemes cannot be written now.";
+    AddScheme("a");
+    ListDialog d;
+    {
+        // The store became read-only after the dialog listed it.
+        ReadOnlyStore readOnly(store.dir);
+        d.select(0);
+        QStringList messages = MessagesDuring([&] {
+            EXPECT_TRUE(EditWith(
+                d, [](SchemeEditor *editor) { EditorParts(editor).name->setText("renamed"); }));
+        });
+        EXPECT_EQ(messages, QStringList{notSaved});
+        EXPECT_EQ(d.rows(), QStringList{"a"}) << "the row shows what is stored";
+        d.select(0);
+        EXPECT_EQ(MessagesDuring([&] { QTest::mouseClick(d.remove, Qt::LeftButton); }),
+                  QStringList{notSaved});
+        EXPECT_EQ(d.rows(), QStringList{"a"});
+        EXPECT_EQ(MessagesDuring([&] { QTest::mouseClick(d.add, Qt::LeftButton); }),
+                  QStringList{notSaved});
+        EXPECT_EQ(d.rows(), QStringList{"a"});
+    }
+    EXPECT_EQ(SchemeName(StoredScheme(1)), "a");
+
+    {
+        SchemeKey key;
+        const uint8_t last[4] = {0xff, 0xff, 0xff, 0x7f};
+        ASSERT_EQ(StoreSet(key.get(), "schemeId", STORE_DWORD, last, sizeof last), STORE_OK);
+    }
+    EXPECT_EQ(MessagesDuring([&] { QTest::mouseClick(d.add, Qt::LeftButton); }),
+              QStringList{"No scheme can be added: every scheme number has been used."});
+    EXPECT_EQ(StoredSchemes().size(), 1u);
+}
+
+TEST_F(SchemeDialogs, DamagedStoreSetAsideIsReportedOnce)
+{
+    AddScheme("a");
+    {
+        std::fstream f(store.file(), std::ios::in | std::ios::out | std::ios::binary);
+        f.write(std::string(100, '\xff').data(), 100);
+    }
+    QWidget owner;
+    owner.show();
+    EXPECT_TRUE(StoredSchemes().empty());
+    ReportSetAsideStore(&owner);
+    auto *box = owner.findChild<QMessageBox *>("setAsideMessage");
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_TRUE(box->text().contains(QString::fromStdString(store.file() + ".damaged-")))
+        << box->text().toStdString();
+    box->accept();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ReportSetAsideStore(&owner);
+    EXPECT_EQ(owner.findChild<QMessageBox *>("setAsideMessage"), nullptr) << "said once";
 }
 
 TEST(SchemeEditorTable, ShowsTheDefinedBlocksAndFollowsTheFields)

@@ -1,13 +1,17 @@
 // The scheme store's SQLite back end: where its file lives, its enumeration order, and
 // processes that share it or die while they write.
 #include "fixture.h"
+#include "read_only_store.h"
 #include "store_fixture.h"
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -210,6 +214,135 @@ TEST_F(SchemeStore, KilledWriterLeavesEveryCompletedSchemeIntact)
     for (const ColorScheme &s : StoredSchemes())
         highest = std::max(highest, s.id);
     EXPECT_GT(AddScheme(u"after"), highest);
+}
+
+// Overwrites size bytes of file at offset with 0xff.
+void Damage(const std::string &file, size_t offset, size_t size)
+{
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(std::streamoff(offset));
+    const std::string garbage(size, '\xff');
+    f.write(garbage.data(), std::streamsize(garbage.size()));
+    ASSERT_TRUE(bool(f));
+}
+
+std::vector<uint8_t> FileBytes(const std::string &file)
+{
+    std::ifstream f(file, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
+}
+
+TEST_F(SchemeStore, DamagedStoreIsSetAsideAndAFreshOneStarted)
+{
+    struct DamageCase {
+        const char *what;
+        size_t offset, size;
+    };
+    // With the default page of 4096 bytes, page 2 is the root of the values' table.
+    const DamageCase cases[] = {
+        {"the file header", 0, 100},
+        {"the table's root page", 4096, 200},
+    };
+    for (const DamageCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        RemoveTestStore();
+        OpenTestStore();
+        for (int i = 0; i < 20; ++i)
+            ASSERT_EQ(AddScheme(u"kept"), i + 1);
+        EXPECT_EQ(StoreTakeSetAside(), "") << "a sound store stays where it is";
+        Damage(StoreFile(), c.offset, c.size);
+        const std::vector<uint8_t> damaged = FileBytes(StoreFile());
+
+        EXPECT_TRUE(StoredSchemes().empty());
+        const std::string aside = StoreTakeSetAside();
+        EXPECT_EQ(aside.rfind(StoreFile() + ".damaged-", 0), 0u) << aside;
+        EXPECT_TRUE(FileBytes(aside) == damaged) << "kept as it was found";
+        EXPECT_EQ(StoreTakeSetAside(), "") << "said once";
+        EXPECT_EQ(AddScheme(u"fresh"), 1);
+        ASSERT_EQ(StoredSchemes().size(), 1u);
+        EXPECT_EQ(StoreTakeSetAside(), "");
+    }
+}
+
+// Sets the journal mode of the store's file, as another version of the viewer may have left it.
+void SetJournalMode(const std::string &file, const char *mode)
+{
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    const std::string sql = std::string("PRAGMA journal_mode = ") + mode;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
+
+TEST_F(SchemeStore, StoreThatCannotBeWrittenIsReadAndRefusesWrites)
+{
+    for (const char *journal : {"delete", "wal"}) {
+        SCOPED_TRACE(journal);
+        RemoveTestStore();
+        OpenTestStore();
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ(AddScheme(u"kept"), i + 1);
+        SetJournalMode(StoreFile(), journal);
+        const std::vector<uint8_t> before = FileBytes(StoreFile());
+        {
+            ReadOnlyStore readOnly(configFolder);
+            SchemeKey key(TestKeyPath());
+            ASSERT_NE(key.get(), nullptr);
+            EXPECT_TRUE(StoreIsReadOnly(key.get()));
+            EXPECT_EQ(SortedIds(StoredSchemes()), (std::vector<int32_t>{1, 2, 3}));
+            EXPECT_EQ(Name(StoredScheme(2)), u"kept");
+            ColorScheme scheme = RecordWithId(2, u"changed");
+            EXPECT_FALSE(WriteScheme(scheme, key));
+            EXPECT_FALSE(CreateScheme(scheme, key));
+            EXPECT_FALSE(DeleteScheme(1, key));
+            EXPECT_EQ(StoreTakeSetAside(), "");
+        }
+        EXPECT_TRUE(FileBytes(StoreFile()) == before);
+        SchemeKey key(TestKeyPath());
+        EXPECT_FALSE(StoreIsReadOnly(key.get())) << "writable again";
+    }
+}
+
+TEST_F(SchemeStore, StoreHeldByAnotherProcessIsNotDamagedAndNotWaitedOnLong)
+{
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(AddScheme(u"kept"), i + 1);
+    int toParent[2], toChild[2];
+    ASSERT_EQ(pipe(toParent), 0);
+    ASSERT_EQ(pipe(toChild), 0);
+    const std::string file = StoreFile();
+    pid_t holder = Spawn([&] {
+        sqlite3 *db = nullptr;
+        char go = 0;
+        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+            sqlite3_exec(db, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE", nullptr, nullptr,
+                         nullptr) != SQLITE_OK ||
+            write(toParent[1], "h", 1) != 1 || read(toChild[0], &go, 1) != 1)
+            return 1;
+        sqlite3_close(db);
+        return 0;
+    });
+    char held = 0;
+    ASSERT_EQ(read(toParent[0], &held, 1), 1);
+
+    const auto start = std::chrono::steady_clock::now();
+    {
+        SchemeKey key(TestKeyPath());
+        ColorScheme scheme = {};
+        EXPECT_EQ(NextScheme(0, scheme, key), 0);
+        EXPECT_FALSE(CreateScheme(scheme, key));
+    }
+    const double waited =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // A bound far above the short waits and far below the seconds a held store once cost.
+    EXPECT_LT(waited, 3.0);
+    EXPECT_EQ(StoreTakeSetAside(), "");
+
+    ASSERT_EQ(write(toChild[1], "g", 1), 1);
+    EXPECT_EQ(ExitCode(holder), 0);
+    for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]})
+        close(fd);
+    EXPECT_EQ(StoredSchemes().size(), 3u) << "read again once released";
 }
 
 } // namespace

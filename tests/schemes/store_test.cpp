@@ -99,6 +99,45 @@ TEST_F(SchemeStore, IdsAreNeverReused)
     EXPECT_EQ(Name(StoredScheme(4)), u"d");
 }
 
+TEST_F(SchemeStore, CounterStopsAtTheLargestId)
+{
+    struct CounterCase {
+        const char *what;
+        uint32_t counter;
+        int32_t taken; // a scheme already stored under this id, or 0
+        int32_t created;
+    };
+    const CounterCase cases[] = {
+        {"the last id is handed out", 0x7ffffffe, 0, 0x7fffffff},
+        {"past the last id", 0x7fffffff, 0, 0},
+        {"a counter already past it", 0xfffffff0, 0, 0},
+        {"the last id taken, the counter below it", 0x7ffffffe, 0x7fffffff, 0},
+    };
+    for (const CounterCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        RemoveTestStore();
+        OpenTestStore();
+        const uint32_t v = c.counter;
+        SetRaw("schemeId", STORE_DWORD,
+               {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)});
+        if (c.taken) {
+            SchemeKey key(TestKeyPath());
+            ASSERT_TRUE(WriteScheme(RecordWithId(c.taken, u"taken"), key));
+        }
+        SchemeKey key(TestKeyPath());
+        ColorScheme scheme = {};
+        CreateFailure failure = CREATE_STORE_FAILED;
+        EXPECT_EQ(CreateScheme(scheme, key, &failure), c.created != 0);
+        EXPECT_EQ(scheme.id, c.created);
+        if (!c.created) {
+            EXPECT_EQ(failure, CREATE_IDS_USED_UP);
+        }
+        for (const ColorScheme &s : StoredSchemes())
+            EXPECT_GT(s.id, 0) << "no id wraps to a negative one";
+        EXPECT_EQ(StoredSchemes().size(), size_t(c.created || c.taken ? 1 : 0));
+    }
+}
+
 TEST_F(SchemeStore, EnumerationTakesOnlyWholeBinaryRecords)
 {
     EXPECT_EQ(AddScheme(u"one"), 1);
