@@ -100,13 +100,15 @@ int main(int argc, char **argv)
     gSamples.push_back(Draw("sample_zoom_4", world, 0, 0, 640, 4.0));
     if (const char *real = std::getenv("GELVANE_REAL_REGIONS")) {
         for (const char *version : {"1.8.9", "1.9", "1.11.2", "1.12.2"}) {
-            for (const auto &e : std::filesystem::directory_iterator(std::string(real) + "/" + version)) {
+            for (const auto &e :
+                 std::filesystem::directory_iterator(std::string(real) + "/" + version)) {
                 int rx = 0, rz = 0;
                 if (std::sscanf(e.path().filename().c_str(), "r.%d.%d.mca", &rx, &rz) != 2)
                     continue;
                 const std::string folder = world + "/real-" + version;
                 std::filesystem::create_directories(folder + "/region");
-                std::filesystem::copy_file(e.path(), folder + "/region/" + e.path().filename().string());
+                std::filesystem::copy_file(e.path(),
+                                           folder + "/region/" + e.path().filename().string());
                 gSamples.push_back(Draw(std::string("real_") + version, folder, rx * 512 + 256.0,
                                         rz * 512 + 256.0, 512, 1.0));
             }

@@ -56,7 +56,8 @@ TEST_F(SchemeOption, TakesTheColoursOfAStoredScheme)
         ASSERT_TRUE(WriteScheme(scheme, key));
     }
     const std::string png = root + "/scheme.png";
-    ToolRun r = RunTool(GELVANE_RENDER_PATH, {root + "/world", "-o", png, "--scheme", "Blue stone", "--quiet"});
+    ToolRun r = RunTool(GELVANE_RENDER_PATH,
+                        {root + "/world", "-o", png, "--scheme", "Blue stone", "--quiet"});
     ASSERT_EQ(r.status, 0) << r.err;
     Picture p = ReadPng(png);
     ASSERT_TRUE(p.ok);
@@ -71,8 +72,8 @@ TEST_F(SchemeOption, TakesTheColoursOfAStoredScheme)
 #else
 TEST_F(SchemeOption, SaysThatThisBuildHasNoStore)
 {
-    ToolRun r = RunTool(GELVANE_RENDER_PATH,
-                        {root + "/world", "-o", root + "/x.png", "--scheme", "Any"});
+    ToolRun r =
+        RunTool(GELVANE_RENDER_PATH, {root + "/world", "-o", root + "/x.png", "--scheme", "Any"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("no colour scheme store"), std::string::npos) << r.err;
 }
