@@ -41,17 +41,17 @@ struct PngCase {
 };
 
 const PngCase kPngCases[] = {
-    {1, 1, {1, PNG_FILTER_NONE, 1}, {}},
-    {33, 17, {1, PNG_FILTER_SUB, 1}, {}},
-    {33, 17, {6, PNG_FILTER_UP, 1}, {}},
-    {64, 100, {1, PNG_FILTER_AVERAGE, 4}, {}},
-    {64, 100, {9, PNG_FILTER_PAETH, 3}, {}},
-    {50, 200, {1, PNG_FILTER_ADAPTIVE, 8}, {}},
-    {50, 200, {0, PNG_FILTER_UP, 5}, {}},
+    {1, 1, {1, ROW_FILTER_NONE, 1}, {}},
+    {33, 17, {1, ROW_FILTER_SUB, 1}, {}},
+    {33, 17, {6, ROW_FILTER_UP, 1}, {}},
+    {64, 100, {1, ROW_FILTER_AVERAGE, 4}, {}},
+    {64, 100, {9, ROW_FILTER_PAETH, 3}, {}},
+    {50, 200, {1, ROW_FILTER_ADAPTIVE, 8}, {}},
+    {50, 200, {0, ROW_FILTER_UP, 5}, {}},
     // Bands: the filters look across each band's first row into the band before.
-    {40, 150, {1, PNG_FILTER_UP, 4}, {1, 70, 16, 63}},
-    {40, 150, {9, PNG_FILTER_ADAPTIVE, 2}, {100, 50}},
-    {257, 64, {1, PNG_FILTER_PAETH, 16}, {32, 32}},
+    {40, 150, {1, ROW_FILTER_UP, 4}, {1, 70, 16, 63}},
+    {40, 150, {9, ROW_FILTER_ADAPTIVE, 2}, {100, 50}},
+    {257, 64, {1, ROW_FILTER_PAETH, 16}, {32, 32}},
 };
 
 TEST(PngWriter, WritesWhatLibpngDecodes)
