@@ -1,5 +1,5 @@
-// The render tool's PNG writer, decoded by libpng: every filter, one thread and several,
-// whole pictures and bands of rows, tiny and odd sizes; and the tool's reader of its own
+// The render tool's PNG writer, decoded by libpng: every filter, one piece of the zlib
+// stream and several, whole pictures and bands of rows, tiny and odd sizes; and the tool's reader of its own
 // tiles on the same files.
 #include "png_reader.h"
 #include "png_writer.h"
@@ -48,10 +48,15 @@ const PngCase kPngCases[] = {
     {64, 100, {9, ROW_FILTER_PAETH, 3}, {}},
     {50, 200, {1, ROW_FILTER_ADAPTIVE, 8}, {}},
     {50, 200, {0, ROW_FILTER_UP, 5}, {}},
+    // Pictures of more than 256 KiB are deflated in pieces on several threads, each piece
+    // ended by a full flush, the pieces' Adler-32 combined.
+    {512, 600, {1, ROW_FILTER_UP, 8}, {}},
+    {512, 600, {9, ROW_FILTER_ADAPTIVE, 3}, {}},
+    {700, 301, {6, ROW_FILTER_PAETH, 16}, {}},
     // Bands: the filters look across each band's first row into the band before.
     {40, 150, {1, ROW_FILTER_UP, 4}, {1, 70, 16, 63}},
-    {40, 150, {9, ROW_FILTER_ADAPTIVE, 2}, {100, 50}},
-    {257, 64, {1, ROW_FILTER_PAETH, 16}, {32, 32}},
+    {1024, 300, {1, ROW_FILTER_SUB, 4}, {1, 130, 169}},
+    {1024, 300, {9, ROW_FILTER_AVERAGE, 2}, {200, 100}},
 };
 
 TEST(PngWriter, WritesWhatLibpngDecodes)

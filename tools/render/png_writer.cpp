@@ -10,7 +10,8 @@ namespace
 {
 
 constexpr int BYTES_PER_PIXEL = 4;
-constexpr int MIN_SEGMENT_ROWS = 16; // fewer rows per thread gain less than a flush costs
+// A thread deflates at least this many bytes: less gains less than its flush costs.
+constexpr size_t MIN_SEGMENT_BYTES = size_t(256) << 10;
 
 void PutBe32(uint8_t *p, uint32_t v)
 {
@@ -191,7 +192,9 @@ bool PngWriteRows(PngStream *png, const uint8_t *rows, int count)
     if (png->failed || count <= 0 || png->rowsWritten + count > png->height)
         return false;
     const size_t rowBytes = size_t(png->width) * BYTES_PER_PIXEL;
-    const int pieces = std::clamp(count / MIN_SEGMENT_ROWS, 1, png->settings.threads);
+    const size_t bytes = rowBytes * size_t(count);
+    const int pieces = int(std::clamp<size_t>(bytes / MIN_SEGMENT_BYTES, 1,
+                                              size_t(std::min(count, png->settings.threads))));
     std::vector<Segment> segments(static_cast<size_t>(pieces));
     for (int i = 0, first = 0; i < pieces; i++) {
         const int n = count / pieces + (i < count % pieces ? 1 : 0);
