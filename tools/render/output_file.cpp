@@ -20,27 +20,30 @@ constexpr int PART_SLOTS = 64; // new files open at once: one per thread of the 
 
 // The paths of the new files open now, for the signal handler, which may not allocate:
 // each slot is claimed by the thread that opens a file and cleared when it closes it.
-char gPartPaths[PART_SLOTS][4096];
+using PathChar = std::filesystem::path::value_type;
+constexpr size_t PART_PATH_MAX = 4096;
+PathChar gPartPaths[PART_SLOTS][PART_PATH_MAX];
 std::atomic<bool> gPartUsed[PART_SLOTS];
 
-int ClaimSlot(const std::string &path)
+int ClaimSlot(const std::filesystem::path &path)
 {
-    if (path.size() >= sizeof gPartPaths[0])
+    const auto &text = path.native();
+    if (text.size() >= PART_PATH_MAX)
         return -1;
     for (int i = 0; i < PART_SLOTS; i++) {
         bool expected = false;
         if (gPartUsed[i].compare_exchange_strong(expected, true)) {
-            std::memcpy(gPartPaths[i], path.c_str(), path.size() + 1);
+            std::memcpy(gPartPaths[i], text.c_str(), (text.size() + 1) * sizeof(PathChar));
             return i;
         }
     }
     return -1;
 }
 
-void ReleaseSlot(const std::string &path)
+void ReleaseSlot(const std::filesystem::path &path)
 {
     for (int i = 0; i < PART_SLOTS; i++)
-        if (gPartUsed[i].load() && path == gPartPaths[i]) {
+        if (gPartUsed[i].load() && path.native() == gPartPaths[i]) {
             gPartUsed[i].store(false);
             return;
         }
@@ -50,7 +53,11 @@ extern "C" void OnStopSignal(int signal)
 {
     for (int i = 0; i < PART_SLOTS; i++)
         if (gPartUsed[i].load())
-            std::remove(gPartPaths[i]);
+#ifdef _WIN32
+            _wremove(gPartPaths[i]);
+#else
+            unlink(gPartPaths[i]);
+#endif
     std::signal(signal, SIG_DFL);
     std::raise(signal);
 }
@@ -119,13 +126,13 @@ bool OpenOutput(const std::string &target, Output *out, std::string *error)
         thread_local std::mt19937 random(std::random_device{}());
         out->temporary = out->target;
         out->temporary += ".part-" + std::to_string(random() % 1000000000u);
-        if (ClaimSlot(out->temporary.string()) < 0) {
+        if (ClaimSlot(out->temporary) < 0) {
             *error = "too many files open at once";
             return false;
         }
         out->file = OpenForWriting(out->temporary);
         if (!out->file)
-            ReleaseSlot(out->temporary.string());
+            ReleaseSlot(out->temporary);
     }
     if (!out->file) {
         *error = std::strerror(errno);
@@ -160,7 +167,7 @@ bool CloseOutput(Output *out, bool whole, std::string *error)
     }
     if (!kept)
         std::filesystem::remove(out->temporary, ec);
-    ReleaseSlot(out->temporary.string());
+    ReleaseSlot(out->temporary);
     return kept;
 }
 
