@@ -40,6 +40,19 @@ Sample Draw(const std::string &name, const std::string &world, double x, double 
     return s;
 }
 
+// The size of what write puts into a memory stream; false from write skips the run.
+template <typename Write> size_t WrittenSize(benchmark::State &state, const Write &write)
+{
+    char *data = nullptr;
+    size_t size = 0;
+    FILE *f = open_memstream(&data, &size);
+    if (!write(f))
+        state.SkipWithError("the PNG was not written");
+    std::fclose(f);
+    std::free(data);
+    return size;
+}
+
 const char *const kFilterNames[] = {"none", "sub", "up", "average", "paeth", "adaptive"};
 
 void BM_EncodePng(benchmark::State &state, size_t sample, RowFilter filter, int level, int threads)
@@ -47,15 +60,11 @@ void BM_EncodePng(benchmark::State &state, size_t sample, RowFilter filter, int 
     const Sample &s = gSamples[sample];
     size_t bytes = 0;
     for (auto _ : state) {
-        char *data = nullptr;
-        size_t size = 0;
-        FILE *f = open_memstream(&data, &size);
-        std::string error;
-        if (!WritePng(f, s.pixels.data(), s.width, s.height, {level, filter, threads}, &error))
-            state.SkipWithError(error.c_str());
-        std::fclose(f);
-        bytes = size;
-        std::free(data);
+        bytes = WrittenSize(state, [&](FILE *f) {
+            std::string error;
+            return WritePng(f, s.pixels.data(), s.width, s.height, {level, filter, threads},
+                            &error);
+        });
     }
     state.counters["bytes"] = double(bytes);
     state.counters["MB/s"] = benchmark::Counter(double(s.pixels.size()) * state.iterations() / 1e6,
@@ -69,27 +78,25 @@ void BM_EncodeLibpng(benchmark::State &state, size_t sample)
     const Sample &s = gSamples[sample];
     size_t bytes = 0;
     for (auto _ : state) {
-        char *data = nullptr;
-        size_t size = 0;
-        FILE *f = open_memstream(&data, &size);
-        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-        png_infop info = png_create_info_struct(png);
-        if (setjmp(png_jmpbuf(png)) == 0) {
-            png_init_io(png, f);
-            png_set_IHDR(png, info, png_uint_32(s.width), png_uint_32(s.height), 8,
-                         PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-                         PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-            png_write_info(png, info);
-            for (int y = 0; y < s.height; y++)
-                png_write_row(png, s.pixels.data() + size_t(y) * s.width * 4);
-            png_write_end(png, info);
-        } else {
-            state.SkipWithError("libpng failed");
-        }
-        png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        bytes = size;
-        std::free(data);
+        bytes = WrittenSize(state, [&](FILE *f) {
+            png_structp png =
+                png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+            png_infop info = png_create_info_struct(png);
+            if (setjmp(png_jmpbuf(png)) == 0) {
+                png_init_io(png, f);
+                png_set_IHDR(png, info, png_uint_32(s.width), png_uint_32(s.height), 8,
+                             PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                             PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                png_write_info(png, info);
+                for (int y = 0; y < s.height; y++)
+                    png_write_row(png, s.pixels.data() + size_t(y) * s.width * 4);
+                png_write_end(png, info);
+                png_destroy_write_struct(&png, &info);
+                return true;
+            }
+            png_destroy_write_struct(&png, &info);
+            return false;
+        });
     }
     state.counters["bytes"] = double(bytes);
 }

@@ -94,19 +94,27 @@ void ScanFile(const std::filesystem::path &path, int rx, int rz, ChunkBounds *b)
 
 } // namespace
 
-ChunkBounds ScanRegionFiles(const std::string &dir)
+void ForEachRegionFile(
+    const std::string &dir,
+    const std::function<void(const std::filesystem::directory_entry &, int, int)> &visit)
 {
-    ChunkBounds b{0, 0, 0, 0, 0};
     std::error_code ec;
     std::filesystem::directory_iterator it(PathFromUtf8(dir) / "region", ec), end;
     for (; !ec && it != end; it.increment(ec)) {
         int rx = 0, rz = 0;
         std::error_code kind;
-        if (!it->is_regular_file(kind) ||
-            !ParseRegionName(Utf8FromPath(it->path().filename()), &rx, &rz))
-            continue;
-        ScanFile(it->path(), rx, rz, &b);
+        if (it->is_regular_file(kind) &&
+            ParseRegionName(Utf8FromPath(it->path().filename()), &rx, &rz))
+            visit(*it, rx, rz);
     }
+}
+
+ChunkBounds ScanRegionFiles(const std::string &dir)
+{
+    ChunkBounds b{0, 0, 0, 0, 0};
+    ForEachRegionFile(dir, [&](const std::filesystem::directory_entry &file, int rx, int rz) {
+        ScanFile(file.path(), rx, rz, &b);
+    });
     return b;
 }
 

@@ -3,6 +3,7 @@
 #define GELVANE_RENDER_REGION_SCAN_H
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 constexpr int REGION_ENTRIES = 1024; // chunks of one region file, x fastest
@@ -17,6 +18,11 @@ struct ChunkBounds {
 // point past the header and inside the file. Files shorter than their 4096-byte table,
 // unreadable ones and names that do not parse are passed over.
 ChunkBounds ScanRegionFiles(const std::string &dir);
+
+// Calls visit with every regular file dir/region/r.X.Z.mca and its region coordinates.
+void ForEachRegionFile(
+    const std::string &dir,
+    const std::function<void(const std::filesystem::directory_entry &, int, int)> &visit);
 
 // Splits "r.X.Z.mca" into its region coordinates.
 bool ParseRegionName(const std::string &name, int *rx, int *rz);

@@ -78,20 +78,14 @@ std::string TileStateText(const TileState &s)
 std::map<RegionKey, RegionStamp> StampRegionFiles(const std::string &dir)
 {
     std::map<RegionKey, RegionStamp> stamps;
-    std::error_code ec;
-    std::filesystem::directory_iterator it(PathFromUtf8(dir) / "region", ec), end;
-    for (; !ec && it != end; it.increment(ec)) {
-        int rx = 0, rz = 0;
-        std::error_code kind;
-        if (!it->is_regular_file(kind) ||
-            !ParseRegionName(Utf8FromPath(it->path().filename()), &rx, &rz))
-            continue;
+    ForEachRegionFile(dir, [&](const std::filesystem::directory_entry &file, int rx, int rz) {
         RegionStamp s;
-        std::error_code statError;
-        s.size = (long long)it->file_size(statError);
-        s.mtime = (long long)it->last_write_time(statError).time_since_epoch().count();
-        if (!statError)
+        std::error_code ec;
+        s.size = (long long)file.file_size(ec);
+        if (!ec)
+            s.mtime = (long long)file.last_write_time(ec).time_since_epoch().count();
+        if (!ec)
             stamps[{rx, rz}] = s;
-    }
+    });
     return stamps;
 }
