@@ -1,6 +1,6 @@
 // The render tool's PNG writer, decoded by libpng: every filter, one piece of the zlib
-// stream and several, whole pictures and bands of rows, tiny and odd sizes; and the tool's reader of its own
-// tiles on the same files.
+// stream and several, whole pictures and bands of rows, tiny and odd sizes; and the tool's reader
+// of its own tiles on the same files.
 #include "png_reader.h"
 #include "png_writer.h"
 #include "tool_runner.h"

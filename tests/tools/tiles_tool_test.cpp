@@ -146,6 +146,14 @@ TEST_F(Tiles, SecondRunDrawsOnlyWhatChanged)
             redrawn.insert(name);
     const std::set<std::string> expected = {"0/0/0", "0/1/1", "0/2/0", "1/0/0", "1/1/0", "2/0/0"};
     EXPECT_EQ(redrawn, expected);
+
+    // Other colours change every tile.
+    AgeEveryTile(dir, old);
+    const std::string palette = root + "/palette.txt", red = "2 FF0000FF\n";
+    ASSERT_TRUE(fixture::WriteFile(palette, fixture::Bytes(red.begin(), red.end())));
+    ASSERT_EQ(Render({world, "--tiles", tiles, "--palette", palette, "--quiet"}).status, 0);
+    for (const auto &[name, time] : TileFiles(dir))
+        EXPECT_NE(time, old) << name << " kept the earlier colours";
 }
 
 // A run that fails part way leaves its state as it was, and the next run draws what the

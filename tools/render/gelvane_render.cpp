@@ -22,6 +22,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <zlib.h>
 
 namespace
 {
@@ -133,16 +134,27 @@ bool FrameDimension(RenderOptions *o, std::string *error)
     return true;
 }
 
-// Takes the block colours of --scheme or --palette for every drawing that follows.
-bool ApplyColors(const RenderOptions &o, std::string *error)
+// Takes the block colours of --scheme or --palette for every drawing that follows, and
+// names them for the state of the tiles, which are drawn again when the colours change.
+bool ApplyColors(RenderOptions *o, std::string *error)
 {
     uint32_t colors[PALETTE_SIZE];
-    if (!o.scheme.empty() && !ReadSchemeColors(o.scheme, colors, error))
+    if (!o->scheme.empty() && !ReadSchemeColors(o->scheme, colors, error))
         return false;
-    if (!o.palette.empty() && !ReadPaletteFile(o.palette, colors, error))
+    if (!o->palette.empty() && !ReadPaletteFile(o->palette, colors, error))
         return false;
-    if (!o.scheme.empty() || !o.palette.empty())
-        SetMapPalette(colors, PALETTE_SIZE);
+    if (o->scheme.empty() && o->palette.empty()) {
+        o->colorsKey = "built-in";
+        return true;
+    }
+    SetMapPalette(colors, PALETTE_SIZE);
+    uLong sum = crc32(0L, Z_NULL, 0);
+    for (uint32_t c : colors) {
+        const unsigned char word[4] = {uint8_t(c >> 24), uint8_t(c >> 16), uint8_t(c >> 8),
+                                       uint8_t(c)};
+        sum = crc32(sum, word, 4);
+    }
+    o->colorsKey = "crc32 " + std::to_string(sum);
     return true;
 }
 
@@ -208,7 +220,7 @@ int Run(const std::vector<std::string> &args)
     if (o.output.empty() && o.tiles.empty())
         return 0;
     SetLoaderThreads(o.threads);
-    if (!ApplyColors(o, &error))
+    if (!ApplyColors(&o, &error))
         return Fail(error);
     const std::vector<Marker> markers =
         o.markers ? WorldMarkers(o.world, o.flags) : std::vector<Marker>();
