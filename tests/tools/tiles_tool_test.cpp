@@ -107,24 +107,28 @@ TEST_F(Tiles, DrawsEveryLevelAndThePage)
     EXPECT_EQ(ReadAll(tiles + "/index.html").find("http"), std::string::npos)
         << "the page loads nothing from elsewhere";
 
-    // A tile of level 0 is the picture of its 256 x 256 blocks.
+    // A tile of level 0 is the picture of its 256 x 256 blocks, the tiles just east of
+    // other chunks shaded against them as a picture is.
     const std::string png = root + "/area.png";
-    ASSERT_EQ(Render({world, "-o", png, "--area", "256,0,511,255", "--quiet"}).status, 0);
-    Picture area = ReadPng(png), tile = ReadPng(tiles + "/overworld/0/1/0.png");
-    if (!tile.ok)
-        tile = ReadPng(tiles + "/overworld/0/2/0.png");
-    Picture east = ReadPng(tiles + "/overworld/0/1/1.png");
-    ASSERT_TRUE(area.ok);
-    ASSERT_TRUE(east.ok);
-    const std::string png2 = root + "/area2.png";
-    ASSERT_EQ(Render({world, "-o", png2, "--area", "256,256,511,511", "--quiet"}).status, 0);
-    EXPECT_TRUE(ReadPng(png2).rgba == east.rgba);
-    // The level above is the four tiles below at half the size.
-    Picture top = ReadPng(tiles + "/overworld/1/0/0.png");
-    ASSERT_TRUE(top.ok);
-    EXPECT_EQ(top.width, 256);
-    const uint8_t *child = east.at(100, 100), *parent = top.at(128 + 50, 128 + 50);
-    EXPECT_EQ(int(parent[3]), int(child[3]));
+    const std::pair<const char *, const char *> areas[] = {{"0/0/0", "0,0,255,255"},
+                                                           {"0/1/1", "256,256,511,511"},
+                                                           {"0/2/0", "512,0,767,255"},
+                                                           {"0/-1/-1", "-256,-256,-1,-1"}};
+    for (const auto &[tile, area] : areas) {
+        SCOPED_TRACE(tile);
+        ASSERT_EQ(Render({world, "-o", png, "--area", area, "--quiet"}).status, 0);
+        Picture picture = ReadPng(png), drawn = ReadPng(tiles + "/overworld/" + tile + ".png");
+        ASSERT_TRUE(picture.ok && drawn.ok);
+        EXPECT_TRUE(picture.rgba == drawn.rgba);
+    }
+    // The level above is the four tiles below at half the size; a missing one leaves its
+    // quarter transparent.
+    Picture child = ReadPng(tiles + "/overworld/0/1/1.png");
+    Picture parent = ReadPng(tiles + "/overworld/1/0/0.png");
+    ASSERT_TRUE(child.ok && parent.ok);
+    EXPECT_EQ(parent.width, 256);
+    EXPECT_EQ(int(parent.at(128 + 50, 128 + 50)[3]), int(child.at(100, 100)[3]));
+    EXPECT_EQ(int(parent.at(200, 20)[3]), 0) << "tile 0/1/0 holds no chunk";
 }
 
 TEST_F(Tiles, SecondRunDrawsOnlyWhatChanged)

@@ -1,6 +1,7 @@
 // gelvane-render: renders a world folder to a PNG file or to a folder of web map tiles,
 // or prints what its level.dat says. It reaches the map only through the library's
-// public functions.
+// public functions; the built-in block colours, which --palette starts from, come from
+// the block table that the colour-scheme code links too.
 #include "block_colors.h"
 #include "gelvane.h"
 #include "gelvane_ext.h"
