@@ -240,6 +240,31 @@ bool BuildLevel(const fs::path &dir, int level, const std::vector<TileKey> &tile
     return ok;
 }
 
+// The level-0 tiles to draw again: all when everything is, else those of the region files
+// that appeared, vanished or changed size or time.
+TileSet DirtyTiles(const TileState &old, const TileState &now, const TileSet &withChunks,
+                   bool everything)
+{
+    TileSet dirty;
+    if (everything) {
+        dirty = withChunks;
+        dirty.insert(old.tiles.begin(), old.tiles.end());
+        return dirty;
+    }
+    std::set<RegionKey> regions;
+    for (const auto &[key, stamp] : now.regions) {
+        auto before = old.regions.find(key);
+        if (before == old.regions.end() || !(before->second == stamp))
+            regions.insert(key);
+    }
+    for (const auto &entry : old.regions)
+        if (!now.regions.count(entry.first))
+            regions.insert(entry.first);
+    for (const RegionKey &r : regions)
+        AddRegionTiles(r, &dirty);
+    return dirty;
+}
+
 std::string OptionsKey(const RenderOptions &o)
 {
     return "flags " + std::to_string(o.flags) + " depth " + std::to_string(o.depth) +
@@ -320,26 +345,8 @@ int RenderTiles(const RenderOptions &o, const std::vector<Marker> &markers)
     }
     now.topLevel = TopTileLevel(now.minX, now.minY, now.maxX, now.maxY);
 
-    // The tiles to draw again: all when the options changed, else those of the region
-    // files that appeared, vanished or changed size or time.
     const bool everything = old.options != now.options || old.topLevel < 0;
-    TileSet dirty;
-    if (everything) {
-        dirty = withChunks;
-        dirty.insert(old.tiles.begin(), old.tiles.end());
-    } else {
-        std::set<RegionKey> regions;
-        for (const auto &[key, stamp] : now.regions) {
-            auto before = old.regions.find(key);
-            if (before == old.regions.end() || !(before->second == stamp))
-                regions.insert(key);
-        }
-        for (const auto &entry : old.regions)
-            if (!now.regions.count(entry.first))
-                regions.insert(entry.first);
-        for (const RegionKey &r : regions)
-            AddRegionTiles(r, &dirty);
-    }
+    const TileSet dirty = DirtyTiles(old, now, withChunks, everything);
     std::vector<TileKey> draw;
     for (const TileKey &t : dirty) {
         if (withChunks.count(t))
