@@ -146,6 +146,11 @@ const PictureCase kPictureCases[] = {
      64,
      {{8, 8, 0, 0, 0, 0}, {8, 56, 90, 149, 47, 255}}},
     {"background colour", {"--background=203040"}, 48, 64, {{8, 8, 0x20, 0x30, 0x40, 255}}},
+    {"one loading thread and small files",
+     {"--threads", "1", "--small"},
+     48,
+     64,
+     {{8, 56, 90, 149, 47, 255}, {40, 40, 96, 96, 96, 255}, {8, 8, 150, 150, 150, 128}}},
     // Tiles are trunc(16 x zoom) pixels wide, so the frame is whole tiles and its last
     // column and row still show chunks.
     {"zoom 1.3 frames tiles of 20 pixels",
