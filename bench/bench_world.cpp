@@ -4,10 +4,10 @@
 #include "render/view_geometry.h"
 #include "sample_world.h"
 
-#include <cstdio>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <thread>
 
@@ -76,8 +76,8 @@ bool WriteChunkGrid(const std::string &dir, int side, int threads)
             for (int cz = std::max(first, rz * 32); cz <= std::min(last, rz * 32 + 31); cz++)
                 for (int cx = std::max(first, rx * 32); cx <= std::min(last, rx * 32 + 31); cx++)
                     region.put(cx, cz, fixture::ChunkNbt(cx, cz, GridChunk(cx, cz)));
-            const std::string name = dir + "/region/r." + std::to_string(rx) + "." +
-                                     std::to_string(rz) + ".mca";
+            const std::string name =
+                dir + "/region/r." + std::to_string(rx) + "." + std::to_string(rz) + ".mca";
             if (!fixture::WriteFile(name, region.build()))
                 ok = false;
         }
