@@ -77,26 +77,8 @@ int PlayerDimension(int flags)
     return flags & RF_NETHER ? -1 : flags & RF_END ? 1 : 0;
 }
 
-} // namespace
-
-void PrintLevelInfo(const std::string &world)
-{
-    const int values = GvLevelValues(world.c_str());
-    int x = 0, y = 0, z = 0;
-    GetSpawn(world.c_str(), &x, &y, &z);
-    PrintPoint("spawn", values & GV_LEVEL_SPAWN, x, y, z);
-    GetPlayerSpawn(world.c_str(), &x, &y, &z);
-    PrintPoint("player spawn", values & GV_LEVEL_PLAYER_SPAWN, x, y, z);
-    GetPlayer(world.c_str(), &x, &y, &z);
-    PrintPoint("player", values & GV_LEVEL_PLAYER, x, y, z);
-    long long seed = 0;
-    GetRandomSeed(world.c_str(), &seed);
-    if (values & GV_LEVEL_SEED)
-        std::printf("seed: %lld\n", seed);
-    else
-        std::printf("seed: %s\n", kAbsent);
-}
-
+// The pairs of "uuid" and "name" of a usercache.json text, uuids in lower case; what is
+// not such a pair is passed over.
 std::vector<std::pair<std::string, std::string>> ReadUserCache(const std::string &json)
 {
     std::vector<std::pair<std::string, std::string>> users;
@@ -134,6 +116,26 @@ std::vector<std::pair<std::string, std::string>> ReadUserCache(const std::string
         }
     }
     return users;
+}
+
+} // namespace
+
+void PrintLevelInfo(const std::string &world)
+{
+    const int values = GvLevelValues(world.c_str());
+    int x = 0, y = 0, z = 0;
+    GetSpawn(world.c_str(), &x, &y, &z);
+    PrintPoint("spawn", values & GV_LEVEL_SPAWN, x, y, z);
+    GetPlayerSpawn(world.c_str(), &x, &y, &z);
+    PrintPoint("player spawn", values & GV_LEVEL_PLAYER_SPAWN, x, y, z);
+    GetPlayer(world.c_str(), &x, &y, &z);
+    PrintPoint("player", values & GV_LEVEL_PLAYER, x, y, z);
+    long long seed = 0;
+    GetRandomSeed(world.c_str(), &seed);
+    if (values & GV_LEVEL_SEED)
+        std::printf("seed: %lld\n", seed);
+    else
+        std::printf("seed: %s\n", kAbsent);
 }
 
 std::vector<Marker> WorldMarkers(const std::string &world, int flags)

@@ -17,7 +17,4 @@ void PrintLevelInfo(const std::string &world);
 // folder that holds the world) or else by the first 8 characters of its UUID.
 std::vector<Marker> WorldMarkers(const std::string &world, int flags);
 
-// Reads the pairs of "uuid" and "name" of a usercache.json text; uuids in lower case.
-std::vector<std::pair<std::string, std::string>> ReadUserCache(const std::string &json);
-
 #endif
