@@ -61,10 +61,17 @@ bool RenderPicture(const RenderOptions &o, const std::vector<Marker> &markers, D
     const int64_t chunksAcross = o.width / tile + 2;
     const int64_t tileRows = std::max<int64_t>(
         1, std::min<int64_t>(BAND_CHUNKS / chunksAcross, int64_t(BAND_BYTES / (rowBytes * tile))));
-    const int64_t bandSpan = tileRows * tile;
-    const int bandRows = int(std::min<int64_t>(o.height, bandSpan));
+    int64_t bandSpan = tileRows * tile;
     int64_t firstChunk = 0, offset = 0;
     FirstTile(o.z - o.height / (o.zoom + o.zoom), o.zoom, &firstChunk, &offset);
+    // Where one row of tiles takes more memory than a band (wide pictures at large zooms),
+    // bands cut through the tiles, whose chunks are then read once for each band.
+    const int64_t rowsInMemory = std::max<int64_t>(1, int64_t(BAND_BYTES / rowBytes));
+    if (bandSpan > rowsInMemory) {
+        bandSpan = rowsInMemory;
+        offset = 0;
+    }
+    const int bandRows = int(std::min<int64_t>(o.height, bandSpan));
     auto *band = static_cast<uint8_t *>(std::malloc(rowBytes * size_t(bandRows)));
     if (!band) {
         *error = "not enough memory for a band of " + std::to_string(o.width) + " x " +
