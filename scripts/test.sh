@@ -10,7 +10,7 @@ scripts/install-deps.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 export QT_QPA_PLATFORM=offscreen
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGELVANE_BUILD_TESTS=ON -DGELVANE_BUILD_BENCH=ON
 cmake --build build -j "$jobs"
 # Every build tree fetches the real region files some tests read; this first fetch says
 # why when the npm registry cannot be reached, and the later ones then ask npm's cache only.

@@ -1,8 +1,8 @@
 #include "world/level_info.h"
 
 #include "gelvane.h"
-#include "library_state.h"
 #include "gelvane_ext.h"
+#include "library_state.h"
 #include "world/gzip_file.h"
 #include "world/nbt.h"
 
