@@ -20,8 +20,7 @@ gzFile OpenLevel(const char *world)
     if (!world)
         return nullptr;
     char path[LEVEL_PATH_SIZE];
-    const int length = snprintf(path, sizeof path, "%s/level.dat", world);
-    if (length < 0 || length >= LEVEL_PATH_SIZE)
+    if (!JoinPath(path, sizeof path, world, "level.dat"))
         return nullptr;
     return OpenWorldGzip(path);
 }
