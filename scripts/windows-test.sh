@@ -48,6 +48,18 @@ if [ "${1:-}" = --available ]; then
     exit 0
 fi
 
+# Makes the zip of a Windows build with cpack, from what cmake --install puts in place,
+# and checks what it holds.
+package() {
+    local dir=$1 objdump=$2
+    rm -rf "$dir/package"
+    cpack --config "$dir/CPackConfig.cmake" -B "$dir/package" >/dev/null
+    local zip
+    zip=$(echo "$dir"/package/gelvane-*.zip)
+    cmake -DZIP="$zip" -DOBJDUMP="$objdump" -DOUT="$dir/package/unpacked" \
+        -P tests/windows/check_package.cmake
+}
+
 build=$(realpath -m "${1:-build-windows}")
 build32=$(realpath -m "${2:-$build-i686}")
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -79,6 +91,7 @@ cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$source/cmake/mingw-w64-x86_64.cm
     -DGELVANE_HOST_LIBRARY="$build/host/src/libgelvane.so.1"
 cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" --output-on-failure -j "$jobs"
+package "$build" x86_64-w64-mingw32-objdump
 
 echo "== 32-bit Windows build in $build32"
 cmake -S . -B "$build32" -DCMAKE_TOOLCHAIN_FILE="$source/cmake/mingw-w64-i686.cmake" \
@@ -99,5 +112,6 @@ else
         "(status $status; scripts/install-deps.sh installs wine32:i386 on Debian)"
     ctest --test-dir "$build32" --output-on-failure -R '^windows_dll_exports$'
 fi
+package "$build32" i686-w64-mingw32-objdump
 
 echo "The Windows leg passed."
