@@ -31,10 +31,18 @@ foreach(described IN ITEMS
     endif()
 endforeach()
 
-# Visual Studio links against gelvane.lib, made with the toolchain's dlltool from the
-# exports that the linker writes to gelvane.def; MinGW programs use libgelvane.dll.a. It
-# runs in the DLL's folder, since it names its symbols after the path it is given.
+# Visual Studio links against gelvane.lib, made from the exports that the linker writes to
+# gelvane.def; MinGW programs use libgelvane.dll.a. llvm-dlltool writes the short import
+# format of Visual Studio's own tools, which a 32-bit program linked with /SAFESEH (as
+# Visual Studio's projects are) accepts; the objects of the toolchain's dlltool, taken
+# where it is missing, it refuses. Either runs in the DLL's folder, since dlltool names
+# its symbols after the path it is given.
 if(MINGW)
+    find_program(GELVANE_DLLTOOL NAMES llvm-dlltool llvm-dlltool-14 llvm-dlltool-15
+        llvm-dlltool-16 DOC "The tool that writes gelvane.lib")
+    if(NOT GELVANE_DLLTOOL)
+        set(GELVANE_DLLTOOL ${CMAKE_DLLTOOL})
+    endif()
     if(CMAKE_SIZEOF_VOID_P EQUAL 8)
         set(machine i386:x86-64)
     else()
@@ -44,7 +52,7 @@ if(MINGW)
     set(implib ${PROJECT_BINARY_DIR}/src/gelvane.lib)
     target_link_options(gelvane PRIVATE -Wl,--output-def,${def})
     add_custom_command(OUTPUT ${implib}
-        COMMAND ${CMAKE_DLLTOOL} -m ${machine} -d gelvane.def -D $<TARGET_FILE_NAME:gelvane>
+        COMMAND ${GELVANE_DLLTOOL} -m ${machine} -d gelvane.def -D $<TARGET_FILE_NAME:gelvane>
             -l gelvane.lib
         DEPENDS gelvane $<TARGET_FILE:gelvane>
         WORKING_DIRECTORY ${PROJECT_BINARY_DIR}/src

@@ -1,7 +1,7 @@
 # Checks gelvane.lib, the import library for Visual Studio: it names each of the eight
 # functions as that linker looks them up (a leading underscore on 32-bit x86), and, where
 # clang and lld-link are at hand, a program compiled for the Visual Studio ABI and linked
-# against it alone runs and reaches the DLL.
+# against it alone, as Visual Studio's linker links, runs and reaches the DLL.
 # Usage: cmake -DNM=<nm> -DLIBRARY=<gelvane.lib> -DBITS=<32|64> -DINCLUDE=<include dir>
 #              -DSOURCE=<msvc_link_entry.c> -DOUT=<folder beside gelvane.dll>
 #              -DEMULATOR=<command that runs a Windows program> -P check_import_library.cmake
@@ -10,14 +10,15 @@ execute_process(COMMAND "${NM}" "${LIBRARY}" OUTPUT_VARIABLE symbols RESULT_VARI
 if(failed)
     message(FATAL_ERROR "${NM} failed on ${LIBRARY}")
 endif()
+# A 32-bit program links with /SAFESEH, as Visual Studio's projects do.
 if(BITS EQUAL 32)
     set(prefix _)
     set(target i686-pc-windows-msvc)
-    set(machine x86)
+    set(machine /machine:x86 /safeseh)
 else()
     set(prefix "")
     set(target x86_64-pc-windows-msvc)
-    set(machine x64)
+    set(machine /machine:x64)
 endif()
 foreach(name CloseAll DrawMap GetPlayer GetPlayerSpawn GetRandomSeed GetSpawn IDBlock
         SetMapPalette)
@@ -40,7 +41,7 @@ execute_process(COMMAND "${CLANG}" --target=${target} -ffreestanding -O1 -I "${I
 if(failed)
     message(FATAL_ERROR "clang could not compile ${SOURCE} for ${target}")
 endif()
-execute_process(COMMAND "${LLD_LINK}" /nologo /machine:${machine} /subsystem:console
+execute_process(COMMAND "${LLD_LINK}" /nologo ${machine} /subsystem:console
     /entry:Start /nodefaultlib "/out:${program}" "${object}" "${LIBRARY}" RESULT_VARIABLE failed)
 if(failed)
     message(FATAL_ERROR "lld-link could not link against ${LIBRARY}")
