@@ -1,6 +1,7 @@
 #include "world/level_info.h"
 
 #include "gelvane.h"
+#include "gelvane_ext.h"
 #include "world/nbt.h"
 #include "world/world_file.h"
 
@@ -62,18 +63,45 @@ int FindMember(NbtReader r, int64_t start, const char *name)
 }
 
 // Reads SpawnX, SpawnY and SpawnZ of the compound that starts at start into x, y and z,
-// stopping at the first one that is missing or not a TAG_Int.
-void ReadSpawn(NbtReader r, int64_t start, int *x, int *y, int *z)
+// stopping at the first one that is missing or not a TAG_Int; 1 when all three were read
+// whole.
+int ReadSpawn(NbtReader r, int64_t start, int *x, int *y, int *z)
 {
     if (FindMember(r, start, "SpawnX") != TAG_Int)
-        return;
+        return 0;
     *x = WholeInt(r);
     if (FindMember(r, start, "SpawnY") != TAG_Int)
-        return;
+        return 0;
     *y = WholeInt(r);
     if (FindMember(r, start, "SpawnZ") != TAG_Int)
-        return;
+        return 0;
     *z = WholeInt(r);
+    return !NbtAtEnd(r);
+}
+
+// Reads the three doubles of the Pos list at the reader, its header passed over unchecked,
+// into x, y and z; 1 when all three were whole.
+int ReadPos(NbtReader r, int *x, int *y, int *z)
+{
+    NbtSkip(r, 5); // element type and count: the three doubles are read as they stand
+    *x = WholeDoubleToInt(r);
+    *y = WholeDoubleToInt(r);
+    *z = WholeDoubleToInt(r);
+    return !NbtAtEnd(r);
+}
+
+// Reads the world seed of the Data compound that starts at data: RandomSeed, or where there
+// is none, the seed of WorldGenSettings, where worlds of 1.16 and later keep it. 1 when one
+// was read whole.
+int ReadSeed(NbtReader r, int64_t data, int64_t *seed)
+{
+    int type = FindMember(r, data, "RandomSeed");
+    if (type == 0 && FindMember(r, data, "WorldGenSettings") == TAG_Compound)
+        type = NbtFindTag(r, "seed");
+    if (type != TAG_Long)
+        return 0;
+    *seed = WholeLong(r);
+    return !NbtAtEnd(r);
 }
 
 } // namespace
@@ -112,13 +140,8 @@ void GELVANE_CALL GetPlayer(const char *world, int *x, int *y, int *z)
     gzFile file = OpenLevel(world);
     *x = *y = *z = 0;
     NbtReader r = NbtGzipReader(file);
-    if (EnterData(r) && NbtFindTag(r, "Player") == TAG_Compound &&
-        NbtFindTag(r, "Pos") == TAG_List) {
-        NbtSkip(r, 5); // element type and count: the three doubles are read as they stand
-        *x = WholeDoubleToInt(r);
-        *y = WholeDoubleToInt(r);
-        *z = WholeDoubleToInt(r);
-    }
+    if (EnterData(r) && NbtFindTag(r, "Player") == TAG_Compound && NbtFindTag(r, "Pos") == TAG_List)
+        ReadPos(r, x, y, z);
     if (file)
         gzclose(file);
 }
@@ -128,10 +151,36 @@ void GELVANE_CALL GetRandomSeed(const char *world, long long *seed)
     gzFile file = OpenLevel(world);
     int64_t value = 0;
     NbtReader r = NbtGzipReader(file);
-    if (EnterData(r) && NbtFindTag(r, "RandomSeed") == TAG_Long)
-        value = WholeLong(r);
+    if (EnterData(r))
+        ReadSeed(r, NbtTell(r), &value);
     if (file)
         gzclose(file);
     *seed = value;
     WorldSeed = value;
+}
+
+int GELVANE_CALL GvLevelValues(const char *world)
+{
+    gzFile file = OpenLevel(world);
+    NbtReader r = NbtGzipReader(file);
+    int values = 0;
+    if (EnterData(r)) {
+        const int64_t data = NbtTell(r);
+        int x = 0, y = 0, z = 0;
+        if (ReadSpawn(r, data, &x, &y, &z))
+            values |= GV_LEVEL_SPAWN;
+        if (FindMember(r, data, "Player") == TAG_Compound) {
+            const int64_t player = NbtTell(r);
+            if (ReadSpawn(r, player, &x, &y, &z))
+                values |= GV_LEVEL_PLAYER_SPAWN;
+            if (FindMember(r, player, "Pos") == TAG_List && ReadPos(r, &x, &y, &z))
+                values |= GV_LEVEL_PLAYER;
+        }
+        int64_t seed = 0;
+        if (ReadSeed(r, data, &seed))
+            values |= GV_LEVEL_SEED;
+    }
+    if (file)
+        gzclose(file);
+    return values;
 }

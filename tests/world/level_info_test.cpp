@@ -3,6 +3,7 @@
 #include "world/nbt.h"
 
 #include "gelvane.h"
+#include "gelvane_ext.h"
 
 #include "fixture.h"
 
@@ -200,6 +201,76 @@ TEST(GetRandomSeed, ReturnsAndKeepsTheSeed)
     GetRandomSeed(unseeded.c_str(), &seed);
     EXPECT_EQ(seed, 0) << "a RandomSeed of another type is absent";
     EXPECT_EQ(WorldSeed, 0) << "the earlier seed is replaced";
+}
+
+TEST(GetRandomSeed, ReadsTheSeedOfWorldGenSettingsWhereThereIsNoRandomSeed)
+{
+    const Bytes modern =
+        DataWith(Nbt().Compound("WorldGenSettings").Byte("bonus_chest", 0).Long("seed", -42).End());
+    long long seed = 0;
+    GetRandomSeed(WorldWithLevelNbt(modern).c_str(), &seed);
+    EXPECT_EQ(seed, -42);
+
+    const Bytes both =
+        DataWith(Nbt().Compound("WorldGenSettings").Long("seed", 1).End().Long("RandomSeed", 2));
+    GetRandomSeed(WorldWithLevelNbt(both).c_str(), &seed);
+    EXPECT_EQ(seed, 2) << "RandomSeed is the seed wherever it stands";
+}
+
+TEST(GvLevelValues, SetsABitExactlyWhereTheQueryReadsItsValue)
+{
+    const int all = GV_LEVEL_SPAWN | GV_LEVEL_PLAYER_SPAWN | GV_LEVEL_PLAYER | GV_LEVEL_SEED;
+    fixture::LevelInfo zeros;
+    zeros.spawnY = zeros.playerSpawnY = 0;
+    zeros.posX = zeros.posY = zeros.posZ = 0.0;
+    fixture::LevelInfo noPlayer;
+    noPlayer.hasPlayer = false;
+    const Bytes full = fixture::LevelDatNbt(fixture::LevelInfo{});
+    struct ValuesCase {
+        const char *what;
+        Bytes nbt;
+        int values;
+    };
+    const ValuesCase cases[] = {
+        {"every value", full, all},
+        {"every value 0 is still present", fixture::LevelDatNbt(zeros), all},
+        {"no Player", fixture::LevelDatNbt(noPlayer), GV_LEVEL_SPAWN | GV_LEVEL_SEED},
+        {"SpawnZ missing", DataWith(Nbt().Int("SpawnX", 1).Int("SpawnY", 2)), 0},
+        {"SpawnX a TAG_Short", DataWith(Nbt().Short("SpawnX", 1).Int("SpawnY", 2).Int("SpawnZ", 3)),
+         0},
+        {"spawn in the order Y, Z, X",
+         DataWith(Nbt().Int("SpawnY", 2).Int("SpawnZ", 3).Int("SpawnX", 1)), GV_LEVEL_SPAWN},
+        {"the seed of 1.16 and later",
+         DataWith(Nbt().Compound("WorldGenSettings").Long("seed", 0).End()), GV_LEVEL_SEED},
+        {"RandomSeed a TAG_Int", DataWith(Nbt().Int("RandomSeed", 5)), 0},
+        {"Player holding only Pos",
+         DataWith(Nbt().Compound("Player").DoubleList("Pos", {1, 2, 3}).End()), GV_LEVEL_PLAYER},
+        {"Player holding only its spawn",
+         DataWith(
+             Nbt().Compound("Player").Int("SpawnX", 1).Int("SpawnY", 2).Int("SpawnZ", 3).End()),
+         GV_LEVEL_PLAYER_SPAWN},
+        {"Pos a TAG_Int", DataWith(Nbt().Compound("Player").Int("Pos", 1).End()), 0},
+        {"file cut inside Pos",
+         Nbt()
+             .Compound("")
+             .Compound("Data")
+             .Long("RandomSeed", 3)
+             .Compound("Player")
+             .List("Pos", TAG_Double, 3)
+             .f64(1)
+             .f64(2)
+             .bytes(),
+         GV_LEVEL_SEED},
+        {"no Data",
+         Nbt().Compound("").Int("SpawnX", 1).Int("SpawnY", 2).Int("SpawnZ", 3).End().bytes(), 0},
+        {"empty file", Bytes{}, 0},
+    };
+    for (const ValuesCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(GvLevelValues(WorldWithLevelNbt(c.nbt).c_str()), c.values);
+    }
+    EXPECT_EQ(GvLevelValues(fixture::TempDir("gelvane-level").c_str()), 0) << "no level.dat";
+    EXPECT_EQ(GvLevelValues(nullptr), 0);
 }
 
 // Every query on world answers zeros and GetRandomSeed clears the kept seed.
