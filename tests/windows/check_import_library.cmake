@@ -1,5 +1,5 @@
-# Checks gelvane.lib, the import library for Visual Studio: it names each of the eight
-# functions as that linker looks them up (a leading underscore on 32-bit x86), and, where
+# Checks gelvane.lib, the import library for Visual Studio: it names each function of the
+# public headers as that linker looks them up (a leading underscore on 32-bit x86), and, where
 # clang and lld-link are at hand, a program compiled for the Visual Studio ABI and linked
 # against it alone, as Visual Studio's linker links, runs and reaches the DLL.
 # Usage: cmake -DNM=<nm> -DLIBRARY=<gelvane.lib> -DBITS=<32|64> -DINCLUDE=<include dir>
@@ -20,13 +20,13 @@ else()
     set(target x86_64-pc-windows-msvc)
     set(machine /machine:x64)
 endif()
-foreach(name CloseAll DrawMap GetPlayer GetPlayerSpawn GetRandomSeed GetSpawn IDBlock
-        SetMapPalette)
+include(${CMAKE_CURRENT_LIST_DIR}/../support/declared_exports.cmake)
+foreach(name IN LISTS expected)
     if(NOT symbols MATCHES " I __imp_${prefix}${name}\n" OR NOT symbols MATCHES " T ${prefix}${name}\n")
         message(FATAL_ERROR "${LIBRARY} lacks the import of ${name} as __imp_${prefix}${name}")
     endif()
 endforeach()
-message("the import library names the eight functions")
+message("the import library names ${expected}")
 
 find_program(CLANG clang)
 find_program(LLD_LINK lld-link)

@@ -67,7 +67,7 @@ int wmain(int argc, wchar_t **argv)
                 fixed->dwProductVersionLS, wantMs, wantLs);
         ok = false;
     }
-    const std::wstring name = wcsrchr(file, L'\\') ? wcsrchr(file, L'\\') + 1
+    const std::wstring name = wcsrchr(file, L'\\')  ? wcsrchr(file, L'\\') + 1
                               : wcsrchr(file, L'/') ? wcsrchr(file, L'/') + 1
                                                     : file;
     const bool dll = name.size() > 4 && _wcsicmp(name.c_str() + name.size() - 4, L".dll") == 0;
