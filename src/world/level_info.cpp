@@ -2,12 +2,11 @@
 
 #include "gelvane.h"
 #include "gelvane_ext.h"
+#include "library_state.h"
 #include "world/nbt.h"
 #include "world/world_file.h"
 
 #include <cstdio>
-
-int64_t WorldSeed = 0;
 
 namespace
 {
@@ -156,7 +155,7 @@ void GELVANE_CALL GetRandomSeed(const char *world, long long *seed)
     if (file)
         gzclose(file);
     *seed = value;
-    WorldSeed = value;
+    Library.worldSeed = value;
 }
 
 int GELVANE_CALL GvLevelValues(const char *world)

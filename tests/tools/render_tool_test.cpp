@@ -392,6 +392,40 @@ TEST_F(RenderTool, RefusesAWorldWhosePathsTheLibraryCannotOpen)
     std::filesystem::remove_all(root);
 }
 
+// Chunks that are there and none of them readable fail the run, keeping an earlier
+// picture; one readable chunk among them is a picture.
+TEST_F(RenderTool, FailsWhenNotOneChunkCanBeRead)
+{
+    const std::string world = fixture::TempDir("gelvane-render-damaged");
+    fixture::World w(world);
+    ASSERT_TRUE(w.write());
+    fixture::Region damaged;
+    damaged.putRaw(0, 0, 40, 2, fixture::Bytes(39, 0x5a))
+        .putRaw(1, 0, 40, 2, fixture::Bytes(39, 0x5a));
+    ASSERT_TRUE(fixture::WriteFile(world + "/region/r.0.0.mca", damaged.build()));
+    const std::string png = world + "/damaged.png";
+    const fixture::Bytes earlier(20, 'e');
+    ASSERT_TRUE(fixture::WriteFile(png, earlier));
+    for (const std::vector<std::string> &args :
+         {std::vector<std::string>{world, "-o", png, "--quiet"},
+          {world, "--tiles", world + "/tiles", "--quiet"}}) {
+        SCOPED_TRACE(args[1]);
+        ToolRun r = Render(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("not one chunk could be read: the 2 chunks"), std::string::npos)
+            << r.err;
+    }
+    EXPECT_EQ(ReadAll(png), std::string(earlier.begin(), earlier.end()));
+    EXPECT_FALSE(std::filesystem::exists(world + "/tiles/overworld/tiles-state.txt"));
+
+    fixture::ChunkContent stone;
+    stone.layer(0, 10, 1);
+    damaged.put(2, 0, fixture::ChunkNbt(2, 0, stone));
+    ASSERT_TRUE(fixture::WriteFile(world + "/region/r.0.0.mca", damaged.build()));
+    EXPECT_EQ(Render({world, "-o", png, "--quiet"}).status, 0);
+    std::filesystem::remove_all(world);
+}
+
 // Status 2 for a command line that is wrong, 1 for a run that cannot be done; either way
 // a message, nothing on the standard output and no picture.
 TEST_F(RenderTool, RefusesBadInput)

@@ -1,6 +1,7 @@
 #include "picture_render.h"
 
 #include "gelvane.h"
+#include "gelvane_ext.h"
 #include "output_file.h"
 #include "png_writer.h"
 #include "progress.h"
@@ -27,6 +28,25 @@ void ApplyBackground(uint8_t *pixels, size_t count, Background background, uint3
     for (size_t i = 0; i < count; i++)
         if (pixels[i * 4 + 3] != 255)
             std::memcpy(pixels + i * 4, fill, 4);
+}
+
+void CountLastDraw(DrawCount *count)
+{
+    GvDrawStatus status{};
+    GvGetDrawStatus(&status);
+    count->drawn += status.drawn;
+    count->unreadable += status.unreadable;
+}
+
+bool NothingReadable(const DrawCount &count)
+{
+    return count.drawn == 0 && count.unreadable > 0;
+}
+
+std::string NothingReadableMessage(const DrawCount &count)
+{
+    return "not one chunk could be read: the " + std::to_string(count.unreadable) +
+           " chunks there are damaged or of a format this version does not read";
 }
 
 bool RenderPicture(const RenderOptions &o, const std::vector<Marker> &markers, DrawCount *count,
@@ -62,6 +82,7 @@ bool RenderPicture(const RenderOptions &o, const std::vector<Marker> &markers, D
         SetDrawShare(double(b) / bands, (b + DRAW_SHARE) / bands);
         DrawMap(o.world.c_str(), o.x, z, o.depth, o.width, rows, o.zoom, band, o.flags,
                 ShowProgress);
+        CountLastDraw(count);
         ApplyBackground(band, size_t(o.width) * size_t(rows), o.background, o.backgroundColor);
         DrawMarkers(markers, band, o.width, first, rows, x0, z0, o.zoom);
         ReportProgress((b + DRAW_SHARE) / bands, "encoding");
@@ -72,6 +93,10 @@ bool RenderPicture(const RenderOptions &o, const std::vector<Marker> &markers, D
     ok = ok && PngEnd(&png);
     if (!ok && error->empty())
         *error = "the file could not be written in full";
+    if (ok && NothingReadable(*count)) {
+        *error = NothingReadableMessage(*count);
+        ok = false;
+    }
     std::free(band);
     return CloseOutput(&out, ok, error);
 }
