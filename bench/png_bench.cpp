@@ -9,6 +9,7 @@
 #include "sample_world.h"
 
 #include <benchmark/benchmark.h>
+#include <png.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -41,7 +42,7 @@ Sample Draw(const std::string &name, const std::string &world, double x, double 
 
 const char *const kFilterNames[] = {"none", "sub", "up", "average", "paeth", "adaptive"};
 
-void BM_EncodePng(benchmark::State &state, size_t sample, PngFilter filter, int level, int threads)
+void BM_EncodePng(benchmark::State &state, size_t sample, RowFilter filter, int level, int threads)
 {
     const Sample &s = gSamples[sample];
     size_t bytes = 0;
@@ -61,6 +62,38 @@ void BM_EncodePng(benchmark::State &state, size_t sample, PngFilter filter, int 
                                                 benchmark::Counter::kIsRate);
 }
 
+// libpng at its defaults (level 6, its own choice of filters per row), as gelvane-render
+// wrote its pictures before it had a writer of its own: the figure to beat.
+void BM_EncodeLibpng(benchmark::State &state, size_t sample)
+{
+    const Sample &s = gSamples[sample];
+    size_t bytes = 0;
+    for (auto _ : state) {
+        char *data = nullptr;
+        size_t size = 0;
+        FILE *f = open_memstream(&data, &size);
+        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_infop info = png_create_info_struct(png);
+        if (setjmp(png_jmpbuf(png)) == 0) {
+            png_init_io(png, f);
+            png_set_IHDR(png, info, png_uint_32(s.width), png_uint_32(s.height), 8,
+                         PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                         PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+            png_write_info(png, info);
+            for (int y = 0; y < s.height; y++)
+                png_write_row(png, s.pixels.data() + size_t(y) * s.width * 4);
+            png_write_end(png, info);
+        } else {
+            state.SkipWithError("libpng failed");
+        }
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        bytes = size;
+        std::free(data);
+    }
+    state.counters["bytes"] = double(bytes);
+}
+
 int AllCores()
 {
     const unsigned n = std::thread::hardware_concurrency();
@@ -69,20 +102,25 @@ int AllCores()
 
 void RegisterAll()
 {
-    const int filters[] = {PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_FILTER_UP, PNG_FILTER_PAETH,
-                           PNG_FILTER_ADAPTIVE};
-    for (size_t i = 0; i < gSamples.size(); i++)
+    const int filters[] = {ROW_FILTER_NONE, ROW_FILTER_SUB, ROW_FILTER_UP, ROW_FILTER_PAETH,
+                           ROW_FILTER_ADAPTIVE};
+    for (size_t i = 0; i < gSamples.size(); i++) {
+        benchmark::RegisterBenchmark((gSamples[i].name + "/libpng_default").c_str(),
+                                     BM_EncodeLibpng, i)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
         for (int filter : filters)
             for (int level : {1, 3, 6, 9})
                 for (int threads : {1, AllCores()}) {
                     const std::string name = gSamples[i].name + "/" + kFilterNames[filter] +
                                              "/level_" + std::to_string(level) + "/threads_" +
                                              std::to_string(threads);
-                    benchmark::RegisterBenchmark(name.c_str(), BM_EncodePng, i, PngFilter(filter),
+                    benchmark::RegisterBenchmark(name.c_str(), BM_EncodePng, i, RowFilter(filter),
                                                  level, threads)
                         ->Unit(benchmark::kMillisecond)
                         ->UseRealTime();
                 }
+    }
 }
 
 } // namespace

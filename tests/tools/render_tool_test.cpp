@@ -315,6 +315,33 @@ TEST_F(RenderTool, ProgressGoesToALog)
     std::filesystem::remove(png);
 }
 
+// A wide picture at one pixel a chunk is drawn in bands of one row; its middle columns are
+// the narrow picture of the same rows, drawn at once.
+TEST_F(RenderTool, DrawsAWidePictureInBandsThatJoin)
+{
+    const std::string wide = output("wide.png"), narrow = output("narrow.png");
+    ASSERT_EQ(Render({*dir, "-o", wide, "--center", "8,-8", "--size", "4096x6", "--zoom", "0.0625",
+                      "--quiet"})
+                  .status,
+              0);
+    ASSERT_EQ(Render({*dir, "-o", narrow, "--center", "8,-8", "--size", "64x6", "--zoom", "0.0625",
+                      "--quiet"})
+                  .status,
+              0);
+    Picture w = ReadPng(wide), n = ReadPng(narrow);
+    ASSERT_TRUE(w.ok && n.ok);
+    int chunks = 0;
+    for (int y = 0; y < 6; y++)
+        for (int x = 0; x < 64; x++) {
+            const uint8_t *a = w.at(2016 + x, y), *b = n.at(x, y);
+            EXPECT_EQ(std::vector<int>(a, a + 4), std::vector<int>(b, b + 4)) << x << ", " << y;
+            chunks += b[3] == 255;
+        }
+    EXPECT_EQ(chunks, 4) << "the four chunks of the world lie in these rows";
+    std::filesystem::remove(wide);
+    std::filesystem::remove(narrow);
+}
+
 // A world folder whose name starts with - follows --, as other tools take it.
 TEST_F(RenderTool, TakesAWorldNamedLikeAnOptionAfterTheEndOfOptions)
 {
