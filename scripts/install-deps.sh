@@ -43,19 +43,37 @@ if $with_tests && ! command -v npm >/dev/null 2>&1; then
     missing+=(npm)
 fi
 
-if [ ${#missing[@]} -eq 0 ]; then
-    exit 0
-fi
-
-echo "Installing: ${missing[*]}"
 if [ "$(id -u)" -eq 0 ]; then
     sudo=()
 elif command -v sudo >/dev/null 2>&1; then
     sudo=(sudo)
-else
+elif [ ${#missing[@]} -gt 0 ]; then
     echo "Not root and no sudo: install these packages, then run the command again: ${missing[*]}" >&2
     exit 1
+else
+    exit 0 # 32-bit Wine is optional, and cannot be installed without root
 fi
 # sudo clears the environment, so the setting goes on the command line it runs.
-"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
-"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get)
+
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    "${apt[@]}" update -q
+    "${apt[@]}" install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# 32-bit Wine runs the 32-bit Windows tests. On a 64-bit Debian it needs the i386
+# architecture added first. It is optional: when it cannot be had, this says why and the
+# Windows leg skips the 32-bit tests.
+wine32_missing() {
+    ! dpkg-query -W -f='${Status}' wine32:i386 2>/dev/null | grep -q 'install ok installed'
+}
+if $with_tests && [ "$(dpkg --print-architecture)" = amd64 ] && wine32_missing; then
+    echo "Installing: wine32:i386"
+    if ! { dpkg --print-foreign-architectures | grep -qx i386 ||
+           "${sudo[@]}" dpkg --add-architecture i386; } ||
+       ! "${apt[@]}" update -q ||
+       ! "${apt[@]}" install -y -q --no-install-recommends wine32:i386; then
+        echo "32-bit Wine could not be installed; the Windows leg skips its 32-bit tests" >&2
+    fi
+fi

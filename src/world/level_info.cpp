@@ -5,6 +5,7 @@
 #include "library_state.h"
 #include "world/gzip_file.h"
 #include "world/nbt.h"
+#include "world/world_file.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -36,9 +37,9 @@ void ForgetLevel()
 const LevelFile *LoadLevel(const char *world)
 {
     char path[GV_PATH_MAX + 1];
-    const int length = world ? snprintf(path, sizeof path, "%s/level.dat", world) : -1;
     FileStamp stamp;
-    if (length < 0 || length > GV_PATH_MAX || !ReadFileStamp(path, &stamp)) {
+    if (!world || !JoinPath(path, sizeof path, world, "level.dat") ||
+        !ReadFileStamp(path, &stamp)) {
         ForgetLevel();
         return nullptr;
     }
@@ -53,7 +54,7 @@ const LevelFile *LoadLevel(const char *world)
         keptLevel.data = data;
         keptLevel.size = data ? size : 0;
         keptLevel.stamp = stamp;
-        memcpy(keptLevel.path, path, size_t(length) + 1);
+        memcpy(keptLevel.path, path, strlen(path) + 1);
     }
     return keptLevel.data ? &keptLevel : nullptr;
 }
