@@ -45,9 +45,10 @@ int GELVANE_CALL CountThreadsAtFirstRead(float)
 
 // What a child process saw while it drew the whole world once.
 struct DrawSeen {
-    int addedThreads; // threads alive at the first chunk read, beyond those before the draw
-    int leftThreads;  // threads alive after the draw, beyond those before it
-    int reads;        // chunks read from disk
+    int addedThreads;  // threads alive at the first chunk read, beyond those before the draw
+    int parkedThreads; // threads alive after the draw, beyond those before it
+    int leftThreads;   // threads alive after CloseAll, beyond those before the draw
+    int reads;         // chunks read from disk
 };
 
 // Draws world in a child process with GELVANE_THREADS set to value (unset when null).
@@ -70,10 +71,13 @@ struct DrawSeen {
         std::string bits(size_t(side) * side * 4, '\0');
         DrawMap(world.c_str(), WORLD_SIDE * 8.0, WORLD_SIDE * 8.0, 255, side, side, 1.0,
                 reinterpret_cast<unsigned char *>(bits.data()), 0, CountThreadsAtFirstRead);
+        const int parked = ThreadCount() - before;
+        CloseAll();
         // A joined thread can stay listed for a moment while the system reaps it.
         for (int wait = 0; wait < 2000 && ThreadCount() > before; wait++)
             usleep(1000);
-        const DrawSeen out = {threadsAtFirstRead - before, ThreadCount() - before, readsSeen};
+        const DrawSeen out = {threadsAtFirstRead - before, parked, ThreadCount() - before,
+                              readsSeen};
         const bool sent = write(channel[1], &out, sizeof out) == ssize_t(sizeof out);
         _exit(sent ? 0 : 1);
     }
@@ -117,7 +121,8 @@ TEST(LoaderThreads, GelvaneThreadsSetsHowManyThreadsLoadAndOneLoadsOnTheCallingT
         EXPECT_EQ(seen.reads, WORLD_SIDE * WORLD_SIDE);
         // One loader is the calling thread itself; more run beside it.
         EXPECT_EQ(seen.addedThreads, c.loaders == 1 ? 0 : c.loaders);
-        EXPECT_EQ(seen.leftThreads, 0) << "loaders still running after DrawMap returned";
+        EXPECT_EQ(seen.parkedThreads, seen.addedThreads) << "the loaders wait for the next draw";
+        EXPECT_EQ(seen.leftThreads, 0) << "loaders still running after CloseAll returned";
     }
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
