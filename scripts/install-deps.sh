@@ -11,7 +11,7 @@ sample_packages=(build-essential cmake pkg-config zlib1g-dev libdeflate-dev libs
                  qt6-base-dev)
 test_packages=(libpng-dev libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
                g++-mingw-w64-x86-64 g++-mingw-w64-i686 libz-mingw-w64-dev wine wine64
-               googletest valgrind chromium)
+               googletest valgrind chromium lld llvm)
 
 packages=("${sample_packages[@]}")
 with_tests=true
