@@ -31,6 +31,10 @@ extern const char *const SCHEME_KEY_PATH;
 // fails on it.
 StoreKey *StoreOpen(const char *path);
 
+// Opens the key at path for reading only: nothing is created, checked, set aside or
+// written, and a store that does not exist yet gives null.
+StoreKey *StoreOpenForReading(const char *path);
+
 // Closes a key from StoreOpen; null is allowed.
 void StoreClose(StoreKey *key);
 
@@ -84,6 +88,8 @@ class SchemeKey
     SchemeKey() : key(StoreOpen(SCHEME_KEY_PATH)) {}
     // Opens the key at path instead; the tests use it to keep clear of the user's schemes.
     explicit SchemeKey(const char *path) : key(StoreOpen(path)) {}
+    // Takes a key opened elsewhere, such as by StoreOpenForReading.
+    explicit SchemeKey(StoreKey *opened) : key(opened) {}
     ~SchemeKey() { StoreClose(key); }
     SchemeKey(const SchemeKey &) = delete;
     SchemeKey &operator=(const SchemeKey &) = delete;

@@ -266,6 +266,18 @@ sqlite3 *OpenStoreFile(bool *readOnly)
     return OpenDatabase(dir + "/settings.db", readOnly);
 }
 
+sqlite3 *OpenStoreFileForReading()
+{
+    const std::string dir = ConfigFolder();
+    if (dir.empty())
+        return nullptr;
+    const std::string file = dir + "/Brontwell/Gelvane/settings.db";
+    struct stat found;
+    if (stat(file.c_str(), &found) != 0 || !S_ISREG(found.st_mode))
+        return nullptr;
+    return OpenForReading(file);
+}
+
 std::string TakeSetAsideStoreFile()
 {
     std::string aside;

@@ -26,6 +26,10 @@ bool RunStatement(sqlite3 *db, const char *sql);
 // opened neither way.
 sqlite3 *OpenStoreFile(bool *readOnly);
 
+// Opens the store's file for reading only, creating nothing; null when there is no file or
+// it cannot be read.
+sqlite3 *OpenStoreFileForReading();
+
 // The path under which OpenStoreFile last set a damaged store aside; given once, "" after
 // that and when none was.
 std::string TakeSetAsideStoreFile();

@@ -84,6 +84,22 @@ StoreKey *StoreOpen(const char *path)
     return key;
 }
 
+StoreKey *StoreOpenForReading(const char *path)
+{
+    HKEY handle = nullptr;
+    if (!Widen(path, wideName) ||
+        RegOpenKeyExW(HKEY_CURRENT_USER, wideName, 0, KEY_READ, &handle) != ERROR_SUCCESS)
+        return nullptr;
+    StoreKey *key = static_cast<StoreKey *>(malloc(sizeof(StoreKey)));
+    if (!key) {
+        RegCloseKey(handle);
+        return nullptr;
+    }
+    key->key = handle;
+    key->update = nullptr;
+    return key;
+}
+
 void StoreClose(StoreKey *key)
 {
     if (!key)

@@ -186,14 +186,9 @@ void EndWrite(StoreKey *key)
     sqlite3_busy_timeout(key->db, READ_WAIT_MS);
 }
 
-} // namespace
-
-StoreKey *StoreOpen(const char *path)
+// A key over db at path, or null (db closed) when no memory is left.
+StoreKey *KeyOver(sqlite3 *db, const char *path, bool readOnly)
 {
-    bool readOnly = true;
-    sqlite3 *db = path ? OpenStoreFile(&readOnly) : nullptr;
-    if (!db)
-        return nullptr;
     StoreKey *key = static_cast<StoreKey *>(calloc(1, sizeof(StoreKey)));
     char *pathCopy = strdup(path);
     if (!key || !pathCopy) {
@@ -206,6 +201,21 @@ StoreKey *StoreOpen(const char *path)
     key->path = pathCopy;
     key->readOnly = readOnly;
     return key;
+}
+
+} // namespace
+
+StoreKey *StoreOpen(const char *path)
+{
+    bool readOnly = true;
+    sqlite3 *db = path ? OpenStoreFile(&readOnly) : nullptr;
+    return db ? KeyOver(db, path, readOnly) : nullptr;
+}
+
+StoreKey *StoreOpenForReading(const char *path)
+{
+    sqlite3 *db = path ? OpenStoreFileForReading() : nullptr;
+    return db ? KeyOver(db, path, true) : nullptr;
 }
 
 void StoreClose(StoreKey *key)

@@ -303,6 +303,27 @@ TEST_F(SchemeStore, StoreThatCannotBeWrittenIsReadAndRefusesWrites)
     }
 }
 
+TEST_F(SchemeStore, OpenedForReadingMakesNothingAndReadsWhatIsThere)
+{
+    EXPECT_EQ(StoreOpenForReading(TestKeyPath()), nullptr) << "no store yet";
+    EXPECT_FALSE(std::filesystem::exists(configFolder + "/Brontwell")) << "nothing was made";
+
+    ASSERT_EQ(AddScheme(u"kept"), 1);
+    const std::vector<uint8_t> before = FileBytes(StoreFile());
+    {
+        SchemeKey key(StoreOpenForReading(TestKeyPath()));
+        ASSERT_NE(key.get(), nullptr);
+        EXPECT_TRUE(StoreIsReadOnly(key.get()));
+        ColorScheme scheme;
+        ASSERT_NE(NextScheme(0, scheme, key), 0);
+        EXPECT_EQ(scheme.id, 1);
+        EXPECT_EQ(Name(scheme), u"kept");
+        ColorScheme changed = RecordWithId(1, u"changed");
+        EXPECT_FALSE(WriteScheme(changed, key));
+    }
+    EXPECT_TRUE(FileBytes(StoreFile()) == before);
+}
+
 TEST_F(SchemeStore, StoreHeldByAnotherProcessIsNotDamagedAndNotWaitedOnLong)
 {
     for (int i = 0; i < 3; ++i)

@@ -87,9 +87,9 @@ bool ReadPaletteFile(const std::string &path, uint32_t (&colors)[PALETTE_SIZE], 
 bool ReadSchemeColors(const std::string &name, uint32_t (&colors)[PALETTE_SIZE], std::string *error)
 {
     const std::u16string wanted = PathFromUtf8(name).u16string();
-    SchemeKey key;
+    SchemeKey key(StoreOpenForReading(SCHEME_KEY_PATH));
     if (!key.get()) {
-        *error = "the colour scheme store cannot be read";
+        *error = "the colour scheme store cannot be read (the viewer has saved no schemes yet)";
         return false;
     }
     ColorScheme scheme;
