@@ -1,10 +1,13 @@
 #include "view_commands.h"
 
-#include "gelvane.h"
+#include "world_list.h"
 
-#include <QByteArray>
+#include "gelvane.h"
+#include "gelvane_ext.h"
 
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 int OptionFlag(int command)
 {
@@ -24,28 +27,49 @@ int OptionFlag(int command)
     }
 }
 
-bool SetWorldPath(MapView &view, const QString &folder)
+bool SetWorldPath(MapView &view, const std::string &folder)
 {
-    QByteArray utf8 = folder.toUtf8();
     // A cut path would name another folder, and a NUL inside would cut it too.
-    if (utf8.size() >= WORLD_PATH_SIZE || utf8.contains('\0'))
+    if (folder.size() >= size_t(WORLD_PATH_SIZE) || folder.find('\0') != std::string::npos)
         return false;
-    std::memcpy(view.worldPath, utf8.constData(), size_t(utf8.size()));
-    view.worldPath[utf8.size()] = '\0';
+    std::memcpy(view.worldPath, folder.data(), folder.size());
+    view.worldPath[folder.size()] = '\0';
     return true;
 }
 
-bool OpenWorld(MapView &view, const QString &folder)
+namespace
 {
+
+// The longest region file name the game writes for coordinates of six digits and a sign.
+constexpr size_t REGION_FILE_NAME = sizeof "r.-999999.-999999.mca" - 1;
+
+bool Exists(const std::filesystem::path &path)
+{
+    std::error_code error;
+    return std::filesystem::exists(path, error);
+}
+
+} // namespace
+
+OpenResult OpenWorld(MapView &view, const std::string &folder)
+{
+    if (folder.size() + sizeof "/level.dat" - 1 > GV_PATH_MAX)
+        return OPEN_PATH_TOO_LONG;
     if (!SetWorldPath(view, folder))
-        return false;
+        return OPEN_PATH_TOO_LONG;
     CloseAll();
     GetSpawn(view.worldPath, &view.spawnX, &view.spawnY, &view.spawnZ);
     GetPlayer(view.worldPath, &view.playerX, &view.playerY, &view.playerZ);
     view.loaded = 1;
     view.centerX = view.spawnX;
     view.centerZ = view.spawnZ;
-    return true;
+
+    std::filesystem::path root = PathFromBytes(folder);
+    if (folder.size() + sizeof "/region/" - 1 + REGION_FILE_NAME > GV_PATH_MAX)
+        return OPEN_REGIONS_TOO_LONG;
+    if (Exists(root / "level.dat"))
+        return OPEN_WORLD;
+    return Exists(root / "region") ? OPEN_NO_LEVEL : OPEN_NOT_A_WORLD;
 }
 
 void JumpTo(MapView &view, int x, int z)
@@ -77,4 +101,14 @@ void ViewEnd(MapView &view)
         view.flags &= ~RF_NETHER;
     }
     CloseAll();
+}
+
+std::string RegionFolder(const MapView &view)
+{
+    std::string folder = view.worldPath;
+    if (view.flags & RF_NETHER)
+        return folder + "/DIM-1/region";
+    if (view.flags & RF_END)
+        return folder + "/DIM1/region";
+    return folder + "/region";
 }

@@ -4,7 +4,7 @@
 
 #include "map_view.h"
 
-#include <QString>
+#include <string>
 
 enum : int {
     IDM_ABOUT = 500,
@@ -20,6 +20,17 @@ enum : int {
     IDM_VIEW_NETHER = 515,
     IDM_VIEW_END = 516,
     IDM_MOB_SPAWN = 517,
+    IDM_RELOAD = 518,
+    IDM_GO_TO = 519,
+    IDM_COPY_COORDINATES = 520,
+    IDM_SHOW_MARKERS = 521,
+    IDM_FIND_BLOCK = 522,
+    IDM_CLEAR_FIND = 523,
+    IDM_EXPORT_VIEW = 524,
+    IDM_EXPORT_AREA = 525,
+    IDM_OPEN_FOLDER = 526,
+    IDM_RECENT_WORLD = 1000, // the recent worlds follow it: 1000 + n for the n-th, newest first
+    IDM_LAST_RECENT = 1009,
     IDM_CUSTOM_WORLD = 2000, // the world items follow it: 2000 + n for the n-th world
     IDM_LAST_WORLD = 2999,
     IDM_STANDARD = 3000, // the scheme items follow it: 3000 + n for the n-th scheme
@@ -29,14 +40,24 @@ enum : int {
 // The render option bit that an option command switches, or 0 for any other command.
 int OptionFlag(int command);
 
-// Converts folder to UTF-8 into view.worldPath. A path whose UTF-8 form does not fit leaves
-// worldPath as it was and returns false.
-bool SetWorldPath(MapView &view, const QString &folder);
+// Copies the bytes of folder (UTF-8 where the system names files in Unicode) into
+// view.worldPath. A path that does not fit, or holds a NUL, leaves worldPath as it was and
+// returns false.
+bool SetWorldPath(MapView &view, const std::string &folder);
+
+// Why a folder did or did not open.
+enum OpenResult {
+    OPEN_WORLD,            // opened, with a level.dat
+    OPEN_NO_LEVEL,         // opened, though it holds no level.dat: spawn and player read as 0
+    OPEN_NOT_A_WORLD,      // opened, though it holds neither a level.dat nor region files
+    OPEN_REGIONS_TOO_LONG, // opened, but its region files' paths are too long for the library
+    OPEN_PATH_TOO_LONG,    // not opened: the library could open no file of it
+};
 
 // Makes folder the open world: drops the chunk cache, reads the spawn and the player, and
-// centres the view on the spawn; zoom, depth and options stay. Returns false, and changes
-// nothing, for a path too long to pass to the library.
-bool OpenWorld(MapView &view, const QString &folder);
+// centres the view on the spawn; zoom, depth and options stay. For OPEN_PATH_TOO_LONG
+// nothing changes.
+OpenResult OpenWorld(MapView &view, const std::string &folder);
 
 // Centres the view on world block (x, z), scaled to Nether coordinates while the Nether shows.
 void JumpTo(MapView &view, int x, int z);
@@ -48,5 +69,8 @@ void ViewNether(MapView &view);
 // Switches the End on or off, switching the Nether off (and scaling the centre back) if it
 // was on; drops the chunk cache.
 void ViewEnd(MapView &view);
+
+// The folder of the region files that the view draws: region, DIM-1/region or DIM1/region.
+std::string RegionFolder(const MapView &view);
 
 #endif
