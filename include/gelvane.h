@@ -45,6 +45,10 @@ extern "C" {
  * The result is ignored. */
 typedef int(GELVANE_CALL *ProgressCallback)(float fraction);
 
+/* The four level.dat queries below read world/level.dat whole and keep it for the queries
+ * that follow while the file keeps its size and modification time; a level.dat that
+ * inflates to more than 16 MiB is read as one that cannot be read. */
+
 /* Writes the world spawn (Data/SpawnX, SpawnY, SpawnZ of world/level.dat) to x, y, z;
  * each value that cannot be read is 0. */
 GELVANE_API void GELVANE_CALL GetSpawn(const char *world, int *x, int *y, int *z);

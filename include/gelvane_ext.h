@@ -17,6 +17,38 @@ extern "C" {
  * (a world's level.dat, region files and player files); a longer one is not opened. */
 #define GV_PATH_MAX 255
 
+/* Bits of GvLevelValues: which values world/level.dat holds. */
+#define GV_LEVEL_SPAWN 0x01        /* Data/SpawnX, SpawnY, SpawnZ all present */
+#define GV_LEVEL_PLAYER_SPAWN 0x02 /* Data/Player/SpawnX, SpawnY, SpawnZ */
+#define GV_LEVEL_PLAYER 0x04       /* Data/Player/Pos */
+#define GV_LEVEL_SEED 0x08         /* the world seed */
+
+/* Returns the GV_LEVEL_ bits of the values that world's level.dat holds; 0 when it cannot be
+ * read. A bit is set exactly when the matching query of gelvane.h reads its value from the
+ * file, so that a caller can tell a value of 0 from a value that is missing: GV_LEVEL_SPAWN
+ * and GV_LEVEL_PLAYER_SPAWN when all three coordinates are TAG_Int, GV_LEVEL_PLAYER when Pos
+ * is a list followed by three whole doubles, GV_LEVEL_SEED when Data/RandomSeed or, as worlds
+ * of 1.16 and later store it, Data/WorldGenSettings/seed is a TAG_Long. */
+GELVANE_API int GELVANE_CALL GvLevelValues(const char *world);
+
+/* One player of a world, read from world/playerdata/<uuid>.dat. */
+typedef struct GvPlayer {
+    char uuid[40];  /* the player file's name without .dat, zero-terminated (cut to 39 bytes) */
+    double x, y, z; /* Pos, as stored */
+    int dimension;  /* 0 overworld, -1 Nether, 1 End, 2 any other (numeric or named Dimension) */
+} GvPlayer;
+
+/* Reads the player files world/playerdata/<uuid>.dat (gzip NBT) and writes up to capacity
+ * players, sorted by uuid, to players (which may be null when capacity is 0); returns how many
+ * readable player files there are, so that a call with capacity 0 sizes the array for the
+ * next. A file is readable when it is a regular file whose path is at most GV_PATH_MAX bytes,
+ * it inflates to at most 16 MiB and its root compound holds Pos as a list of three doubles.
+ * Dimension is read as the game writes it: a TAG_Int 0, -1 or 1 before 1.16, the names
+ * "minecraft:overworld", "minecraft:the_nether" and "minecraft:the_end" from 1.16; any other
+ * value, or none, gives 2. Returns 0, writing nothing, when the folder cannot be listed; a
+ * negative capacity counts as 0. */
+GELVANE_API int GELVANE_CALL GvGetPlayers(const char *world, GvPlayer *players, int capacity);
+
 #ifdef __cplusplus
 }
 #endif

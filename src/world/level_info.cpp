@@ -1,29 +1,64 @@
 #include "world/level_info.h"
 
 #include "gelvane.h"
+#include "gelvane_ext.h"
+#include "world/gzip_file.h"
 #include "world/nbt.h"
-#include "world/world_file.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 int64_t WorldSeed = 0;
 
 namespace
 {
 
-constexpr int LEVEL_PATH_SIZE = 256;
+// The level.dat that the queries read last, kept so that the queries that follow, which come
+// in runs (a viewer opening a world asks two or three in a row), inflate it only once;
+// written by LoadLevel, lives until the process ends.
+struct LevelFile {
+    char path[GV_PATH_MAX + 1]; // "" while nothing is kept
+    FileStamp stamp;            // the file's state when it was read
+    uint8_t *data;              // its inflated bytes; null when it could not be read
+    int32_t size;
+};
+LevelFile keptLevel;
 
-// Opens world/level.dat; null when it cannot be opened or its path would not fit the
-// path buffer, so that a long path is never cut short into another file's.
-gzFile OpenLevel(const char *world)
+void ForgetLevel()
 {
-    if (!world)
+    free(keptLevel.data);
+    keptLevel = LevelFile{};
+}
+
+// The inflated bytes of world/level.dat, read again only when the file changed; null when
+// it cannot be read, inflates to more than GZIP_FILE_MAX bytes, or its path would not fit
+// GV_PATH_MAX, so that a long path is never cut short into another file's.
+const LevelFile *LoadLevel(const char *world)
+{
+    char path[GV_PATH_MAX + 1];
+    const int length = world ? snprintf(path, sizeof path, "%s/level.dat", world) : -1;
+    FileStamp stamp;
+    if (length < 0 || length > GV_PATH_MAX || !ReadFileStamp(path, &stamp)) {
+        ForgetLevel();
         return nullptr;
-    char path[LEVEL_PATH_SIZE];
-    const int length = snprintf(path, sizeof path, "%s/level.dat", world);
-    if (length < 0 || length >= LEVEL_PATH_SIZE)
-        return nullptr;
-    return OpenWorldGzip(path);
+    }
+    if (strcmp(keptLevel.path, path) != 0 || !(keptLevel.stamp == stamp)) {
+        ForgetLevel();
+        keptLevel.data = ReadGzipFile(path, &keptLevel.size);
+        keptLevel.stamp = stamp;
+        memcpy(keptLevel.path, path, size_t(length) + 1);
+    }
+    return keptLevel.data ? &keptLevel : nullptr;
+}
+
+// A reader over world's level.dat at its start, or over no bytes when it cannot be read.
+NbtReader LevelReader(const char *world, int32_t *cursor)
+{
+    *cursor = 0;
+    const LevelFile *level = LoadLevel(world);
+    return level ? NbtMemoryReader(level->data, level->size, cursor)
+                 : NbtMemoryReader(nullptr, 0, cursor);
 }
 
 // The readers of a value that the end of the file may cut short: such a value reads as 0,
@@ -63,18 +98,45 @@ int FindMember(NbtReader r, int64_t start, const char *name)
 }
 
 // Reads SpawnX, SpawnY and SpawnZ of the compound that starts at start into x, y and z,
-// stopping at the first one that is missing or not a TAG_Int.
-void ReadSpawn(NbtReader r, int64_t start, int *x, int *y, int *z)
+// stopping at the first one that is missing or not a TAG_Int; 1 when all three were read
+// whole.
+int ReadSpawn(NbtReader r, int64_t start, int *x, int *y, int *z)
 {
     if (FindMember(r, start, "SpawnX") != TAG_Int)
-        return;
+        return 0;
     *x = WholeInt(r);
     if (FindMember(r, start, "SpawnY") != TAG_Int)
-        return;
+        return 0;
     *y = WholeInt(r);
     if (FindMember(r, start, "SpawnZ") != TAG_Int)
-        return;
+        return 0;
     *z = WholeInt(r);
+    return !NbtAtEnd(r);
+}
+
+// Reads the three doubles of the Pos list at the reader, its header passed over unchecked,
+// into x, y and z; 1 when all three were whole.
+int ReadPos(NbtReader r, int *x, int *y, int *z)
+{
+    NbtSkip(r, 5); // element type and count: the three doubles are read as they stand
+    *x = WholeDoubleToInt(r);
+    *y = WholeDoubleToInt(r);
+    *z = WholeDoubleToInt(r);
+    return !NbtAtEnd(r);
+}
+
+// Reads the world seed of the Data compound that starts at data: RandomSeed, or where there
+// is none, the seed of WorldGenSettings, where worlds of 1.16 and later keep it. 1 when one
+// was read whole.
+int ReadSeed(NbtReader r, int64_t data, int64_t *seed)
+{
+    int type = FindMember(r, data, "RandomSeed");
+    if (type == 0 && FindMember(r, data, "WorldGenSettings") == TAG_Compound)
+        type = NbtFindTag(r, "seed");
+    if (type != TAG_Long)
+        return 0;
+    *seed = WholeLong(r);
+    return !NbtAtEnd(r);
 }
 
 } // namespace
@@ -88,51 +150,62 @@ int32_t TruncateToInt(double v)
 
 void GELVANE_CALL GetSpawn(const char *world, int *x, int *y, int *z)
 {
-    gzFile file = OpenLevel(world);
     *x = *y = *z = 0;
-    NbtReader r = NbtGzipReader(file);
+    int32_t cursor;
+    NbtReader r = LevelReader(world, &cursor);
     if (EnterData(r))
         ReadSpawn(r, NbtTell(r), x, y, z);
-    if (file)
-        gzclose(file);
 }
 
 void GELVANE_CALL GetPlayerSpawn(const char *world, int *x, int *y, int *z)
 {
-    gzFile file = OpenLevel(world);
     *x = *y = *z = 0;
-    NbtReader r = NbtGzipReader(file);
+    int32_t cursor;
+    NbtReader r = LevelReader(world, &cursor);
     if (EnterData(r) && NbtFindTag(r, "Player") == TAG_Compound)
         ReadSpawn(r, NbtTell(r), x, y, z);
-    if (file)
-        gzclose(file);
 }
 
 void GELVANE_CALL GetPlayer(const char *world, int *x, int *y, int *z)
 {
-    gzFile file = OpenLevel(world);
     *x = *y = *z = 0;
-    NbtReader r = NbtGzipReader(file);
-    if (EnterData(r) && NbtFindTag(r, "Player") == TAG_Compound &&
-        NbtFindTag(r, "Pos") == TAG_List) {
-        NbtSkip(r, 5); // element type and count: the three doubles are read as they stand
-        *x = WholeDoubleToInt(r);
-        *y = WholeDoubleToInt(r);
-        *z = WholeDoubleToInt(r);
-    }
-    if (file)
-        gzclose(file);
+    int32_t cursor;
+    NbtReader r = LevelReader(world, &cursor);
+    if (EnterData(r) && NbtFindTag(r, "Player") == TAG_Compound && NbtFindTag(r, "Pos") == TAG_List)
+        ReadPos(r, x, y, z);
 }
 
 void GELVANE_CALL GetRandomSeed(const char *world, long long *seed)
 {
-    gzFile file = OpenLevel(world);
     int64_t value = 0;
-    NbtReader r = NbtGzipReader(file);
-    if (EnterData(r) && NbtFindTag(r, "RandomSeed") == TAG_Long)
-        value = WholeLong(r);
-    if (file)
-        gzclose(file);
+    int32_t cursor;
+    NbtReader r = LevelReader(world, &cursor);
+    if (EnterData(r))
+        ReadSeed(r, NbtTell(r), &value);
     *seed = value;
     WorldSeed = value;
+}
+
+int GELVANE_CALL GvLevelValues(const char *world)
+{
+    int32_t cursor;
+    NbtReader r = LevelReader(world, &cursor);
+    int values = 0;
+    if (EnterData(r)) {
+        const int64_t data = NbtTell(r);
+        int x = 0, y = 0, z = 0;
+        if (ReadSpawn(r, data, &x, &y, &z))
+            values |= GV_LEVEL_SPAWN;
+        if (FindMember(r, data, "Player") == TAG_Compound) {
+            const int64_t player = NbtTell(r);
+            if (ReadSpawn(r, player, &x, &y, &z))
+                values |= GV_LEVEL_PLAYER_SPAWN;
+            if (FindMember(r, player, "Pos") == TAG_List && ReadPos(r, &x, &y, &z))
+                values |= GV_LEVEL_PLAYER;
+        }
+        int64_t seed = 0;
+        if (ReadSeed(r, data, &seed))
+            values |= GV_LEVEL_SEED;
+    }
+    return values;
 }

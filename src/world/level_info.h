@@ -1,5 +1,5 @@
-// The level.dat queries: each exported query opens world/level.dat, reads the values it
-// answers for and closes the file again.
+// The level.dat queries: the exported queries inflate world/level.dat into memory once and
+// answer from that copy while the file keeps its size and modification time.
 #ifndef GELVANE_LEVEL_INFO_H
 #define GELVANE_LEVEL_INFO_H
 

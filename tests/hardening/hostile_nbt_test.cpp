@@ -4,7 +4,11 @@
 // to its bytes: a search through it counts every gzread the reader makes, and stops at
 // the end of the data.
 #include "fixture.h"
+#include "world/gzip_file.h"
 #include "world/nbt.h"
+
+#include "gelvane.h"
+#include "gelvane_ext.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +23,7 @@ namespace
 {
 
 int64_t gzreadCalls = 0;
+int64_t gzreadBytes = 0;
 // Far beyond any honest walk of the inputs below; reached only by a loop that does not stop.
 constexpr int64_t GZREAD_CALLS_MAX = 100000000;
 
@@ -33,7 +38,9 @@ extern "C" int __wrap_gzread(gzFile file, voidp buf, unsigned len)
                 (long long)gzreadCalls);
         abort();
     }
-    return __real_gzread(file, buf, len);
+    const int got = __real_gzread(file, buf, len);
+    gzreadBytes += got > 0 ? got : 0;
+    return got;
 }
 
 namespace
@@ -152,6 +159,59 @@ TEST_F(HostileNbt, PassedOverInWorkProportionalToItsBytes)
         EXPECT_LE(gzreadCalls, int64_t(data.size()) + 16) << data.size() << " bytes";
         gzclose(file);
     }
+}
+
+// A level.dat that holds its Data after a byte array of 2^31 - 1 zeros: read on as a stream,
+// every query would inflate 2 GiB, and again for each search that goes back.
+TEST_F(HostileNbt, LevelDatOfGibibytesOfZerosIsInflatedOnlyToTheBound)
+{
+    const Bytes prefix = Nbt().Compound("").tag(TAG_Byte_Array, "pad").be32(INT32_MAX).bytes();
+    const Bytes suffix = Nbt()
+                             .Compound("Data")
+                             .Int("SpawnX", 1)
+                             .Int("SpawnY", 2)
+                             .Int("SpawnZ", 3)
+                             .Long("RandomSeed", 4)
+                             .Compound("Player")
+                             .DoubleList("Pos", {5, 6, 7})
+                             .End()
+                             .End()
+                             .End()
+                             .bytes();
+
+    // The stream is made without holding its zeros; a short one shows it is the real thing.
+    const Bytes shortOne = fixture::GzipWithZeros(prefix, 5 << 20, suffix);
+    ASSERT_TRUE(fixture::WriteFile(dir + "/short.gz", shortOne));
+    gzFile file = gzopen((dir + "/short.gz").c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    Bytes inflated(prefix.size() + (5 << 20) + suffix.size() + 1);
+    EXPECT_EQ(gzread(file, inflated.data(), unsigned(inflated.size())), int(inflated.size() - 1));
+    EXPECT_EQ(gzclose(file), Z_OK) << "the CRC-32 and the length check";
+    Bytes expected = prefix;
+    expected.resize(prefix.size() + (5 << 20), 0);
+    expected.insert(expected.end(), suffix.begin(), suffix.end());
+    inflated.pop_back();
+    EXPECT_TRUE(inflated == expected);
+
+    const Bytes huge = fixture::GzipWithZeros(prefix, INT32_MAX, suffix);
+    ASSERT_FALSE(huge.empty());
+    ASSERT_LT(huge.size(), 4u << 20);
+    ASSERT_TRUE(fixture::WriteFile(dir + "/level.dat", huge));
+    const char *world = dir.c_str();
+    gzreadBytes = 0;
+    int x = 9, y = 9, z = 9;
+    GetSpawn(world, &x, &y, &z);
+    EXPECT_EQ(x | y | z, 0);
+    GetPlayerSpawn(world, &x, &y, &z);
+    EXPECT_EQ(x | y | z, 0);
+    GetPlayer(world, &x, &y, &z);
+    EXPECT_EQ(x | y | z, 0);
+    long long seed = 9;
+    GetRandomSeed(world, &seed);
+    EXPECT_EQ(seed, 0);
+    EXPECT_EQ(GvLevelValues(world), 0);
+    EXPECT_LE(gzreadBytes, int64_t(GZIP_FILE_MAX) + 1)
+        << "the file is inflated once, and no further than the bound";
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-# Checks that the shared library exports exactly the map library's eight functions.
+# Checks that the shared library exports exactly the functions its two public headers declare.
 # Usage: cmake -DNM=<nm> -DLIBRARY=<libgelvane.so> -P check_exports.cmake
 cmake_minimum_required(VERSION 3.25)
 if(NOT NM OR NOT EXISTS "${NM}")
@@ -11,8 +11,7 @@ if(failed)
     message(FATAL_ERROR "nm failed on ${LIBRARY}")
 endif()
 
-set(expected CloseAll DrawMap GetPlayer GetPlayerSpawn GetRandomSeed GetSpawn IDBlock
-    SetMapPalette)
+include(${CMAKE_CURRENT_LIST_DIR}/../support/declared_exports.cmake)
 set(toolchain _init _fini)
 set(found "")
 string(REPLACE "\n" ";" lines "${listing}")

@@ -14,7 +14,8 @@
 #include <unistd.h>
 #endif
 
-namespace fixture {
+namespace fixture
+{
 
 Nbt &Nbt::tag(uint8_t type, std::string_view name)
 {
@@ -79,12 +80,30 @@ Nbt &Nbt::raw(std::string_view bytes)
     return *this;
 }
 
-Nbt &Nbt::Byte(std::string_view name, int8_t v) { return tag(1, name).u8(uint8_t(v)); }
-Nbt &Nbt::Short(std::string_view name, int16_t v) { return tag(2, name).be16(uint16_t(v)); }
-Nbt &Nbt::Int(std::string_view name, int32_t v) { return tag(3, name).be32(v); }
-Nbt &Nbt::Long(std::string_view name, int64_t v) { return tag(4, name).be64(v); }
-Nbt &Nbt::Float(std::string_view name, float v) { return tag(5, name).f32(v); }
-Nbt &Nbt::Double(std::string_view name, double v) { return tag(6, name).f64(v); }
+Nbt &Nbt::Byte(std::string_view name, int8_t v)
+{
+    return tag(1, name).u8(uint8_t(v));
+}
+Nbt &Nbt::Short(std::string_view name, int16_t v)
+{
+    return tag(2, name).be16(uint16_t(v));
+}
+Nbt &Nbt::Int(std::string_view name, int32_t v)
+{
+    return tag(3, name).be32(v);
+}
+Nbt &Nbt::Long(std::string_view name, int64_t v)
+{
+    return tag(4, name).be64(v);
+}
+Nbt &Nbt::Float(std::string_view name, float v)
+{
+    return tag(5, name).f32(v);
+}
+Nbt &Nbt::Double(std::string_view name, double v)
+{
+    return tag(6, name).f64(v);
+}
 
 Nbt &Nbt::ByteArray(std::string_view name, const Bytes &data)
 {
@@ -112,8 +131,14 @@ Nbt &Nbt::DoubleList(std::string_view name, const std::vector<double> &values)
     return *this;
 }
 
-Nbt &Nbt::Compound(std::string_view name) { return tag(10, name); }
-Nbt &Nbt::End() { return u8(0); }
+Nbt &Nbt::Compound(std::string_view name)
+{
+    return tag(10, name);
+}
+Nbt &Nbt::End()
+{
+    return u8(0);
+}
 
 Nbt &Nbt::List(std::string_view name, uint8_t elementType, int32_t count)
 {
@@ -146,6 +171,73 @@ Bytes GzipCompress(const Bytes &data)
     return rc == Z_STREAM_END ? out : Bytes{};
 }
 
+namespace
+{
+
+// Deflates data into out with flush, taking all the output the call makes.
+bool DeflateInto(z_stream &s, const uint8_t *data, size_t size, int flush, Bytes &out)
+{
+    s.next_in = const_cast<Bytef *>(data);
+    s.avail_in = uInt(size);
+    uint8_t piece[65536];
+    int rc;
+    do {
+        s.next_out = piece;
+        s.avail_out = sizeof piece;
+        rc = deflate(&s, flush);
+        if (rc == Z_STREAM_ERROR)
+            return false;
+        out.insert(out.end(), piece, piece + (sizeof piece - s.avail_out));
+    } while (s.avail_out == 0 || (flush == Z_FINISH && rc != Z_STREAM_END));
+    return s.avail_in == 0;
+}
+
+void AppendLittle32(Bytes &out, uint32_t v)
+{
+    for (int i = 0; i < 4; i++)
+        out.push_back(uint8_t(v >> (8 * i)));
+}
+
+} // namespace
+
+Bytes GzipWithZeros(const Bytes &prefix, int64_t zeros, const Bytes &suffix)
+{
+    // A full flush empties deflate's window, so every block of zeros that follows one is
+    // deflated from the same state into the same bytes: two are made and compared, the
+    // rest are copies. The trailer's CRC-32 is combined block by block.
+    constexpr size_t BLOCK = 1 << 20;
+    const Bytes block(BLOCK, 0);
+    z_stream s{};
+    if (deflateInit2(&s, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return {};
+    Bytes out = {0x1f, 0x8b, 8, 0, 0, 0, 0, 0, 0, 0xff};
+    bool ok = DeflateInto(s, prefix.data(), prefix.size(), Z_FULL_FLUSH, out);
+    uLong crc = crc32(crc32(0, nullptr, 0), prefix.data(), uInt(prefix.size()));
+    const uLong blockCrc = crc32(crc32(0, nullptr, 0), block.data(), uInt(BLOCK));
+    const int64_t blocks = zeros / int64_t(BLOCK) >= 2 ? zeros / int64_t(BLOCK) : 0;
+    Bytes first, second;
+    if (blocks > 0) {
+        ok = ok && DeflateInto(s, block.data(), BLOCK, Z_FULL_FLUSH, first) &&
+             DeflateInto(s, block.data(), BLOCK, Z_FULL_FLUSH, second) && first == second;
+        for (int64_t i = 0; ok && i < blocks; i++) {
+            out.insert(out.end(), first.begin(), first.end());
+            crc = crc32_combine(crc, blockCrc, z_off_t(BLOCK));
+        }
+        zeros -= blocks * int64_t(BLOCK);
+    }
+    Bytes tail(size_t(zeros), 0);
+    tail.insert(tail.end(), suffix.begin(), suffix.end());
+    ok = ok && DeflateInto(s, tail.data(), tail.size(), Z_FINISH, out);
+    crc = crc32(crc, tail.data(), uInt(tail.size()));
+    const uint64_t total = uint64_t(prefix.size()) + uint64_t(blocks) * BLOCK + tail.size();
+    deflateEnd(&s);
+    if (!ok)
+        return {};
+    AppendLittle32(out, uint32_t(crc));
+    AppendLittle32(out, uint32_t(total));
+    return out;
+}
+
 void ChunkContent::light(int x, int y, int z, int level)
 {
     int i = y * 256 + z * 16 + x;
@@ -169,7 +261,8 @@ void ChunkContent::layer(int y0, int y1, uint8_t id)
             column(x, z, y0, y1, id);
 }
 
-namespace {
+namespace
+{
 
 using Member = std::function<void(Nbt &)>;
 
@@ -419,8 +512,8 @@ std::string TempDir(const std::string &prefix)
     std::filesystem::path base = std::filesystem::temp_directory_path();
     std::random_device rd;
     for (;;) {
-        std::filesystem::path p = base / (prefix + "-" + std::to_string(rd()) + "-" +
-                                          std::to_string(counter++));
+        std::filesystem::path p =
+            base / (prefix + "-" + std::to_string(rd()) + "-" + std::to_string(counter++));
         std::error_code ec;
         if (std::filesystem::create_directory(p, ec)) {
             made.paths.push_back(p);

@@ -1,5 +1,5 @@
-# Checks that gelvane.dll exports exactly the map library's eight functions under their
-# plain names (no stdcall @N decoration, nothing from the static runtime or zlib), and
+# Checks that gelvane.dll exports exactly the functions its two public headers declare, under
+# their plain names (no stdcall @N decoration, nothing from the static runtime or zlib), and
 # that it needs no DLL of the compiler's runtime or of zlib beside it.
 # Usage: cmake -DOBJDUMP=<objdump> -DLIBRARY=<gelvane.dll> -P check_dll_exports.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -9,8 +9,7 @@ if(failed)
     message(FATAL_ERROR "${OBJDUMP} -p failed on ${LIBRARY}")
 endif()
 
-set(expected CloseAll DrawMap GetPlayer GetPlayerSpawn GetRandomSeed GetSpawn IDBlock
-    SetMapPalette)
+include(${CMAKE_CURRENT_LIST_DIR}/../support/declared_exports.cmake)
 set(found "")
 set(imports "")
 set(inNames FALSE)

@@ -1,14 +1,17 @@
 // The four level.dat queries, on level.dat files written for each case.
+#include "world/gzip_file.h"
 #include "world/level_info.h"
 #include "world/nbt.h"
 
 #include "gelvane.h"
+#include "gelvane_ext.h"
 
 #include "fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <string>
 
@@ -200,6 +203,135 @@ TEST(GetRandomSeed, ReturnsAndKeepsTheSeed)
     GetRandomSeed(unseeded.c_str(), &seed);
     EXPECT_EQ(seed, 0) << "a RandomSeed of another type is absent";
     EXPECT_EQ(WorldSeed, 0) << "the earlier seed is replaced";
+}
+
+TEST(GetRandomSeed, ReadsTheSeedOfWorldGenSettingsWhereThereIsNoRandomSeed)
+{
+    const Bytes modern =
+        DataWith(Nbt().Compound("WorldGenSettings").Byte("bonus_chest", 0).Long("seed", -42).End());
+    long long seed = 0;
+    GetRandomSeed(WorldWithLevelNbt(modern).c_str(), &seed);
+    EXPECT_EQ(seed, -42);
+
+    const Bytes both =
+        DataWith(Nbt().Compound("WorldGenSettings").Long("seed", 1).End().Long("RandomSeed", 2));
+    GetRandomSeed(WorldWithLevelNbt(both).c_str(), &seed);
+    EXPECT_EQ(seed, 2) << "RandomSeed is the seed wherever it stands";
+}
+
+TEST(GvLevelValues, SetsABitExactlyWhereTheQueryReadsItsValue)
+{
+    const int all = GV_LEVEL_SPAWN | GV_LEVEL_PLAYER_SPAWN | GV_LEVEL_PLAYER | GV_LEVEL_SEED;
+    fixture::LevelInfo zeros;
+    zeros.spawnY = zeros.playerSpawnY = 0;
+    zeros.posX = zeros.posY = zeros.posZ = 0.0;
+    fixture::LevelInfo noPlayer;
+    noPlayer.hasPlayer = false;
+    const Bytes full = fixture::LevelDatNbt(fixture::LevelInfo{});
+    struct ValuesCase {
+        const char *what;
+        Bytes nbt;
+        int values;
+    };
+    const ValuesCase cases[] = {
+        {"every value", full, all},
+        {"every value 0 is still present", fixture::LevelDatNbt(zeros), all},
+        {"no Player", fixture::LevelDatNbt(noPlayer), GV_LEVEL_SPAWN | GV_LEVEL_SEED},
+        {"SpawnZ missing", DataWith(Nbt().Int("SpawnX", 1).Int("SpawnY", 2)), 0},
+        {"SpawnX a TAG_Short", DataWith(Nbt().Short("SpawnX", 1).Int("SpawnY", 2).Int("SpawnZ", 3)),
+         0},
+        {"spawn in the order Y, Z, X",
+         DataWith(Nbt().Int("SpawnY", 2).Int("SpawnZ", 3).Int("SpawnX", 1)), GV_LEVEL_SPAWN},
+        {"the seed of 1.16 and later",
+         DataWith(Nbt().Compound("WorldGenSettings").Long("seed", 0).End()), GV_LEVEL_SEED},
+        {"RandomSeed a TAG_Int", DataWith(Nbt().Int("RandomSeed", 5)), 0},
+        {"Player holding only Pos",
+         DataWith(Nbt().Compound("Player").DoubleList("Pos", {1, 2, 3}).End()), GV_LEVEL_PLAYER},
+        {"Player holding only its spawn",
+         DataWith(
+             Nbt().Compound("Player").Int("SpawnX", 1).Int("SpawnY", 2).Int("SpawnZ", 3).End()),
+         GV_LEVEL_PLAYER_SPAWN},
+        {"Pos a TAG_Int", DataWith(Nbt().Compound("Player").Int("Pos", 1).End()), 0},
+        {"file cut inside Pos",
+         Nbt()
+             .Compound("")
+             .Compound("Data")
+             .Long("RandomSeed", 3)
+             .Compound("Player")
+             .List("Pos", TAG_Double, 3)
+             .f64(1)
+             .f64(2)
+             .bytes(),
+         GV_LEVEL_SEED},
+        {"no Data",
+         Nbt().Compound("").Int("SpawnX", 1).Int("SpawnY", 2).Int("SpawnZ", 3).End().bytes(), 0},
+        {"empty file", Bytes{}, 0},
+    };
+    for (const ValuesCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(GvLevelValues(WorldWithLevelNbt(c.nbt).c_str()), c.values);
+    }
+    EXPECT_EQ(GvLevelValues(fixture::TempDir("gelvane-level").c_str()), 0) << "no level.dat";
+    EXPECT_EQ(GvLevelValues(nullptr), 0);
+}
+
+// level.dat with SpawnX = spawnX, gzip-compressed to the same size whatever spawnX is.
+Bytes LevelWithSpawnX(int32_t spawnX)
+{
+    return fixture::GzipCompress(
+        DataWith(Nbt().Int("SpawnX", spawnX).Int("SpawnY", 0).Int("SpawnZ", 0)));
+}
+
+TEST(LevelFile, IsKeptWhileItsSizeTimeAndIdentityStay)
+{
+    namespace fs = std::filesystem;
+    const std::string world = fixture::TempDir("gelvane-level");
+    const std::string path = world + "/level.dat";
+    ASSERT_TRUE(fixture::WriteFile(path, LevelWithSpawnX(1)));
+    EXPECT_EQ(Spawn(world).x, 1);
+    const fs::file_time_type written = fs::last_write_time(path);
+
+    ASSERT_EQ(LevelWithSpawnX(2).size(), LevelWithSpawnX(1).size());
+    ASSERT_TRUE(fixture::WriteFile(path, LevelWithSpawnX(2)));
+    fs::last_write_time(path, written);
+    EXPECT_EQ(Spawn(world).x, 1) << "rewritten in place at the same size and time: kept";
+
+    fs::last_write_time(path, written + std::chrono::seconds(1));
+    EXPECT_EQ(Spawn(world).x, 2) << "a new time";
+
+    ASSERT_TRUE(fixture::WriteFile(path + ".new", LevelWithSpawnX(3)));
+    fs::last_write_time(path + ".new", written + std::chrono::seconds(1));
+    fs::rename(path + ".new", path);
+    EXPECT_EQ(Spawn(world).x, 3) << "replaced by a rename, as the game saves it";
+
+    Bytes longer = LevelWithSpawnX(4);
+    longer.push_back(0); // bytes after the gzip stream are passed over
+    ASSERT_TRUE(fixture::WriteFile(path, longer));
+    fs::last_write_time(path, written + std::chrono::seconds(1));
+    EXPECT_EQ(Spawn(world).x, 4) << "a new size";
+
+    fs::remove(path);
+    EXPECT_EQ(Spawn(world).x, 0) << "gone";
+    const std::string other = WorldWithLevelNbt(DataWith(Nbt().Int("SpawnX", 5)));
+    EXPECT_EQ(Spawn(other).x, 5) << "another world";
+}
+
+TEST(LevelFile, InflatedPastTheBoundIsUnreadable)
+{
+    for (const int64_t inflated : {int64_t(GZIP_FILE_MAX), int64_t(GZIP_FILE_MAX) + 1}) {
+        SCOPED_TRACE(inflated);
+        // root { Data { SpawnX 7 } pad[n] }: Data comes first, so only the bound stops it.
+        const Bytes head = Nbt().Compound("").Compound("Data").Int("SpawnX", 7).End().bytes();
+        const Bytes padHeader = Nbt().tag(TAG_Byte_Array, "pad").be32(0).bytes();
+        const int64_t pad = inflated - int64_t(head.size() + padHeader.size()) - 1;
+        Bytes prefix = head;
+        Nbt header = Nbt().tag(TAG_Byte_Array, "pad").be32(int32_t(pad));
+        prefix.insert(prefix.end(), header.bytes().begin(), header.bytes().end());
+        const std::string world = fixture::TempDir("gelvane-level");
+        ASSERT_TRUE(fixture::WriteFile(world + "/level.dat",
+                                       fixture::GzipWithZeros(prefix, pad, Nbt().End().bytes())));
+        EXPECT_EQ(Spawn(world).x, inflated <= GZIP_FILE_MAX ? 7 : 0);
+    }
 }
 
 // Every query on world answers zeros and GetRandomSeed clears the kept seed.
