@@ -3,7 +3,9 @@
 #include "map_geometry.h"
 
 #include "gelvane.h"
+#include "gelvane_ext.h"
 
+#include <algorithm>
 #include <cmath>
 
 std::vector<Marker> ReadMarkers(const MapView &view)
@@ -11,9 +13,25 @@ std::vector<Marker> ReadMarkers(const MapView &view)
     std::vector<Marker> markers;
     if (!view.loaded)
         return markers;
+    // Only values that level.dat holds are marked: a missing spawn reads as 0, 0.
+    const int values = GvLevelValues(view.worldPath);
     // The centre of the block, where a jump to it puts the view's centre.
-    markers.push_back({MARKER_SPAWN, "Spawn", view.spawnX + 0.5, view.spawnZ + 0.5, 0});
-    markers.push_back({MARKER_PLAYER, "Player", view.playerX + 0.5, view.playerZ + 0.5, 0});
+    if (values & GV_LEVEL_SPAWN)
+        markers.push_back({MARKER_SPAWN, "Spawn", view.spawnX + 0.5, view.spawnZ + 0.5, 0});
+    if (values & GV_LEVEL_PLAYER)
+        markers.push_back({MARKER_PLAYER, "Player", view.playerX + 0.5, view.playerZ + 0.5, 0});
+    const int count = GvGetPlayers(view.worldPath, nullptr, 0);
+    if (count <= 0)
+        return markers;
+    std::vector<GvPlayer> players(static_cast<size_t>(count));
+    const int read = GvGetPlayers(view.worldPath, players.data(), count);
+    players.resize(size_t(std::min(read, count)));
+    for (const GvPlayer &p : players) {
+        // A uuid is long: its first group tells players apart well enough on a map.
+        std::string label(p.uuid);
+        label = label.substr(0, label.find('-'));
+        markers.push_back({MARKER_OTHER_PLAYER, label, p.x, p.z, p.dimension});
+    }
     return markers;
 }
 

@@ -67,7 +67,7 @@ OpenResult OpenWorld(MapView &view, const std::string &folder)
     std::filesystem::path root = PathFromBytes(folder);
     if (folder.size() + sizeof "/region/" - 1 + REGION_FILE_NAME > GV_PATH_MAX)
         return OPEN_REGIONS_TOO_LONG;
-    if (Exists(root / "level.dat"))
+    if (GvLevelValues(view.worldPath) != 0)
         return OPEN_WORLD;
     return Exists(root / "region") ? OPEN_NO_LEVEL : OPEN_NOT_A_WORLD;
 }

@@ -32,9 +32,10 @@ std::string OpenMessage(OpenResult result, const std::string &folder)
     case OPEN_WORLD:
         return std::string();
     case OPEN_NO_LEVEL:
-        return Quoted(folder) + " holds no level.dat: spawn and player read as 0, 0.";
+        return Quoted(folder) + " holds no readable level.dat: spawn and player read as 0, 0.";
     case OPEN_NOT_A_WORLD:
-        return Quoted(folder) + " is not a world: it holds neither a level.dat nor region files.";
+        return Quoted(folder) +
+               " is not a world: it holds neither a readable level.dat nor region files.";
     case OPEN_REGIONS_TOO_LONG:
         return "The path of " + Quoted(folder) + " is too long for its region files to be read (" +
                std::to_string(GV_PATH_MAX) + " bytes at most).";
