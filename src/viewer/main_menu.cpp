@@ -68,19 +68,26 @@ void AddWorldItems(const MainMenu &menu, const QStringList &names)
     }
 }
 
-void SetRecentItems(const MainMenu &menu, const QStringList &paths)
+void SetRecentItems(const MainMenu &menu, const QStringList &names, const QStringList &paths)
 {
-    menu.recent->clear();
-    int command = IDM_RECENT_WORLD;
-    for (const QString &path : paths) {
-        if (command > IDM_LAST_RECENT)
-            break;
-        QString name = QString::fromStdString(BaseName(path.toStdString()));
-        QAction *action = menu.recent->addAction(MenuText(name));
-        action->setData(command++);
-        action->setToolTip(path);
+    menu.recent->menuAction()->setEnabled(!paths.isEmpty());
+    QStringList shown;
+    for (const QAction *action : menu.recent->actions())
+        shown.append(action->toolTip());
+    if (shown == paths.mid(0, IDM_LAST_RECENT - IDM_RECENT_WORLD + 1))
+        return;
+    // The item chosen may be the one whose command changed the list: it goes only once
+    // its signal has been handled.
+    for (QAction *action : menu.recent->actions()) {
+        menu.recent->removeAction(action);
+        action->deleteLater();
     }
-    menu.recent->setEnabled(!paths.isEmpty());
+    int command = IDM_RECENT_WORLD;
+    for (qsizetype i = 0; i < paths.size() && command <= IDM_LAST_RECENT; ++i) {
+        QAction *action = menu.recent->addAction(MenuText(names.value(i)));
+        action->setData(command++);
+        action->setToolTip(paths[i]);
+    }
 }
 
 namespace

@@ -28,9 +28,9 @@ MainMenu BuildMainMenu(QMenuBar *bar);
 // command 2000 + n. The names show as they are, ampersands included, long ones elided.
 void AddWorldItems(const MainMenu &menu, const QStringList &names);
 
-// Replaces the items of Recent Worlds by one per path, the n-th (from 0) with command
-// 1000 + n, shown by its folder name and holding the whole path as its tool tip.
-void SetRecentItems(const MainMenu &menu, const QStringList &paths);
+// Replaces the items of Recent Worlds by one per world, the n-th (from 0) with command
+// 1000 + n, shown by its folder's name and holding its whole path as its tool tip.
+void SetRecentItems(const MainMenu &menu, const QStringList &names, const QStringList &paths);
 
 // The item of command anywhere in bar's menus, or null.
 QAction *FindCommand(const QMenuBar *bar, int command);

@@ -244,10 +244,13 @@ void MainWindow::syncMenu()
             action->setEnabled(CommandEnabled(viewer, command));
         }
     }
-    QStringList recent;
-    for (const std::string &path : viewer.recent)
-        recent.append(Text(ReadableName(path)));
-    SetRecentItems(menu, recent);
+    QStringList names;
+    QStringList paths;
+    for (const std::string &path : viewer.recent) {
+        names.append(Text(ReadableName(BaseName(path))));
+        paths.append(Text(ReadableName(path)));
+    }
+    SetRecentItems(menu, names, paths);
 }
 
 void MainWindow::apply(int effects)
