@@ -3,13 +3,12 @@
 #include "gelvane.h"
 #include "gelvane_ext.h"
 #include "world/gzip_file.h"
+#include "library_state.h"
 #include "world/nbt.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-int64_t WorldSeed = 0;
 
 namespace
 {
@@ -183,7 +182,7 @@ void GELVANE_CALL GetRandomSeed(const char *world, long long *seed)
     if (EnterData(r))
         ReadSeed(r, NbtTell(r), &value);
     *seed = value;
-    WorldSeed = value;
+    Library.worldSeed = value;
 }
 
 int GELVANE_CALL GvLevelValues(const char *world)

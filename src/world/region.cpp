@@ -1,6 +1,6 @@
 #include "world/region.h"
 
-#include "world/chunk_cache.h"
+#include "library_state.h"
 #include "world/world_file.h"
 
 #include <cstdio>
@@ -11,8 +11,6 @@
 #include <cerrno>
 #include <unistd.h>
 #endif
-
-ChunkLoader callerLoader = {};
 
 namespace
 {
@@ -102,7 +100,7 @@ int HoldRegionFile(ChunkLoader *loader, const char *dir, int32_t rx, int32_t rz)
     ReleaseRegionFile(loader);
     const int length =
         snprintf(region->path, sizeof region->path, "%s/region/r.%d.%d.mca", dir, int(rx), int(rz));
-    if (length < 0 || length >= REGION_PATH_SIZE)
+    if (length < 0 || length > GV_PATH_MAX)
         return 0;
     region->dirLength = dirLength;
     region->regionX = rx;
@@ -122,30 +120,31 @@ int HoldRegionFile(ChunkLoader *loader, const char *dir, int32_t rx, int32_t rz)
 }
 
 // Reads the chunk's record from its region file into regionBuffer and returns the length
-// of its compressed data (after the compression byte), or -1 when it is absent or unfit.
+// of its compressed data (after the compression byte); CHUNK_ABSENT or CHUNK_UNREADABLE, as
+// negative numbers, when there is none or it is unfit.
 int32_t ReadChunkRecord(ChunkLoader *loader, const char *dir, int32_t x, int32_t z)
 {
     if (!HoldRegionFile(loader, dir, x >> 5, z >> 5))
-        return -1;
+        return -CHUNK_ABSENT;
     RegionFile *region = &loader->region;
     uint8_t *regionBuffer = loader->regionBuffer;
     const int32_t entryOffset = ((z & 31) * 32 + (x & 31)) * 4;
     if (entryOffset + 4 > region->locationsLength)
-        return -1;
+        return -CHUNK_ABSENT;
     const uint8_t *entry = region->locations + entryOffset;
     const int64_t first = int64_t(entry[0]) << 16 | int64_t(entry[1]) << 8 | entry[2];
     const size_t count = entry[3];
     if (first == 0)
-        return -1;
+        return -CHUNK_ABSENT;
     const int64_t got =
         ReadAt(region, first * REGION_SECTOR_SIZE, regionBuffer, count * REGION_SECTOR_SIZE);
     if (got < 0)
         ReleaseRegionFile(loader);
     if (got < 5)
-        return -1;
+        return -CHUNK_UNREADABLE;
     const int64_t l = int32_t(uint32_t(regionBuffer[0]) << 24 | uint32_t(regionBuffer[1]) << 16 |
                               uint32_t(regionBuffer[2]) << 8 | regionBuffer[3]);
-    return l >= 1 && 4 + l <= got && regionBuffer[4] == 2 ? int32_t(l - 1) : -1;
+    return l >= 1 && 4 + l <= got && regionBuffer[4] == 2 ? int32_t(l - 1) : -CHUNK_UNREADABLE;
 }
 
 // True when the name of length bytes at text is key; a key of known size compares without
@@ -325,38 +324,25 @@ int ParseLevel(NbtReader r, ChunkScratch *chunk, const int32_t *at)
 
 } // namespace
 
-ChunkData *LoadChunk(const char *dir, int32_t x, int32_t z)
+ChunkReadResult ReadRegionChunk(ChunkLoader *loader, const char *dir, int32_t x, int32_t z)
 {
-    ChunkData *chunk = AcquireChunk();
-    if (!chunk)
-        return nullptr;
-    if (ReadRegionChunk(dir, x, z, chunk))
-        return chunk;
-    DiscardChunk(chunk);
-    return nullptr;
-}
-
-int ReadRegionChunk(const char *dir, int32_t x, int32_t z, ChunkData *chunk)
-{
-    return ReadRegionChunkWith(&callerLoader, dir, x, z) &&
-           StoreChunk(callerLoader.scratch, chunk, &callerLoader.fillSlab);
-}
-
-int ReadRegionChunkWith(ChunkLoader *loader, const char *dir, int32_t x, int32_t z)
-{
-    if (!dir || !GetScratch(loader))
-        return 0;
+    if (!dir)
+        return CHUNK_ABSENT;
+    if (!GetScratch(loader))
+        return CHUNK_UNREADABLE;
     const int32_t compressed = ReadChunkRecord(loader, dir, x, z);
     if (compressed < 0)
-        return 0;
+        return ChunkReadResult(-compressed);
     size_t produced = 0;
     if (!InflateChunk(&loader->inflater, loader->regionBuffer + 5, size_t(compressed),
                       loader->inflateBuffer, INFLATE_BUFFER_SIZE, &produced))
-        return 0;
+        return CHUNK_UNREADABLE;
     int32_t cursor = 0;
     const int32_t at[2] = {x, z};
     return ParseLevel(NbtMemoryReader(loader->inflateBuffer, int32_t(produced), &cursor),
-                      loader->scratch, at);
+                      loader->scratch, at)
+               ? CHUNK_READ
+               : CHUNK_UNREADABLE;
 }
 
 void ReleaseRegionFile(ChunkLoader *loader)
@@ -368,11 +354,7 @@ void ReleaseRegionFile(ChunkLoader *loader)
 
 int ParseChunk(NbtReader r, ChunkData *chunk)
 {
-    return GetScratch(&callerLoader) && ParseChunkInto(r, callerLoader.scratch) &&
-           StoreChunk(callerLoader.scratch, chunk, &callerLoader.fillSlab);
-}
-
-int ParseChunkInto(NbtReader r, ChunkScratch *chunk)
-{
-    return ParseLevel(r, chunk, nullptr);
+    ChunkLoader *loader = &Library.callerLoader;
+    return GetScratch(loader) && ParseLevel(r, loader->scratch, nullptr) &&
+           StoreChunk(loader->scratch, chunk, &loader->fillSlab);
 }

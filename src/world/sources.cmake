@@ -9,5 +9,6 @@ set(GELVANE_WORLD_SOURCES
     world/pool_slabs.cpp
     world/chunk_inflate.cpp
     world/region.cpp
+    world/chunk_load.cpp
     world/world_file.cpp
 )
