@@ -367,6 +367,36 @@ TEST_F(ViewerCore, ReloadKeepsThePlaceAndShowsChangedChunks)
     std::filesystem::remove_all(dir);
 }
 
+TEST_F(ViewerCore, AWorldOfDamagedChunksSaysSo)
+{
+    std::string dir = fixture::TempDir("gelvane-damaged");
+    fixture::Region region;
+    for (int cx = 0; cx < 4; ++cx)
+        region.putRaw(cx, 0, 6, 2, {1, 2, 3, 4, 5}); // zlib data that does not inflate
+    ASSERT_TRUE(fixture::WriteFile(dir + "/region/r.0.0.mca", region.build()));
+    ASSERT_TRUE(fixture::WriteFile(
+        dir + "/level.dat", fixture::GzipCompress(fixture::LevelDatNbt(fixture::LevelInfo{}))));
+    Viewer v;
+    OpenWorldFolder(v, dir);
+    std::vector<unsigned char> bits(64 * 64 * 4);
+    v.view.width = v.view.height = 64;
+    v.view.bits = bits.data();
+    v.view.centerX = 32.0;
+    EXPECT_EQ(RedrawFrame(v, nullptr), FX_STATUS);
+    EXPECT_EQ(v.status, "No chunk here could be read: 4 chunks are damaged.");
+    // Away from them nothing is damaged, only unexplored: the message goes.
+    v.view.centerX = 5000.0;
+    EXPECT_EQ(RedrawFrame(v, nullptr), FX_STATUS);
+    EXPECT_EQ(v.status, "");
+    EXPECT_EQ(RedrawFrame(v, nullptr), 0);
+    // A view that shows one good chunk beside damaged ones is no failure either.
+    MapView good = View(0.0, 0.0, 1.0, 64, 64);
+    Viewer w;
+    w.view = good;
+    EXPECT_EQ(RedrawFrame(w, nullptr), 0);
+    std::filesystem::remove_all(dir);
+}
+
 TEST(WorldNames, BytesThatAreNoTextStillShowAndOpen)
 {
     struct Case {

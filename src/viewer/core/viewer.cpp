@@ -155,6 +155,21 @@ int RedrawFrame(Viewer &v, int (*progress)(float))
 {
     DrawView(v.view, progress);
     SwapRedBlue(v.view.bits, BackBufferBytes(v.view));
+    GvDrawStatus drawn = {};
+    if (v.view.loaded && BackBufferBytes(v.view) != 0)
+        GvGetDrawStatus(&drawn);
+    // A damaged world would otherwise look like a world not yet explored.
+    if (drawn.drawn == 0 && drawn.unreadable > 0) {
+        v.status = "No chunk here could be read: " + std::to_string(drawn.unreadable) +
+                   (drawn.unreadable == 1 ? " chunk is" : " chunks are") + " damaged.";
+        v.nothingReadable = true;
+        return FX_STATUS;
+    }
+    if (v.nothingReadable) {
+        v.status.clear();
+        v.nothingReadable = false;
+        return FX_STATUS;
+    }
     return 0;
 }
 

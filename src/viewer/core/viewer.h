@@ -34,9 +34,10 @@ struct Viewer {
     std::vector<std::string> recent; // paths of the worlds opened last, newest first
     std::vector<Marker> markers;     // the marks of the open world
     bool showMarkers = true;
-    std::vector<int> searched; // the block ids that Find Block shows, empty for no search
-    std::string status;        // the message shown in the status bar
-    BlockUnder pointer;        // the block last under the pointer
+    std::vector<int> searched;    // the block ids that Find Block shows, empty for no search
+    std::string status;           // the message shown in the status bar
+    bool nothingReadable = false; // the status says that no chunk of the view could be read
+    BlockUnder pointer;           // the block last under the pointer
 };
 
 // Carries out command as a click on its item would; Colors commands, dialogs, the
@@ -55,7 +56,8 @@ int OpenWorldFolder(Viewer &v, const std::string &folder);
 // a world that changed on disk.
 int ReloadWorld(Viewer &v);
 
-// Renders the current view into the back buffer in the pixel order the screen wants.
+// Renders the current view into the back buffer in the pixel order the screen wants, and
+// says in the status message when chunks lie in the view but none of them could be read.
 int RedrawFrame(Viewer &v, int (*progress)(float));
 
 // Centres the view on the block coordinates of the current dimension that text gives as
