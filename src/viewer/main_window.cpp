@@ -263,6 +263,13 @@ void MainWindow::apply(int effects)
         watcher->watch(QFile::decodeName(QByteArray::fromStdString(RegionFolder(viewer.view))));
     if (effects & FX_STATUS)
         messageLabel->setText(Text(viewer.status));
+    // The colours of the checked Colors item come back; the frame follows below.
+    if (effects & FX_COLORS)
+        for (QAction *action : colorsMenu()->actions())
+            if (action->isChecked()) {
+                SelectColorScheme(colorsMenu(), CommandOf(action), nullptr);
+                break;
+            }
     if (effects & FX_FRAME)
         refreshMap((effects & FX_ERASE) != 0);
     if (effects & FX_MENU)
@@ -539,18 +546,6 @@ void MainWindow::findBlock()
         return;
     }
     apply(SetSearch(viewer, search.ids));
-}
-
-void MainWindow::clearSearch()
-{
-    int effects = SetSearch(viewer, {});
-    // The colours of the checked Colors item come back.
-    for (QAction *action : colorsMenu()->actions())
-        if (action->isChecked()) {
-            SelectColorScheme(colorsMenu(), CommandOf(action), nullptr);
-            break;
-        }
-    apply(effects);
 }
 
 void MainWindow::exportView()

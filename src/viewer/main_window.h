@@ -114,7 +114,6 @@ class MainWindow : public QMainWindow
     void goTo();
     void copyCoordinates();
     void findBlock();
-    void clearSearch();
     void exportView();
     void exportArea();
     QPoint devicePosition(const QPointF &logical) const;

@@ -289,8 +289,9 @@ TEST_F(ViewerCore, SearchShowsOnlyTheBlocksFoundWithDepthStillCutting)
     EXPECT_EQ(pixelOf(9, 9, 30), stone);
     EXPECT_EQ(pixelOf(3, 4, 30), diamond);
 
-    SetSearch(v, {});
+    EXPECT_NE(RunViewCommand(v, IDM_CLEAR_FIND) & FX_COLORS, 0);
     EXPECT_FALSE(CommandEnabled(v, IDM_CLEAR_FIND));
+    EXPECT_EQ(v.status, "");
     // Ending the search is the shell's to follow with the colours of the Colors menu.
     ColorScheme standard = {};
     DefaultSchemeColors(standard);

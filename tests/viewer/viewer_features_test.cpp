@@ -284,6 +284,9 @@ void ViewerFeaturesTest::findBlockShowsOnlyThoseBlocks()
     QCOMPARE(BufferAt(window, at), grass);
     QVERIFY(window.message()->text().contains(QLatin1String("Unobtainium")));
 
+    window.setTextPrompt(Answer(QStringLiteral("Stone")));
+    QTest::keyClick(window.clientArea(), Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(BufferAt(window, at), stone);
     window.commandAction(IDM_CLEAR_FIND)->trigger();
     QCOMPARE(BufferAt(window, at), grass);
     QCOMPARE(window.message()->text(), QString());

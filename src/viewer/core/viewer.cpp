@@ -282,10 +282,10 @@ int SetSearch(Viewer &v, const std::vector<int> &ids)
         SearchPalette(ids, colors);
         SetMapPalette(colors, 256);
         v.status = SearchText(ids);
-    } else {
-        v.status.clear();
+        return FX_FRAME | FX_ERASE | FX_MENU | FX_STATUS;
     }
-    return FX_FRAME | FX_ERASE | FX_MENU | FX_STATUS;
+    v.status.clear();
+    return FX_COLORS | FX_FRAME | FX_ERASE | FX_MENU | FX_STATUS;
 }
 
 std::vector<MarkerSpot> VisibleMarkers(const Viewer &v)

@@ -22,6 +22,7 @@ enum : int {
     FX_WATCH = 0x10,  // the folder of the region files drawn changed: watch the new one
     FX_OPENED = 0x20, // a world is open now: enable the depth slider and its label
     FX_SHELL = 0x40,  // the command is the shell's own: a dialog, the clipboard or closing
+    FX_COLORS = 0x80, // a search ended: install the colours of the Colors menu again
 };
 
 // How many worlds Recent Worlds keeps.
@@ -71,8 +72,8 @@ std::string CoordinatesText(const Viewer &v);
 // returns the readout text.
 std::string PointAt(Viewer &v, int x, int y);
 
-// Shows only the blocks ids (SetMapPalette); an empty list ends the search, and the shell
-// then installs the colours of the Colors menu again.
+// Shows only the blocks ids (SetMapPalette); an empty list ends the search and gives
+// FX_COLORS.
 int SetSearch(Viewer &v, const std::vector<int> &ids);
 
 // The marks that show in the current view, in back-buffer pixels; none while they are off.
