@@ -5,6 +5,7 @@
 #include "area_export.h"
 #include "colors_menu.h"
 #include "depth_slider.h"
+#include "device_pointer.h"
 #include "find_block.h"
 #include "keys.h"
 #include "letter_keys.h"
@@ -415,17 +416,28 @@ void MainWindow::keyReleased(QKeyEvent *event)
     KeyUp(viewer.nav, CoreKey(LetterKey(event)));
 }
 
-QPoint MainWindow::devicePosition(const QPointF &logical) const
+bool MainWindow::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
 {
-    double ratio = pixelRatio();
-    return QPoint(int(std::floor(logical.x() * ratio)), int(std::floor(logical.y() * ratio)));
+    QPoint device;
+    if (NativePointerPosition(eventType, message, quintptr(winId()), &device)) {
+        nativePointer = device;
+        haveNativePointer = true;
+    }
+    return QMainWindow::nativeEvent(eventType, message, result);
+}
+
+QPoint MainWindow::devicePosition(const QPointF &logical, int top) const
+{
+    const QPoint origin = client->mapTo(this, QPoint(0, top));
+    return DevicePosition(logical - QPointF(0.0, top), origin, pixelRatio(), haveNativePointer,
+                          nativePointer);
 }
 
 void MainWindow::mousePressed(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    QPoint at = devicePosition(event->position());
+    QPoint at = devicePosition(event->position(), 0);
     client->setFocus(Qt::MouseFocusReason);
     // The client area keeps the pointer until the button comes up, so the drag goes on
     // outside the window.
@@ -442,13 +454,13 @@ void MainWindow::mouseMoved(QMouseEvent *event)
 {
     if (!viewer.view.loaded)
         return;
-    QPoint at = devicePosition(event->position());
+    QPoint at = devicePosition(event->position(), 0);
     if (viewer.nav.dragging) {
         DragTo(viewer.view, viewer.nav, at.x(), at.y());
         refreshMap(false);
         return;
     }
-    QPoint onMap = devicePosition(event->position() - QPointF(0.0, MAP_TOP));
+    QPoint onMap = devicePosition(event->position(), MAP_TOP);
     bool hadPointer = viewer.pointer.inside;
     readoutLabel->setText(Text(PointAt(viewer, onMap.x(), onMap.y())));
     if (hadPointer != viewer.pointer.inside)
