@@ -189,6 +189,19 @@ void ViewerFeaturesTest::liveWorldRedrawsOnItsOwn()
     QTest::keyClick(window.clientArea(), Qt::Key_R, Qt::ControlModifier);
     QVERIFY(BufferAt(window, centre) != grass);
     QCOMPARE(window.mapView().centerZ, 8.5);
+
+    // A world the game has not saved chunks in yet: the region folder appears later.
+    const std::string fresh = fixture::TempDir("gelvane-fresh");
+    made.append(QString::fromStdString(fresh));
+    QVERIFY(fixture::WriteFile(fresh + "/level.dat",
+                               fixture::GzipCompress(fixture::LevelDatNbt(fixture::LevelInfo{}))));
+    Open(window, QString::fromStdString(fresh));
+    const QRgb nothing = BufferAt(window, MapCentre(window) + QPoint(4, 8));
+    fixture::World later(fresh);
+    later.chunk(0, 0).layer(0, 10, 2);
+    later.chunk(-1, 0).layer(0, 10, 2);
+    QVERIFY(later.write());
+    QTRY_VERIFY_WITH_TIMEOUT(BufferAt(window, MapCentre(window) + QPoint(4, 8)) != nothing, 5000);
 }
 
 void ViewerFeaturesTest::goToAndCopyCoordinates()
