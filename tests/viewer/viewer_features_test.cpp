@@ -15,8 +15,10 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QSettings>
 #include <QSlider>
+#include <QTimer>
 #include <QtTest>
 
 #include <filesystem>
@@ -328,6 +330,17 @@ void ViewerFeaturesTest::exportViewAndArea()
     DrawMap(window.mapView().worldPath, -120, 40, 255, 120, 120, 1.5, expected.bits(), 0, nullptr);
     QCOMPARE(area.convertToFormat(QImage::Format_RGBA8888), expected);
     QVERIFY(window.message()->text().startsWith(QLatin1String("Saved ")));
+
+    // Cancelled between strips: nothing is written.
+    window.setTextPrompt(Answer(QStringLiteral("-160 0 -81 79 10")));
+    window.setSavePicker([dir](QWidget *) { return dir + QStringLiteral("/cancelled.png"); });
+    QTimer::singleShot(0, &window, [&window] {
+        if (auto *progress = window.findChild<QProgressDialog *>())
+            progress->cancel();
+    });
+    window.commandAction(IDM_EXPORT_AREA)->trigger();
+    QCOMPARE(window.message()->text(), QStringLiteral("Export cancelled."));
+    QVERIFY(!QFile::exists(dir + QStringLiteral("/cancelled.png")));
 
     window.setTextPrompt(Answer(QStringLiteral("0 0 100 100 0.3")));
     window.commandAction(IDM_EXPORT_AREA)->trigger();
