@@ -340,6 +340,8 @@ void MainWindow::paintMarkers(QPainter &painter)
     painter.save();
     painter.setClipRect(0, MAP_TOP, client->width(), MapAreaHeight(client->height()));
     painter.setRenderHint(QPainter::Antialiasing);
+    // A label that would cover an earlier one is left out; its mark still shows.
+    QList<QRectF> labels;
     for (const MarkerSpot &spot : spots) {
         QPointF at(spot.x / ratio, MAP_TOP + spot.y / ratio);
         QColor fill = spot.kind == MARKER_SPAWN    ? QColor(255, 215, 0)
@@ -352,6 +354,10 @@ void MainWindow::paintMarkers(QPainter &painter)
         QRectF box = painter.fontMetrics().boundingRect(text);
         box.moveTopLeft(at + QPointF(8.0, -box.height() / 2.0));
         box.adjust(-2, 0, 2, 0);
+        if (std::any_of(labels.begin(), labels.end(),
+                        [&box](const QRectF &other) { return other.intersects(box); }))
+            continue;
+        labels.append(box);
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(0, 0, 0, 160));
         painter.drawRect(box);
