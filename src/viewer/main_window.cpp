@@ -100,9 +100,29 @@ int UpdateProgress(float fraction)
     return previous;
 }
 
+// A path as the core holds it: UTF-8 on Windows, where files are named in UTF-16, and the
+// file system's own bytes elsewhere.
+QByteArray PathBytes(const QString &path)
+{
+#if defined(Q_OS_WIN)
+    return path.toUtf8();
+#else
+    return QFile::encodeName(path);
+#endif
+}
+
+QString PathText(const std::string &bytes)
+{
+#if defined(Q_OS_WIN)
+    return QString::fromStdString(bytes);
+#else
+    return QFile::decodeName(QByteArray::fromStdString(bytes));
+#endif
+}
+
 QString SavesPath()
 {
-    return QFile::decodeName(QByteArray::fromStdString(SavesFolder()));
+    return PathText(SavesFolder());
 }
 
 QString PickLevelFile(QWidget *owner)
@@ -201,7 +221,7 @@ QStringList MainWindow::worldPaths() const
 {
     QStringList paths{QString()};
     for (const WorldEntry &world : viewer.worlds)
-        paths.append(QFile::decodeName(QByteArray::fromStdString(world.path)));
+        paths.append(PathText(world.path));
     return paths;
 }
 
@@ -261,7 +281,7 @@ void MainWindow::apply(int effects)
         label->setEnabled(true);
     }
     if (effects & FX_WATCH)
-        watcher->watch(QFile::decodeName(QByteArray::fromStdString(RegionFolder(viewer.view))));
+        watcher->watch(PathText(RegionFolder(viewer.view)));
     if (effects & FX_STATUS)
         messageLabel->setText(Text(viewer.status));
     // The colours of the checked Colors item come back; the frame follows below.
@@ -491,7 +511,7 @@ void MainWindow::depthChanged(int position)
 
 void MainWindow::openWorld(const QString &folder)
 {
-    openWorldBytes(QFile::encodeName(folder));
+    openWorldBytes(PathBytes(folder));
 }
 
 void MainWindow::openWorldBytes(const QByteArray &folder)
