@@ -1,6 +1,8 @@
 #include "main_menu.h"
 
+#include "menu_table.h"
 #include "view_commands.h"
+#include "world_list.h"
 
 #include <QAction>
 #include <QMenu>
@@ -11,42 +13,6 @@ namespace
 
 // The text after a tab shows as the item's shortcut; the accelerators themselves are
 // matched in the main window, so that they stop while the depth slider has the focus.
-struct MenuItem {
-    const char *text; // null for a separator
-    int command;
-    bool checkable;
-};
-
-const MenuItem kFileItems[] = {
-    {"&Open...\tCtrl+O", IDM_OPEN, false},
-    {nullptr, 0, false},
-    {"&Close\tCtrl+W", IDM_CLOSE, false},
-};
-
-const MenuItem kViewItems[] = {
-    {"Jump to &Spawn\tF2", IDM_JUMP_SPAWN, false},
-    {"Jump to &Player\tF3", IDM_JUMP_PLAYER, false},
-    {nullptr, 0, false},
-    {"View &Nether\tF5", IDM_VIEW_NETHER, true},
-    {"View &End\tF6", IDM_VIEW_END, true},
-    {nullptr, 0, false},
-    {"&Lighting\t1", IDM_LIGHTING, true},
-    {"&Cave Mode\t2", IDM_CAVE_MODE, true},
-    {"Hide &Obscured\t3", IDM_HIDE_OBSCURED, true},
-    {"&Depth Shading\t4", IDM_DEPTH_SHADING, true},
-    {"Show &Mob Spawn\t5", IDM_MOB_SPAWN, true},
-};
-
-const MenuItem kColorsItems[] = {
-    {"&Standard", IDM_STANDARD, false}, // checkable while checked
-    {nullptr, 0, false},
-    {"&Color Schemes...", IDM_COLOR_SCHEMES, false},
-};
-
-const MenuItem kHelpItems[] = {
-    {"&About ...", IDM_ABOUT, false},
-};
-
 QAction *AddItem(QMenu *menu, const MenuItem &item)
 {
     if (item.text == nullptr)
@@ -57,10 +23,12 @@ QAction *AddItem(QMenu *menu, const MenuItem &item)
     return action;
 }
 
-template <size_t N> void AddItems(QMenu *menu, const MenuItem (&items)[N])
+// A name as a menu shows it: elided, and with its ampersands doubled so none marks a key.
+QString MenuText(const QString &name)
 {
-    for (const MenuItem &item : items)
-        AddItem(menu, item);
+    QString text = QString::fromStdString(ElideMiddle(name.toStdString(), MENU_NAME_CHARS));
+    text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return text;
 }
 
 } // namespace
@@ -68,14 +36,22 @@ template <size_t N> void AddItems(QMenu *menu, const MenuItem (&items)[N])
 MainMenu BuildMainMenu(QMenuBar *bar)
 {
     MainMenu menu;
-    QMenu *file = bar->addMenu(QStringLiteral("&File"));
-    menu.worlds = file->addMenu(QStringLiteral("Open &World"));
-    menu.customWorld = AddItem(menu.worlds, {"Custom World...", IDM_CUSTOM_WORLD, false});
-    AddItems(file, kFileItems);
-    AddItems(bar->addMenu(QStringLiteral("&View")), kViewItems);
-    menu.colors = bar->addMenu(QStringLiteral("&Colors"));
-    AddItems(menu.colors, kColorsItems);
-    AddItems(bar->addMenu(QStringLiteral("&Help")), kHelpItems);
+    for (const MenuPopup &popup : MenuBarTable()) {
+        QMenu *top = bar->addMenu(QString::fromLatin1(popup.title));
+        if (popup.items.front().command == IDM_STANDARD)
+            menu.colors = top;
+        for (const MenuItem &item : popup.items) {
+            if (item.command == SUBMENU_OPEN_WORLD) {
+                menu.worlds = top->addMenu(QString::fromLatin1(item.text));
+                menu.customWorld =
+                    AddItem(menu.worlds, {"Custom World...", IDM_CUSTOM_WORLD, false});
+            } else if (item.command == SUBMENU_RECENT_WORLDS) {
+                menu.recent = top->addMenu(QString::fromLatin1(item.text));
+            } else {
+                AddItem(top, item);
+            }
+        }
+    }
     return menu;
 }
 
@@ -85,11 +61,32 @@ void AddWorldItems(const MainMenu &menu, const QStringList &names)
     for (const QString &name : names) {
         if (++command > IDM_LAST_WORLD)
             break;
-        QString text = name;
-        text.replace(QLatin1Char('&'), QStringLiteral("&&"));
-        auto *action = new QAction(text, menu.worlds);
+        auto *action = new QAction(MenuText(name), menu.worlds);
         action->setData(command);
+        action->setToolTip(name);
         menu.worlds->insertAction(menu.customWorld, action);
+    }
+}
+
+void SetRecentItems(const MainMenu &menu, const QStringList &names, const QStringList &paths)
+{
+    menu.recent->menuAction()->setEnabled(!paths.isEmpty());
+    QStringList shown;
+    for (const QAction *action : menu.recent->actions())
+        shown.append(action->toolTip());
+    if (shown == paths.mid(0, IDM_LAST_RECENT - IDM_RECENT_WORLD + 1))
+        return;
+    // The item chosen may be the one whose command changed the list: it goes only once
+    // its signal has been handled.
+    for (QAction *action : menu.recent->actions()) {
+        menu.recent->removeAction(action);
+        action->deleteLater();
+    }
+    int command = IDM_RECENT_WORLD;
+    for (qsizetype i = 0; i < paths.size() && command <= IDM_LAST_RECENT; ++i) {
+        QAction *action = menu.recent->addAction(MenuText(names.value(i)));
+        action->setData(command++);
+        action->setToolTip(paths[i]);
     }
 }
 

@@ -224,8 +224,8 @@ void MainWindowTest::openingShowsTheWorld()
     QCOMPARE(window.progressBar()->value(), 0);
 
     // Grass (green above red above blue) reaches the screen in its own colours, at the
-    // pixel the back buffer holds.
-    QPoint at = CentrePoint(window);
+    // pixel the back buffer holds (below the spawn's mark).
+    QPoint at = CentrePoint(window) + QPoint(0, 24);
     QRgb stored = window.backBuffer().pixel(at.x(), at.y() - MAP_TOP);
     QVERIFY(qGreen(stored) > qRed(stored) && qRed(stored) > qBlue(stored));
     QImage shown = window.clientArea()->grab().toImage();
@@ -636,7 +636,8 @@ void MainWindowTest::schemeRecoloursTheMapAndOutlivesTheWindow()
         MainWindow window;
         Show(window);
         OpenThroughDialog(window, plains);
-        QPoint at = CentrePoint(window);
+        // Below the spawn's mark, which the screen shows over the map.
+        QPoint at = CentrePoint(window) + QPoint(0, 24);
         QCOMPARE(window.backBuffer().pixel(at.x(), at.y() - MAP_TOP), qRgb(90, 149, 47));
 
         QAction *item = schemeItem(window);

@@ -1,9 +1,11 @@
 // The arithmetic behind the viewer's frames and input: byte order, keys, drag, wheel, slider,
 // accelerators, the world list and the world path.
 #include "accelerators.h"
+#include "device_pointer.h"
 #include "fixture.h"
 #include "map_view.h"
 #include "navigation.h"
+#include "qt_keys.h"
 #include "view_commands.h"
 #include "world_list.h"
 
@@ -31,12 +33,21 @@ class ViewArithmeticTest : public QObject
     void accelerators();
     void worldList();
     void worldListKeepsTheFirst999();
+    void devicePositions();
     void worldPathMustFit_data();
     void worldPathMustFit();
 };
 
 namespace
 {
+
+QStringList Names(const std::vector<WorldEntry> &worlds)
+{
+    QStringList names;
+    for (const WorldEntry &world : worlds)
+        names.append(QString::fromStdString(world.name));
+    return names;
+}
 
 MapView OpenView(double zoom = 1.0)
 {
@@ -71,7 +82,12 @@ void ViewArithmeticTest::zoomKeys_data()
     QTest::newRow("Page Up at 10 stays") << 10.0 << int(Qt::Key_PageUp) << 10.0;
     QTest::newRow("E at 9.75 clamps to 10") << 9.75 << int(Qt::Key_E) << 10.0;
     QTest::newRow("E at 2 steps by 0.5") << 2.0 << int(Qt::Key_E) << 2.5;
-    QTest::newRow("Page Down at 1 stays") << 1.0 << int(Qt::Key_PageDown) << 1.0;
+    QTest::newRow("Page Down at 1 halves") << 1.0 << int(Qt::Key_PageDown) << 0.5;
+    QTest::newRow("Q at 1/8 halves") << 0.125 << int(Qt::Key_Q) << 0.0625;
+    QTest::newRow("Q at 1/16 stays") << 0.0625 << int(Qt::Key_Q) << 0.0625;
+    QTest::newRow("E at 1/4 doubles") << 0.25 << int(Qt::Key_E) << 0.5;
+    QTest::newRow("E at 1/2 gives 1") << 0.5 << int(Qt::Key_E) << 1.0;
+    QTest::newRow("End at 1/4 gives 1") << 0.25 << int(Qt::Key_End) << 1.0;
     QTest::newRow("Q at 1.25 clamps to 1") << 1.25 << int(Qt::Key_Q) << 1.0;
     QTest::newRow("Page Down at 1.5") << 1.5 << int(Qt::Key_PageDown) << 1.0;
     QTest::newRow("Home") << 3.0 << int(Qt::Key_Home) << 10.0;
@@ -85,7 +101,7 @@ void ViewArithmeticTest::zoomKeys()
     QFETCH(double, expected);
     MapView view = OpenView(zoom);
     NavState nav;
-    QVERIFY(KeyDown(view, nav, key, false));
+    QVERIFY(KeyDown(view, nav, CoreKey(key), false));
     QCOMPARE(view.zoom, expected);
     QCOMPARE(view.centerX, 0.0);
     QCOMPARE(view.centerZ, 0.0);
@@ -96,39 +112,39 @@ void ViewArithmeticTest::panKeys()
     // One step is 10 screen pixels: 2.5 blocks at zoom 4, 10 at zoom 1.
     MapView view = OpenView(4.0);
     NavState nav;
-    QVERIFY(KeyDown(view, nav, Qt::Key_Up, false));
+    QVERIFY(KeyDown(view, nav, CoreKey(Qt::Key_Up), false));
     QCOMPARE(view.centerZ, -2.5);
-    KeyUp(nav, Qt::Key_Up);
+    KeyUp(nav, CoreKey(Qt::Key_Up));
     QCOMPARE(nav.panKeys, 0);
 
     // W held, then D: each press of D pans along both held directions.
     view = OpenView(1.0);
     nav = NavState();
-    KeyDown(view, nav, Qt::Key_W, false);
+    KeyDown(view, nav, CoreKey(Qt::Key_W), false);
     QCOMPARE(view.centerZ, -10.0);
-    KeyDown(view, nav, Qt::Key_D, false);
-    KeyDown(view, nav, Qt::Key_D, false);
+    KeyDown(view, nav, CoreKey(Qt::Key_D), false);
+    KeyDown(view, nav, CoreKey(Qt::Key_D), false);
     QCOMPARE(view.centerX, 20.0);
     QCOMPARE(view.centerZ, -30.0);
-    KeyUp(nav, Qt::Key_D);
+    KeyUp(nav, CoreKey(Qt::Key_D));
     QCOMPARE(nav.panKeys, int(PAN_UP));
 
     // A zoom key pressed while a pan key is held pans by the step of the new zoom.
-    KeyDown(view, nav, Qt::Key_Home, false);
+    KeyDown(view, nav, CoreKey(Qt::Key_Home), false);
     QCOMPARE(view.zoom, 10.0);
     QCOMPARE(view.centerZ, -31.0);
 
     // Any other key clears every pan bit and draws nothing.
     nav.panKeys = PAN_UP | PAN_LEFT;
     double z = view.centerZ;
-    QVERIFY(!KeyDown(view, nav, Qt::Key_1, false));
+    QVERIFY(!KeyDown(view, nav, CoreKey(Qt::Key_1), false));
     QCOMPARE(nav.panKeys, 0);
     QCOMPARE(view.centerZ, z);
 
     // Key-ups of other keys leave the bits alone.
     nav.panKeys = PAN_DOWN | PAN_RIGHT;
-    KeyUp(nav, Qt::Key_Shift);
-    KeyUp(nav, Qt::Key_S);
+    KeyUp(nav, CoreKey(Qt::Key_Shift));
+    KeyUp(nav, CoreKey(Qt::Key_S));
     QCOMPARE(nav.panKeys, int(PAN_RIGHT));
 }
 
@@ -137,9 +153,9 @@ void ViewArithmeticTest::keysDoNothingWithoutWorldOrWithCtrl()
     MapView closed;
     NavState nav;
     nav.panKeys = PAN_LEFT;
-    QVERIFY(!KeyDown(closed, nav, Qt::Key_W, false));
-    QVERIFY(!KeyDown(closed, nav, Qt::Key_X, false));
-    QVERIFY(!KeyDown(closed, nav, Qt::Key_Home, false));
+    QVERIFY(!KeyDown(closed, nav, CoreKey(Qt::Key_W), false));
+    QVERIFY(!KeyDown(closed, nav, CoreKey(Qt::Key_X), false));
+    QVERIFY(!KeyDown(closed, nav, CoreKey(Qt::Key_Home), false));
     QCOMPARE(closed.zoom, 1.0);
     QCOMPARE(closed.centerX, 0.0);
     QCOMPARE(nav.panKeys, int(PAN_LEFT));
@@ -149,7 +165,7 @@ void ViewArithmeticTest::keysDoNothingWithoutWorldOrWithCtrl()
     // Ctrl+W and Ctrl+O are commands, never pan or zoom.
     MapView view = OpenView();
     for (int key : {Qt::Key_W, Qt::Key_O, Qt::Key_E})
-        QVERIFY(!KeyDown(view, nav, key, true));
+        QVERIFY(!KeyDown(view, nav, CoreKey(key), true));
     QCOMPARE(view.centerZ, 0.0);
     QCOMPARE(view.zoom, 1.0);
     QCOMPARE(nav.panKeys, int(PAN_LEFT));
@@ -182,6 +198,11 @@ void ViewArithmeticTest::wheel_data()
     QTest::newRow("-240 at 2.5 clamps to 1") << 2.5 << -240 << 1.0;
     QTest::newRow("half notch adds 0.5") << 3.0 << 60 << 3.5;
     QTest::newRow("one notch back") << 4.0 << -120 << 3.0;
+    QTest::newRow("back from 1 halves") << 1.0 << -120 << 0.5;
+    QTest::newRow("a half notch back from 1 halves too") << 1.0 << -60 << 0.5;
+    QTest::newRow("back at 1/16 stays") << 0.0625 << -120 << 0.0625;
+    QTest::newRow("forward from 1/4 doubles") << 0.25 << 120 << 0.5;
+    QTest::newRow("forward from 1/2 gives 1") << 0.5 << 240 << 1.0;
 }
 
 void ViewArithmeticTest::wheel()
@@ -197,11 +218,11 @@ void ViewArithmeticTest::wheel()
 void ViewArithmeticTest::sliderSetsDepth()
 {
     MapView view;
-    QCOMPARE(SetDepthFromSlider(view, 0), QStringLiteral("255"));
+    QCOMPARE(SetDepthFromSlider(view, 0), std::string("255"));
     QCOMPARE(view.depth, 255);
-    QCOMPARE(SetDepthFromSlider(view, 255), QStringLiteral("0"));
+    QCOMPARE(SetDepthFromSlider(view, 255), std::string("0"));
     QCOMPARE(view.depth, 0);
-    QCOMPARE(SetDepthFromSlider(view, 191), QStringLiteral("64"));
+    QCOMPARE(SetDepthFromSlider(view, 191), std::string("64"));
 }
 
 void ViewArithmeticTest::accelerators_data()
@@ -255,9 +276,9 @@ void ViewArithmeticTest::accelerators()
     QFETCH(QString, text);
     QFETCH(int, virtualKey);
     QFETCH(int, character);
-    auto mods = Qt::KeyboardModifiers(modifiers);
-    QCOMPARE(VirtualKeyCommand(key, mods), virtualKey);
-    QCOMPARE(CharacterCommand(key, mods, text), character);
+    int mods = CoreModifiers(Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(VirtualKeyCommand(CoreKey(key), mods), virtualKey);
+    QCOMPARE(CharacterCommand(CoreKey(key), mods, TypedCharacter(key, text)), character);
 }
 
 void ViewArithmeticTest::worldList()
@@ -267,10 +288,10 @@ void ViewArithmeticTest::worldList()
         QVERIFY(fixture::MakeDirs(saves + "/" + name));
     QVERIFY(fixture::WriteFile(saves + "/notes.txt", {'x'}));
     // Upper-cased order: "_" sorts after the letters, as in a Windows listing.
-    QCOMPARE(ListWorlds(QString::fromStdString(saves)),
-             QStringList({"Alpha", "Alpha Two", "beta", "Zed", "_old"}));
-    QVERIFY(ListWorlds(QString::fromStdString(saves + "/missing")).isEmpty());
-    QVERIFY(ListWorlds(QString()).isEmpty());
+    QCOMPARE(Names(ListWorlds(saves)), QStringList({"Alpha", "Alpha Two", "beta", "Zed", "_old"}));
+    QCOMPARE(ListWorlds(saves).front().path, saves + "/Alpha");
+    QVERIFY(ListWorlds(saves + "/missing").empty());
+    QVERIFY(ListWorlds(std::string()).empty());
     QDir(QString::fromStdString(saves)).removeRecursively();
 }
 
@@ -279,11 +300,36 @@ void ViewArithmeticTest::worldListKeepsTheFirst999()
     std::string saves = fixture::TempDir("gelvane-saves");
     for (int i = 0; i < 1001; ++i)
         QVERIFY(fixture::MakeDirs(saves + "/w" + std::to_string(1000 + i)));
-    QStringList names = ListWorlds(QString::fromStdString(saves));
+    QStringList names = Names(ListWorlds(saves));
     QCOMPARE(names.size(), MAX_WORLDS);
     QCOMPARE(names.first(), QStringLiteral("w1000"));
     QCOMPARE(names.last(), QStringLiteral("w1998"));
     QDir(QString::fromStdString(saves)).removeRecursively();
+}
+
+void ViewArithmeticTest::devicePositions()
+{
+    struct Case {
+        const char *what;
+        QPointF logical;
+        bool haveNative;
+        QPoint native; // device pixels of the window, whose client starts at logical (0, 20)
+        QPoint expected;
+    };
+    const Case cases[] = {
+        // At scale 2 device x 500 to 503 arrive as logical 250, 251, 251, 252 on a platform
+        // that rounds; the native positions tell them apart.
+        {"device 500", {250, 100}, true, {500, 240}, {500, 200}},
+        {"device 501, rounded up", {251, 100}, true, {501, 240}, {501, 200}},
+        {"device 502", {251, 100}, true, {502, 240}, {502, 200}},
+        {"device 503, rounded up", {252, 100}, true, {503, 241}, {503, 201}},
+        {"no native position", {250.5, 100.25}, false, {}, {501, 200}},
+        {"a stale native position", {250, 100}, true, {900, 240}, {500, 200}},
+    };
+    for (const Case &c : cases)
+        QVERIFY2(DevicePosition(c.logical, QPoint(0, 20), 2.0, c.haveNative, c.native) ==
+                     c.expected,
+                 c.what);
 }
 
 void ViewArithmeticTest::worldPathMustFit_data()
@@ -305,7 +351,7 @@ void ViewArithmeticTest::worldPathMustFit()
     QFETCH(bool, fits);
     MapView view;
     std::strcpy(view.worldPath, "/before");
-    QCOMPARE(SetWorldPath(view, path), fits);
+    QCOMPARE(SetWorldPath(view, path.toUtf8().toStdString()), fits);
     QByteArray expected = fits ? path.toUtf8() : QByteArray("/before");
     QCOMPARE(QByteArray(view.worldPath), expected);
 }

@@ -1,8 +1,10 @@
 #include "navigation.h"
 
+#include "keys.h"
+
 #include "gelvane.h"
 
-#include <Qt>
+#include <cstdio>
 
 namespace
 {
@@ -11,17 +13,17 @@ namespace
 int PanBit(int key)
 {
     switch (key) {
-    case Qt::Key_Up:
-    case Qt::Key_W:
+    case KEY_UP:
+    case 'W':
         return PAN_UP;
-    case Qt::Key_Down:
-    case Qt::Key_S:
+    case KEY_DOWN:
+    case 'S':
         return PAN_DOWN;
-    case Qt::Key_Left:
-    case Qt::Key_A:
+    case KEY_LEFT:
+    case 'A':
         return PAN_LEFT;
-    case Qt::Key_Right:
-    case Qt::Key_D:
+    case KEY_RIGHT:
+    case 'D':
         return PAN_RIGHT;
     default:
         return 0;
@@ -30,28 +32,38 @@ int PanBit(int key)
 
 } // namespace
 
+double ZoomIn(double zoom)
+{
+    if (zoom < 1.0)
+        return zoom * 2.0 > 1.0 ? 1.0 : zoom * 2.0;
+    return zoom + ZOOM_STEP > ZOOM_MAX ? ZOOM_MAX : zoom + ZOOM_STEP;
+}
+
+double ZoomOut(double zoom)
+{
+    if (zoom > 1.0)
+        return zoom - ZOOM_STEP < 1.0 ? 1.0 : zoom - ZOOM_STEP;
+    return zoom * 0.5 < ZOOM_MIN ? ZOOM_MIN : zoom * 0.5;
+}
+
 bool KeyDown(MapView &view, NavState &nav, int key, bool ctrlDown)
 {
     if (!view.loaded || ctrlDown)
         return false;
     switch (key) {
-    case Qt::Key_PageUp:
-    case Qt::Key_E:
-        view.zoom += ZOOM_STEP;
-        if (view.zoom > ZOOM_MAX)
-            view.zoom = ZOOM_MAX;
+    case KEY_PAGE_UP:
+    case 'E':
+        view.zoom = ZoomIn(view.zoom);
         break;
-    case Qt::Key_PageDown:
-    case Qt::Key_Q:
-        view.zoom -= ZOOM_STEP;
-        if (view.zoom < ZOOM_MIN)
-            view.zoom = ZOOM_MIN;
+    case KEY_PAGE_DOWN:
+    case 'Q':
+        view.zoom = ZoomOut(view.zoom);
         break;
-    case Qt::Key_Home:
+    case KEY_HOME:
         view.zoom = ZOOM_MAX;
         break;
-    case Qt::Key_End:
-        view.zoom = ZOOM_MIN;
+    case KEY_END:
+        view.zoom = 1.0;
         break;
     default:
         if (int bit = PanBit(key)) {
@@ -108,32 +120,49 @@ bool TurnWheel(MapView &view, int delta)
 {
     if (!view.loaded)
         return false;
-    view.zoom += delta / double(WHEEL_DELTA);
-    if (view.zoom < ZOOM_MIN)
-        view.zoom = ZOOM_MIN;
-    else if (view.zoom > ZOOM_MAX)
-        view.zoom = ZOOM_MAX;
+    if (view.zoom > 1.0 || (view.zoom == 1.0 && delta > 0)) {
+        view.zoom += delta / double(WHEEL_DELTA);
+        if (view.zoom < 1.0)
+            view.zoom = 1.0;
+        else if (view.zoom > ZOOM_MAX)
+            view.zoom = ZOOM_MAX;
+    } else if (delta != 0) {
+        view.zoom = delta > 0 ? ZoomIn(view.zoom) : ZoomOut(view.zoom);
+    }
     return true;
 }
 
-QString SetDepthFromSlider(MapView &view, int position)
+std::string SetDepthFromSlider(MapView &view, int position)
 {
     view.depth = 255 - position;
-    return QString::number(view.depth);
+    return std::to_string(view.depth);
 }
 
-QString ReadoutText(const MapView &view, int px, int py)
+BlockUnder IdentifyBlock(const MapView &view, int px, int py)
 {
+    BlockUnder under;
     // Outside the map the library writes no coordinates, so there is nothing true to show.
     if (px < 0 || py < 0 || px >= view.width || py >= view.height)
-        return QString();
-    int blockX = 0;
-    int blockZ = 0;
+        return under;
     const char *biome = "";
     const char *name = IDBlock(px, py, view.centerX, view.centerZ, view.width, view.height,
-                               view.zoom, &blockX, &blockZ, &biome);
-    return QStringLiteral("X:%1 Z:%2 %3 - %4")
-        .arg(blockX)
-        .arg(blockZ)
-        .arg(QLatin1String(biome ? biome : ""), QLatin1String(name ? name : ""));
+                               view.zoom, &under.x, &under.z, &biome);
+    under.inside = true;
+    under.biome = biome ? biome : "";
+    under.block = name ? name : "";
+    return under;
+}
+
+std::string ReadoutText(const BlockUnder &under)
+{
+    if (!under.inside)
+        return std::string();
+    char coordinates[40];
+    std::snprintf(coordinates, sizeof coordinates, "X:%d Z:%d ", under.x, under.z);
+    return coordinates + under.biome + " - " + under.block;
+}
+
+std::string ReadoutText(const MapView &view, int px, int py)
+{
+    return ReadoutText(IdentifyBlock(view, px, py));
 }

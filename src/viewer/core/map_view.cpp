@@ -10,14 +10,14 @@ int MapAreaHeight(int clientHeight)
     return std::max(0, clientHeight - STATUS_BAR_ALLOWANCE - MAP_TOP);
 }
 
-QRect DepthSliderRect(int clientWidth)
+ViewRect DepthSliderRect(int clientWidth)
 {
-    return QRect(10, 0, std::max(0, clientWidth - 50), 30);
+    return ViewRect{10, 0, std::max(0, clientWidth - 50), 30};
 }
 
-QRect DepthLabelRect(int clientWidth)
+ViewRect DepthLabelRect(int clientWidth)
 {
-    return QRect(clientWidth - 40, 5, 30, 20);
+    return ViewRect{clientWidth - 40, 5, 30, 20};
 }
 
 void SwapRedBlue(unsigned char *bits, size_t byteCount)

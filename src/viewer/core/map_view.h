@@ -2,8 +2,6 @@
 #ifndef GELVANE_VIEWER_MAP_VIEW_H
 #define GELVANE_VIEWER_MAP_VIEW_H
 
-#include <QRect>
-
 #include <cstddef>
 
 // Client y of the map area's top edge; the strip above holds the depth slider and its label.
@@ -12,16 +10,22 @@ constexpr int MAP_TOP = 30;
 constexpr int STATUS_BAR_ALLOWANCE = 23;
 // Size of MapView::worldPath, terminating NUL included.
 constexpr int WORLD_PATH_SIZE = 260;
-// Right edges of the status bar's two parts: the readout, then the progress bar.
+// Right edges of the status bar's two parts: the readout, then the progress bar. The
+// messages of the viewer take the rest of the bar.
 constexpr int STATUS_PART0_RIGHT = 300;
 constexpr int STATUS_PART1_RIGHT = 400;
 
+// A rectangle of client pixels.
+struct ViewRect {
+    int x, y, width, height;
+};
+
 // What the map shows and where; the main window owns one for its whole life.
 struct MapView {
-    char worldPath[WORLD_PATH_SIZE] = {}; // UTF-8 folder of the open world, passed to the library
+    char worldPath[WORLD_PATH_SIZE] = {}; // folder of the open world as bytes, for the library
     double centerX = 0.0;                 // world x at the horizontal centre of the map area
     double centerZ = 0.0;                 // world z at the vertical centre of the map area
-    double zoom = 1.0;                    // screen pixels per block, 1 to 10
+    double zoom = 1.0;                    // screen pixels per block, ZOOM_MIN to ZOOM_MAX
     int depth = 255;                      // highest block level drawn
     int flags = 0;                        // RF_ bits passed to DrawMap
     int loaded = 0;                       // 1 once a world has been opened; never cleared
@@ -35,8 +39,8 @@ struct MapView {
 int MapAreaHeight(int clientHeight);
 
 // Where the depth slider and its label stand in a client area of the given width.
-QRect DepthSliderRect(int clientWidth);
-QRect DepthLabelRect(int clientWidth);
+ViewRect DepthSliderRect(int clientWidth);
+ViewRect DepthLabelRect(int clientWidth);
 
 // Exchanges bytes 0 and 2 of every 4-byte pixel, turning R, G, B, A into B, G, R, A.
 void SwapRedBlue(unsigned char *bits, size_t byteCount);
