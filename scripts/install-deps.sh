@@ -3,7 +3,7 @@
 # missing packages with apt-get; elsewhere it lists them and stops.
 set -euo pipefail
 
-packages=(build-essential cmake pkg-config zlib1g-dev libdeflate-dev libpng-dev libsqlite3-dev
+packages=(build-essential cmake pkg-config zlib1g-dev libdeflate-dev liblz4-dev libpng-dev libsqlite3-dev
           qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
           g++-mingw-w64-x86-64 g++-mingw-w64-i686 libz-mingw-w64-dev wine wine64 googletest valgrind)
 

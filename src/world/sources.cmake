@@ -6,6 +6,12 @@ set(GELVANE_WORLD_SOURCES
     world/chunk_records.cpp
     world/pool_slabs.cpp
     world/chunk_inflate.cpp
+    world/chunk_decompress.cpp
+    world/lz4_block_stream.cpp
+    world/external_chunk.cpp
+    world/palette_indices.cpp
+    world/palette_chunk.cpp
+    world/chunk_status.cpp
     world/region.cpp
     world/world_file.cpp
 )

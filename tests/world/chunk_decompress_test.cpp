@@ -1,0 +1,207 @@
+// Every region chunk compression (gzip, zlib, none, the game's LZ4 block stream) and the
+// external c.X.Z.mcc chunk file.
+#include "world/chunk_decompress.h"
+#include "world/external_chunk.h"
+#include "world/lz4_block_stream.h"
+
+#include "fixture.h"
+
+#include <gtest/gtest.h>
+
+#if defined(GELVANE_HAVE_LZ4)
+#include <lz4.h>
+#endif
+
+#include <cstring>
+#include <string>
+
+using fixture::Bytes;
+
+namespace
+{
+
+Bytes SampleNbt(size_t n)
+{
+    Bytes out(n);
+    for (size_t i = 0; i < n; i++)
+        out[i] = uint8_t((i * 7 + i / 300) % 251);
+    return out;
+}
+
+void Le32(Bytes &out, uint32_t v)
+{
+    for (int k = 0; k < 4; k++)
+        out.push_back(uint8_t(v >> (8 * k)));
+}
+
+void BlockHeader(Bytes &out, uint8_t token, uint32_t packed, uint32_t length, uint32_t checksum)
+{
+    out.insert(out.end(), Lz4BlockMagic, Lz4BlockMagic + 8);
+    out.push_back(token);
+    Le32(out, packed);
+    Le32(out, length);
+    Le32(out, checksum);
+}
+
+// The game's stream: blocks of 64 KiB (token level 6), each LZ4 unless raw, then the end mark.
+Bytes Lz4Stream(const Bytes &data, bool raw = false)
+{
+    const size_t blockSize = 65536;
+    Bytes out;
+    for (size_t at = 0; at < data.size(); at += blockSize) {
+        const size_t n = std::min(blockSize, data.size() - at);
+        Bytes packed;
+        uint8_t method = LZ4_METHOD_RAW;
+#if defined(GELVANE_HAVE_LZ4)
+        if (!raw) {
+            packed.resize(size_t(LZ4_compressBound(int(n))));
+            packed.resize(size_t(LZ4_compress_default(reinterpret_cast<const char *>(&data[at]),
+                                                      reinterpret_cast<char *>(packed.data()),
+                                                      int(n), int(packed.size()))));
+            method = LZ4_METHOD_LZ4;
+        }
+#endif
+        if (method == LZ4_METHOD_RAW)
+            packed.assign(data.begin() + long(at), data.begin() + long(at + n));
+        BlockHeader(out, method | 6, uint32_t(packed.size()), uint32_t(n),
+                    Lz4BlockChecksum(&data[at], n));
+        out.insert(out.end(), packed.begin(), packed.end());
+    }
+    BlockHeader(out, LZ4_METHOD_RAW | 6, 0, 0, 0);
+    return out;
+}
+
+struct Decompressed {
+    int ok;
+    Bytes nbt;
+};
+
+Decompressed Decompress(int compression, const Bytes &in, size_t capacity = LARGE_CHUNK_NBT_SIZE)
+{
+    static ChunkInflater inflater = {};
+    Bytes out(capacity);
+    const uint8_t *nbt = nullptr;
+    size_t size = 0;
+    const int ok = DecompressChunk(&inflater, compression, in.data(), in.size(), out.data(),
+                                   capacity, &nbt, &size);
+    return {ok, ok ? Bytes(nbt, nbt + size) : Bytes{}};
+}
+
+TEST(Xxh32, KnownDigests)
+{
+    const auto hash = [](const char *s, uint32_t seed) {
+        return Xxh32(reinterpret_cast<const uint8_t *>(s), strlen(s), seed);
+    };
+    EXPECT_EQ(hash("", 0), 0x02CC5D05u);
+    EXPECT_EQ(hash("abc", 0), 0x32D153FFu);
+    EXPECT_EQ(hash("Nobody inspects the spammish repetition", 0), 0xE2293B2Fu);
+}
+
+TEST(ChunkDecompress, EveryCompressionOnEveryInflatePath)
+{
+    const Bytes nbt = SampleNbt(300000); // several LZ4 blocks
+    const struct {
+        int compression;
+        Bytes data;
+    } kCases[] = {
+        {CHUNK_COMPRESSION_GZIP, fixture::GzipCompress(nbt)},
+        {CHUNK_COMPRESSION_ZLIB, fixture::ZlibCompress(nbt)},
+        {CHUNK_COMPRESSION_NONE, nbt},
+        {CHUNK_COMPRESSION_LZ4, Lz4Stream(nbt)},
+        {CHUNK_COMPRESSION_LZ4, Lz4Stream(nbt, true)},
+    };
+    for (int zlib : {0, 1}) {
+        inflateWithZlib = zlib;
+        for (const auto &c : kCases) {
+            const Decompressed d = Decompress(c.compression, c.data);
+            EXPECT_TRUE(d.ok) << "compression " << c.compression << ", zlib " << zlib;
+            EXPECT_TRUE(d.nbt == nbt) << "compression " << c.compression << ", zlib " << zlib;
+            // The same data with one byte of room too few fails rather than cut the chunk.
+            EXPECT_FALSE(Decompress(c.compression, c.data, nbt.size() - 1).ok)
+                << "compression " << c.compression;
+        }
+    }
+    inflateWithZlib = 0;
+    for (int compression : {0, 5, 127, 130})
+        EXPECT_FALSE(Decompress(compression, fixture::ZlibCompress(nbt)).ok) << compression;
+}
+
+TEST(ChunkDecompress, DamagedLz4StreamsFail)
+{
+    const Bytes nbt = SampleNbt(2000);
+    const Bytes good = Lz4Stream(nbt, true);
+    ASSERT_TRUE(Decompress(CHUNK_COMPRESSION_LZ4, good).ok);
+    const auto patched = [&](size_t at, uint8_t v) {
+        Bytes b = good;
+        b[at] = v;
+        return b;
+    };
+    const Bytes withoutEnd(good.begin(), good.end() - long(LZ4_BLOCK_HEADER_SIZE));
+    Bytes rawLengthsDiffer;
+    BlockHeader(rawLengthsDiffer, LZ4_METHOD_RAW | 6, 4, 5, 0);
+    Bytes overBlockSize; // level 0 allows 1024 bytes a block
+    BlockHeader(overBlockSize, LZ4_METHOD_RAW, 1025, 1025, Lz4BlockChecksum(nbt.data(), 1025));
+    overBlockSize.insert(overBlockSize.end(), nbt.begin(), nbt.begin() + 1025);
+    BlockHeader(overBlockSize, LZ4_METHOD_RAW, 0, 0, 0);
+    Bytes endWithChecksum;
+    BlockHeader(endWithChecksum, LZ4_METHOD_RAW | 6, 0, 0, 1);
+    Bytes followedByJunk = good;
+    followedByJunk.insert(followedByJunk.end(), {1, 2, 3});
+
+    const struct {
+        const char *what;
+        Bytes data;
+        bool ok;
+    } kCases[] = {
+        {"bytes after the end mark are ignored", followedByJunk, true},
+        {"magic misspelt", patched(0, 'l'), false},
+        {"unknown method", patched(8, 0x30 | 6), false},
+        {"checksum of other bytes", patched(17, uint8_t(good[17] ^ 1)), false},
+        {"a decoded byte changed",
+         patched(LZ4_BLOCK_HEADER_SIZE + 5, uint8_t(~good[LZ4_BLOCK_HEADER_SIZE + 5])), false},
+        {"no end mark", withoutEnd, false},
+        {"cut inside a block", Bytes(good.begin(), good.begin() + 100), false},
+        {"cut inside a header", Bytes(good.begin(), good.begin() + 10), false},
+        {"raw block whose lengths differ", rawLengthsDiffer, false},
+        {"block longer than its token allows", overBlockSize, false},
+        {"end mark with a checksum", endWithChecksum, false},
+        {"empty", Bytes{}, false},
+    };
+    for (const auto &c : kCases)
+        EXPECT_EQ(Decompress(CHUNK_COMPRESSION_LZ4, c.data).ok, c.ok) << c.what;
+#if defined(GELVANE_HAVE_LZ4)
+    Bytes lz4 = Lz4Stream(nbt);
+    lz4[LZ4_BLOCK_HEADER_SIZE + 2] ^= 0x55;
+    EXPECT_FALSE(Decompress(CHUNK_COMPRESSION_LZ4, lz4).ok) << "damaged LZ4 sequence";
+#endif
+}
+
+TEST(ExternalChunk, PathAndWholeFileUpToTheBound)
+{
+    const std::string dir = fixture::TempDir("gelvane-mcc");
+    char path[256];
+    ASSERT_TRUE(ExternalChunkPath(path, sizeof path, dir.c_str(), -1, -33));
+    EXPECT_EQ(std::string(path), dir + "/region/c.-1.-33.mcc");
+    EXPECT_FALSE(ExternalChunkPath(path, dir.size() + 10, dir.c_str(), 0, 0));
+
+    ExternalChunkBuffer buffer = {};
+    EXPECT_EQ(ReadExternalChunk(path, &buffer), -1) << "no such file";
+    const Bytes small = SampleNbt(5000);
+    ASSERT_TRUE(fixture::WriteFile(path, small));
+    ASSERT_EQ(ReadExternalChunk(path, &buffer), int64_t(small.size()));
+    EXPECT_EQ(memcmp(buffer.bytes, small.data(), small.size()), 0);
+
+    const Bytes largest = SampleNbt(EXTERNAL_CHUNK_MAX_SIZE);
+    ASSERT_TRUE(fixture::WriteFile(path, largest));
+    ASSERT_EQ(ReadExternalChunk(path, &buffer), int64_t(largest.size()));
+    EXPECT_EQ(memcmp(buffer.bytes, largest.data(), largest.size()), 0);
+    Bytes tooLarge = largest;
+    tooLarge.push_back(0);
+    ASSERT_TRUE(fixture::WriteFile(path, tooLarge));
+    EXPECT_EQ(ReadExternalChunk(path, &buffer), -1);
+    EXPECT_LE(buffer.capacity, EXTERNAL_CHUNK_MAX_SIZE + 1);
+    FreeExternalChunkBuffer(&buffer);
+    EXPECT_EQ(buffer.bytes, nullptr);
+}
+
+} // namespace
