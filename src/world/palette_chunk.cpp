@@ -343,7 +343,7 @@ void ReadBiomeIds(NbtReader r, const Place &place, PaletteChunk *chunk)
 
 // The places a chunk's walk looks for, at the root or inside Level.
 struct ChunkPlaces {
-    Place level, dataVersion, status, sections, biomes, yPos;
+    Place level, dataVersion, status, sections, biomes, yPos, xPos, zPos;
 };
 
 // Notes the members of the root compound, or of Level, that the walk reads; false when the
@@ -367,6 +367,10 @@ bool NoteChunkMembers(NbtReader r, ChunkPlaces *p, bool inLevel)
             Note(r, &p->biomes, type);
         } else if (!inLevel && Is(member, "yPos")) {
             Note(r, &p->yPos, type);
+        } else if (Is(member, "xPos")) {
+            Note(r, &p->xPos, type);
+        } else if (Is(member, "zPos")) {
+            Note(r, &p->zPos, type);
         } else {
             NbtSkipPayload(r, type);
         }
@@ -382,7 +386,7 @@ int32_t IntAt(NbtReader r, const Place &place)
 
 } // namespace
 
-int ReadPaletteChunk(NbtReader r, PaletteChunk *chunk)
+int ReadPaletteChunk(NbtReader r, PaletteChunk *chunk, const int32_t *at)
 {
     if (r.kind != NBT_SOURCE_MEMORY)
         return PALETTE_CHUNK_UNFIT;
@@ -409,6 +413,10 @@ int ReadPaletteChunk(NbtReader r, PaletteChunk *chunk)
     } else {
         return PALETTE_CHUNK_UNFIT;
     }
+
+    if (at && ((Found(p.xPos, TAG_Int) && IntAt(r, p.xPos) != at[0]) ||
+               (Found(p.zPos, TAG_Int) && IntAt(r, p.zPos) != at[1])))
+        return PALETTE_CHUNK_UNFIT;
 
     View status{nullptr, 0};
     if (Found(p.status, TAG_String)) {

@@ -69,6 +69,8 @@ struct PaletteChunk {
 // Walks the chunk NBT that the memory reader r stands at the start of into chunk, whose
 // block light pointers then point into r's data; returns a PaletteChunkResult. Only for
 // PALETTE_CHUNK_READ is chunk filled whole; for the others its content is unspecified.
-int ReadPaletteChunk(NbtReader r, PaletteChunk *chunk);
+// With at set, a palette chunk whose xPos or zPos is not at[0] or at[1] is unfit: a
+// location entry read while the game moves chunks can lead to another chunk's record.
+int ReadPaletteChunk(NbtReader r, PaletteChunk *chunk, const int32_t *at = nullptr);
 
 #endif

@@ -117,13 +117,13 @@ struct Walked {
     Bytes nbt;
 };
 
-Walked Walk(const Bytes &nbt)
+Walked Walk(const Bytes &nbt, const int32_t *at = nullptr)
 {
     Walked w;
     w.nbt = nbt;
     int32_t cursor = 0;
     w.result = ReadPaletteChunk(NbtMemoryReader(w.nbt.data(), int32_t(w.nbt.size()), &cursor),
-                                w.chunk.get());
+                                w.chunk.get(), at);
     return w;
 }
 
@@ -359,6 +359,23 @@ TEST(PaletteChunkWalk, DamagedChunksFailWhole)
     }
     EXPECT_EQ(Walk(palette_fixture::ChunkNbt(many)).result, PALETTE_CHUNK_UNFIT)
         << "33 sections, more than any world holds";
+}
+
+TEST(PaletteChunkWalk, AChunkNamingAnotherSlotIsUnfitWhereTheSlotIsGiven)
+{
+    for (bool root : {true, false}) {
+        Chunk chunk;
+        chunk.root = root;
+        chunk.dataVersion = root ? 3955 : 2730;
+        chunk.x = -3;
+        chunk.z = 40;
+        const Bytes nbt = palette_fixture::ChunkNbt(chunk);
+        const int32_t here[2] = {-3, 40}, west[2] = {-4, 40}, north[2] = {-3, 39};
+        EXPECT_EQ(Walk(nbt, here).result, PALETTE_CHUNK_READ) << root;
+        EXPECT_EQ(Walk(nbt, west).result, PALETTE_CHUNK_UNFIT) << root;
+        EXPECT_EQ(Walk(nbt, north).result, PALETTE_CHUNK_UNFIT) << root;
+        EXPECT_EQ(Walk(nbt).result, PALETTE_CHUNK_READ) << root;
+    }
 }
 
 TEST(PaletteChunkWalk, ASectionGivenTwiceKeepsTheLaterOne)

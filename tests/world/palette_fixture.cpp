@@ -110,9 +110,10 @@ fixture::Bytes ChunkNbt(const Chunk &chunk)
     if (!chunk.root && chunk.dataVersion && !chunk.dataVersionAfterLevel)
         nbt.Int("DataVersion", chunk.dataVersion);
     if (!chunk.root)
-        nbt.Compound("Level").Int("xPos", 0).Int("zPos", 0);
+        nbt.Compound("Level");
     else if (chunk.dataVersion)
         nbt.Int("DataVersion", chunk.dataVersion);
+    nbt.Int("xPos", chunk.x).Int("zPos", chunk.z);
     if (!chunk.status.empty())
         nbt.String("Status", chunk.status);
     if (chunk.root && chunk.hasYPos)

@@ -31,6 +31,7 @@ struct Section {
 
 struct Chunk {
     bool root = true;                      // the root layout of 1.18 on, else Level
+    int x = 0, z = 0;                      // xPos and zPos
     int dataVersion = 3955;                // 0 leaves DataVersion out
     bool dataVersionAfterLevel = true;     // where a Level layout chunk puts it
     std::string status = "minecraft:full"; // empty leaves Status out
