@@ -7,6 +7,7 @@ set(GELVANE_WORLD_SOURCES
     world/pool_slabs.cpp
     world/chunk_inflate.cpp
     world/chunk_decompress.cpp
+    world/chunk_payload.cpp
     world/lz4_block_stream.cpp
     world/external_chunk.cpp
     world/palette_indices.cpp

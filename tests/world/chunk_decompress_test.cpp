@@ -1,6 +1,7 @@
 // Every region chunk compression (gzip, zlib, none, the game's LZ4 block stream) and the
 // external c.X.Z.mcc chunk file.
 #include "world/chunk_decompress.h"
+#include "world/chunk_payload.h"
 #include "world/external_chunk.h"
 #include "world/lz4_block_stream.h"
 
@@ -202,6 +203,75 @@ TEST(ExternalChunk, PathAndWholeFileUpToTheBound)
     EXPECT_LE(buffer.capacity, EXTERNAL_CHUNK_MAX_SIZE + 1);
     FreeExternalChunkBuffer(&buffer);
     EXPECT_EQ(buffer.bytes, nullptr);
+}
+
+// A chunk's record as its first sector holds it: length, compression byte, data.
+Bytes Record(uint8_t compression, const Bytes &data, int32_t length = -1)
+{
+    if (length < 0)
+        length = int32_t(data.size() + 1);
+    Bytes out;
+    for (int k = 3; k >= 0; k--)
+        out.push_back(uint8_t(uint32_t(length) >> (8 * k)));
+    out.push_back(compression);
+    out.insert(out.end(), data.begin(), data.end());
+    out.resize((out.size() + 4095) / 4096 * 4096, 0); // the sectors' padding
+    return out;
+}
+
+TEST(ChunkPayload, RecordsOfEveryKindInTheRegionFileAndBesideIt)
+{
+    const std::string dir = fixture::TempDir("gelvane-payload");
+    const Bytes nbt = SampleNbt(70000);
+    const Bytes large = SampleNbt(3u << 20); // past the ordinary 2 MiB buffer
+    const Bytes tooLarge = SampleNbt(LARGE_CHUNK_NBT_SIZE + 1);
+    ASSERT_TRUE(fixture::WriteFile(dir + "/region/c.5.-7.mcc", fixture::ZlibCompress(large)));
+    ASSERT_TRUE(fixture::WriteFile(dir + "/region/c.6.-7.mcc", Lz4Stream(nbt)));
+    ASSERT_TRUE(fixture::WriteFile(dir + "/region/c.7.-7.mcc", fixture::ZlibCompress(tooLarge)));
+    const Bytes external = {0, 0, 0, 1}; // the length of the compression byte alone
+    const auto externalRecord = [&](uint8_t compression) {
+        Bytes r = external;
+        r.push_back(compression);
+        return r;
+    };
+    const struct {
+        const char *what;
+        Bytes record;
+        int x;
+        const Bytes *expected; // null: the record fails
+    } kCases[] = {
+        {"zlib", Record(2, fixture::ZlibCompress(nbt)), 0, &nbt},
+        {"gzip", Record(1, fixture::GzipCompress(nbt)), 0, &nbt},
+        {"uncompressed", Record(3, nbt), 0, &nbt},
+        {"LZ4", Record(4, Lz4Stream(nbt)), 0, &nbt},
+        {"zlib past 2 MiB", Record(2, fixture::ZlibCompress(large)), 0, &large},
+        {"uncompressed past 2 MiB", Record(3, large), 0, &large},
+        {"zlib past 16 MiB", Record(2, fixture::ZlibCompress(tooLarge)), 0, nullptr},
+        {"external zlib past 2 MiB", externalRecord(2 | 128), 5, &large},
+        {"external LZ4", externalRecord(4 | 128), 6, &nbt},
+        {"external zlib past 16 MiB", externalRecord(2 | 128), 7, nullptr},
+        {"external file missing", externalRecord(2 | 128), 8, nullptr},
+        {"external file of another compression", externalRecord(1 | 128), 6, nullptr},
+        {"compression 5", Record(5, fixture::ZlibCompress(nbt)), 0, nullptr},
+        {"compression 0", Record(0, nbt), 0, nullptr},
+        {"length 0", Record(2, fixture::ZlibCompress(nbt), 0), 0, nullptr},
+        {"length past the sectors read", Record(3, nbt, 80000), 0, nullptr},
+    };
+    static ChunkInflater inflater = {};
+    ChunkPayloadScratch scratch = {};
+    Bytes buffer(2u << 20);
+    for (const auto &c : kCases) {
+        const uint8_t *got = nullptr;
+        size_t size = 0;
+        const int ok =
+            DecodeChunkPayload(&inflater, &scratch, c.record.data(), int64_t(c.record.size()),
+                               buffer.data(), buffer.size(), dir.c_str(), c.x, -7, &got, &size);
+        ASSERT_EQ(ok, c.expected != nullptr) << c.what;
+        if (ok) {
+            EXPECT_TRUE(Bytes(got, got + size) == *c.expected) << c.what;
+        }
+    }
+    FreeChunkPayloadScratch(&scratch);
 }
 
 } // namespace
