@@ -12,6 +12,7 @@ set(GELVANE_WORLD_SOURCES
     world/external_chunk.cpp
     world/palette_indices.cpp
     world/palette_chunk.cpp
+    world/palette_scratch.cpp
     world/chunk_status.cpp
     world/region.cpp
     world/world_file.cpp
