@@ -121,14 +121,13 @@ int HoldRegionFile(ChunkLoader *loader, const char *dir, int32_t rx, int32_t rz)
     return 1;
 }
 
-// Reads the chunk's record from its region file into regionBuffer and returns the length
-// of its compressed data (after the compression byte), or -1 when it is absent or unfit.
-int32_t ReadChunkRecord(ChunkLoader *loader, const char *dir, int32_t x, int32_t z)
+// Reads the chunk's record from its region file into regionBuffer and returns the count of
+// bytes read, or -1 when it is absent.
+int64_t ReadChunkRecord(ChunkLoader *loader, const char *dir, int32_t x, int32_t z)
 {
     if (!HoldRegionFile(loader, dir, x >> 5, z >> 5))
         return -1;
     RegionFile *region = &loader->region;
-    uint8_t *regionBuffer = loader->regionBuffer;
     const int32_t entryOffset = ((z & 31) * 32 + (x & 31)) * 4;
     if (entryOffset + 4 > region->locationsLength)
         return -1;
@@ -137,15 +136,11 @@ int32_t ReadChunkRecord(ChunkLoader *loader, const char *dir, int32_t x, int32_t
     const size_t count = entry[3];
     if (first == 0)
         return -1;
-    const int64_t got =
-        ReadAt(region, first * REGION_SECTOR_SIZE, regionBuffer, count * REGION_SECTOR_SIZE);
+    const int64_t got = ReadAt(region, first * REGION_SECTOR_SIZE, loader->regionBuffer,
+                               count * REGION_SECTOR_SIZE);
     if (got < 0)
         ReleaseRegionFile(loader);
-    if (got < 5)
-        return -1;
-    const int64_t l = int32_t(uint32_t(regionBuffer[0]) << 24 | uint32_t(regionBuffer[1]) << 16 |
-                              uint32_t(regionBuffer[2]) << 8 | regionBuffer[3]);
-    return l >= 1 && 4 + l <= got && regionBuffer[4] == 2 ? int32_t(l - 1) : -1;
+    return got;
 }
 
 // True when the name of length bytes at text is key; a key of known size compares without
@@ -346,17 +341,19 @@ int ReadRegionChunkWith(ChunkLoader *loader, const char *dir, int32_t x, int32_t
 {
     if (!dir || !GetScratch(loader))
         return 0;
-    const int32_t compressed = ReadChunkRecord(loader, dir, x, z);
-    if (compressed < 0)
+    const int64_t got = ReadChunkRecord(loader, dir, x, z);
+    const uint8_t *nbt = nullptr;
+    size_t size = 0;
+    if (got < 0 || !DecodeChunkPayload(&loader->inflater, &loader->payload, loader->regionBuffer,
+                                       got, loader->inflateBuffer, INFLATE_BUFFER_SIZE, dir, x, z,
+                                       &nbt, &size))
         return 0;
-    size_t produced = 0;
-    if (!InflateChunk(&loader->inflater, loader->regionBuffer + 5, size_t(compressed),
-                      loader->inflateBuffer, INFLATE_BUFFER_SIZE, &produced))
+    // Chunks of numeric ids keep the bound that they have always had.
+    if (size > INFLATE_BUFFER_SIZE)
         return 0;
     int32_t cursor = 0;
     const int32_t at[2] = {x, z};
-    return ParseLevel(NbtMemoryReader(loader->inflateBuffer, int32_t(produced), &cursor),
-                      loader->scratch, at);
+    return ParseLevel(NbtMemoryReader(nbt, int32_t(size), &cursor), loader->scratch, at);
 }
 
 void ReleaseRegionFile(ChunkLoader *loader)

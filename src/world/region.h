@@ -4,6 +4,7 @@
 
 #include "world/chunk_data.h"
 #include "world/chunk_inflate.h"
+#include "world/chunk_payload.h"
 #include "world/nbt.h"
 
 #include <cstdio>
@@ -35,6 +36,7 @@ struct ChunkLoader {
     uint8_t *inflateBuffer; // its inflated NBT, INFLATE_BUFFER_SIZE bytes
     ChunkScratch *scratch;  // the chunk as parsed, before it is stored in a record
     ChunkInflater inflater;
+    ChunkPayloadScratch payload; // for chunks larger than inflateBuffer or in .mcc files
     RegionFile region;
     struct PoolSlab *fillSlab;      // the slab the loader's thread fills with pools, or null
     struct PoolSlab *blockFillSlab; // the slab it fills with record header blocks, or null

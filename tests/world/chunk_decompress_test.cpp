@@ -6,17 +6,16 @@
 #include "world/lz4_block_stream.h"
 
 #include "fixture.h"
+#include "lz4_fixture.h"
 
 #include <gtest/gtest.h>
-
-#if defined(GELVANE_HAVE_LZ4)
-#include <lz4.h>
-#endif
 
 #include <cstring>
 #include <string>
 
 using fixture::Bytes;
+using lz4_fixture::BlockHeader;
+using lz4_fixture::Lz4Stream;
 
 namespace
 {
@@ -26,49 +25,6 @@ Bytes SampleNbt(size_t n)
     Bytes out(n);
     for (size_t i = 0; i < n; i++)
         out[i] = uint8_t((i * 7 + i / 300) % 251);
-    return out;
-}
-
-void Le32(Bytes &out, uint32_t v)
-{
-    for (int k = 0; k < 4; k++)
-        out.push_back(uint8_t(v >> (8 * k)));
-}
-
-void BlockHeader(Bytes &out, uint8_t token, uint32_t packed, uint32_t length, uint32_t checksum)
-{
-    out.insert(out.end(), Lz4BlockMagic, Lz4BlockMagic + 8);
-    out.push_back(token);
-    Le32(out, packed);
-    Le32(out, length);
-    Le32(out, checksum);
-}
-
-// The game's stream: blocks of 64 KiB (token level 6), each LZ4 unless raw, then the end mark.
-Bytes Lz4Stream(const Bytes &data, bool raw = false)
-{
-    const size_t blockSize = 65536;
-    Bytes out;
-    for (size_t at = 0; at < data.size(); at += blockSize) {
-        const size_t n = std::min(blockSize, data.size() - at);
-        Bytes packed;
-        uint8_t method = LZ4_METHOD_RAW;
-#if defined(GELVANE_HAVE_LZ4)
-        if (!raw) {
-            packed.resize(size_t(LZ4_compressBound(int(n))));
-            packed.resize(size_t(LZ4_compress_default(reinterpret_cast<const char *>(&data[at]),
-                                                      reinterpret_cast<char *>(packed.data()),
-                                                      int(n), int(packed.size()))));
-            method = LZ4_METHOD_LZ4;
-        }
-#endif
-        if (method == LZ4_METHOD_RAW)
-            packed.assign(data.begin() + long(at), data.begin() + long(at + n));
-        BlockHeader(out, method | 6, uint32_t(packed.size()), uint32_t(n),
-                    Lz4BlockChecksum(&data[at], n));
-        out.insert(out.end(), packed.begin(), packed.end());
-    }
-    BlockHeader(out, LZ4_METHOD_RAW | 6, 0, 0, 0);
     return out;
 }
 
