@@ -78,9 +78,18 @@ struct TreeReader {
             t.number = Signed(kSizes[type]);
         } else if (type == 7 || type == 11 || type == 12) {
             const int64_t n = Signed(4);
-            const int size = type == 7 ? 1 : type == 11 ? 4 : 8;
-            for (int64_t i = 0; i < n && !bad; i++)
-                t.numbers.push_back(Signed(size));
+            const size_t size = type == 7 ? 1 : type == 11 ? 4 : 8;
+            if (n < 0 || uint64_t(n) * size > data.size() - at) {
+                bad = true;
+                return t;
+            }
+            t.numbers.resize(size_t(n));
+            for (int64_t &v : t.numbers) {
+                uint64_t u = 0;
+                for (size_t k = 0; k < size; k++)
+                    u = u << 8 | data[at++];
+                v = int64_t(u << (64 - 8 * size)) >> (64 - 8 * size);
+            }
         } else if (type == 8) {
             t.text = String();
         } else if (type == 9) {
@@ -128,17 +137,19 @@ std::string StateName(const Tag &entry)
     return name;
 }
 
-// Index i of bits width from the longs, bit by bit.
+// Index i of bits width from the longs: the bits from its offset on, with those of the next
+// long where it runs on into it.
 int IndexAt(const std::vector<int64_t> &longs, int bits, bool spanning, int i)
 {
-    int value = 0;
-    for (int b = 0; b < bits; b++) {
-        const int64_t pos = spanning ? int64_t(i) * bits + b
-                                     : int64_t(i / (64 / bits)) * 64 + (i % (64 / bits)) * bits + b;
-        if (uint64_t(longs.at(size_t(pos / 64))) >> (pos % 64) & 1)
-            value |= 1 << b;
-    }
-    return value;
+    const int perLong = 64 / bits;
+    const int64_t pos =
+        spanning ? int64_t(i) * bits : int64_t(i / perLong) * 64 + (i % perLong) * bits;
+    const size_t word = size_t(pos / 64);
+    const int shift = int(pos % 64);
+    uint64_t v = uint64_t(longs.at(word)) >> shift;
+    if (shift + bits > 64)
+        v |= uint64_t(longs.at(word + 1)) << (64 - shift);
+    return int(v & ((uint64_t(1) << bits) - 1));
 }
 
 int Width(size_t n, int minimum)
@@ -193,16 +204,17 @@ void CheckChunk(const Tag &root, const PaletteChunk &walked)
         if (!palette) {
             EXPECT_EQ(got->stateCount, 0);
         } else {
+            // The walk keeps the palette's order, so its indices must equal the file's.
             const size_t n = palette->list.size();
             ASSERT_EQ(got->stateCount, int32_t(n));
+            for (size_t e = 0; e < n; e++)
+                ASSERT_EQ(Name(walked, got->stateFirst + int32_t(e)), StateName(palette->list[e]));
             const int bits = Width(n, 4);
             for (int i = 0; i < 4096; i++) {
                 const int index =
                     n == 1 && (!level || !data) ? 0 : IndexAt(data->numbers, bits, spanning, i);
                 ASSERT_LT(size_t(index), n);
-                ASSERT_EQ(Name(walked, got->stateFirst + got->states[i]),
-                          StateName(palette->list[size_t(index)]))
-                    << "block " << i;
+                ASSERT_EQ(got->states[i], index) << "block " << i;
             }
         }
         if (biomes) {
