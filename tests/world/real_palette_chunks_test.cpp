@@ -114,11 +114,11 @@ struct TreeReader {
 
 bool Inflate(const uint8_t *in, size_t n, Bytes *out)
 {
-    out->assign(16u << 20, 0);
-    uLongf length = uLongf(out->size());
-    if (uncompress(out->data(), &length, in, uLong(n)) != Z_OK)
+    static Bytes room(16u << 20);
+    uLongf length = uLongf(room.size());
+    if (uncompress(room.data(), &length, in, uLong(n)) != Z_OK)
         return false;
-    out->resize(length);
+    out->assign(room.begin(), room.begin() + long(length));
     return true;
 }
 
