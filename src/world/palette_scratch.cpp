@@ -22,17 +22,17 @@ const char *NameText(const PaletteChunk *chunk, int32_t index, int32_t *length)
     return chunk->text + chunk->names[index].offset;
 }
 
-uint8_t BlockIdOf(const PaletteChunk *chunk, int32_t index, PaletteIdLookup blockId)
+uint8_t BlockIdOf(const PaletteChunk *chunk, int32_t index, PaletteBlockLookup blockId)
 {
     int32_t length;
     const char *name = NameText(chunk, index, &length);
     if (IsAirName(name, length))
         return 0;
-    const int id = blockId(name, length);
+    const int id = blockId(name, length, chunk->dataVersion);
     return id > 0 && id < 256 ? uint8_t(id) : 0;
 }
 
-uint8_t BiomeIdOf(const PaletteChunk *chunk, int32_t index, PaletteIdLookup biomeId)
+uint8_t BiomeIdOf(const PaletteChunk *chunk, int32_t index, PaletteBiomeLookup biomeId)
 {
     int32_t length;
     const char *name = NameText(chunk, index, &length);
@@ -55,7 +55,7 @@ int TopOf(const ChunkScratch *scratch, int column)
 }
 
 // The biome of the column at height y from the chunk's numeric or named biomes.
-uint8_t BiomeAt(const PaletteChunk *chunk, int column, int y, PaletteIdLookup biomeId)
+uint8_t BiomeAt(const PaletteChunk *chunk, int column, int y, PaletteBiomeLookup biomeId)
 {
     const int cell = (column >> 4 >> 2) * 4 + ((column & 15) >> 2); // z / 4 * 4 + x / 4
     if (chunk->biomeIdCount == 256)
@@ -73,7 +73,7 @@ uint8_t BiomeAt(const PaletteChunk *chunk, int column, int y, PaletteIdLookup bi
 } // namespace
 
 void PaletteChunkToScratch(const PaletteChunk *chunk, ChunkScratch *scratch,
-                           PaletteIdLookup blockId, PaletteIdLookup biomeId)
+                           PaletteBlockLookup blockId, PaletteBiomeLookup biomeId)
 {
     memset(scratch->blocks, 0, sizeof scratch->blocks);
     memset(scratch->blockLight, 0, sizeof scratch->blockLight);

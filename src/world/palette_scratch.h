@@ -7,15 +7,17 @@
 #include "world/chunk_data.h"
 #include "world/palette_chunk.h"
 
-// The numeric id of a named block state or biome, or -1 when there is none.
-typedef int (*PaletteIdLookup)(const char *name, int32_t length);
+// The numeric id of a named block state in a chunk of a DataVersion, or -1 for none.
+typedef int (*PaletteBlockLookup)(const char *state, int32_t length, int32_t dataVersion);
+// The numeric id of a named biome, or -1 for none.
+typedef int (*PaletteBiomeLookup)(const char *name, int32_t length);
 
 // Fills scratch from chunk: each palette entry is looked up once with blockId (an entry
-// without an id, and cave and void air, read as air); sections outside y 0 to 255 are
+// without an id below 256, and cave and void air, read as air); sections outside y 0 to 255 are
 // left out. A column's biome is the one at its highest block that is not air (at y 0 for
 // a column of air); names that biomeId does not know, and sections without biomes, give
 // biome 1 (plains), as the game reads them. The light arrays point into chunk's data.
 void PaletteChunkToScratch(const PaletteChunk *chunk, ChunkScratch *scratch,
-                           PaletteIdLookup blockId, PaletteIdLookup biomeId);
+                           PaletteBlockLookup blockId, PaletteBiomeLookup biomeId);
 
 #endif

@@ -1,6 +1,8 @@
 #include "world/region.h"
 
 #include "world/chunk_cache.h"
+#include "world/palette_ids.h"
+#include "world/palette_scratch.h"
 #include "world/world_file.h"
 
 #include <cstdio>
@@ -318,6 +320,22 @@ int ParseLevel(NbtReader r, ChunkScratch *chunk, const int32_t *at)
     return seen[MEMBER_BIOMES] && seen[MEMBER_SECTIONS];
 }
 
+// Reads a chunk of named blocks, 1.13 and later, into the loader's scratch; 0 when it is
+// unfit, unfinished or of numeric ids.
+int ReadPaletteChunkWith(ChunkLoader *loader, const uint8_t *nbt, size_t size, const int32_t *at)
+{
+    if (!loader->palette)
+        loader->palette = static_cast<PaletteChunk *>(malloc(sizeof(PaletteChunk)));
+    if (!loader->palette)
+        return 0;
+    int32_t cursor = 0;
+    if (ReadPaletteChunk(NbtMemoryReader(nbt, int32_t(size), &cursor), loader->palette, at) !=
+        PALETTE_CHUNK_READ)
+        return 0;
+    PaletteChunkToScratch(loader->palette, loader->scratch, PaletteBlockId, PaletteBiomeId);
+    return 1;
+}
+
 } // namespace
 
 ChunkData *LoadChunk(const char *dir, int32_t x, int32_t z)
@@ -348,12 +366,14 @@ int ReadRegionChunkWith(ChunkLoader *loader, const char *dir, int32_t x, int32_t
                                        got, loader->inflateBuffer, INFLATE_BUFFER_SIZE, dir, x, z,
                                        &nbt, &size))
         return 0;
-    // Chunks of numeric ids keep the bound that they have always had.
-    if (size > INFLATE_BUFFER_SIZE)
-        return 0;
+    // Chunks of numeric ids are read as they always were, within the bound they always had;
+    // the chunks that walk fails are tried as chunks of named blocks.
     int32_t cursor = 0;
     const int32_t at[2] = {x, z};
-    return ParseLevel(NbtMemoryReader(nbt, int32_t(size), &cursor), loader->scratch, at);
+    if (size <= INFLATE_BUFFER_SIZE &&
+        ParseLevel(NbtMemoryReader(nbt, int32_t(size), &cursor), loader->scratch, at))
+        return 1;
+    return ReadPaletteChunkWith(loader, nbt, size, at);
 }
 
 void ReleaseRegionFile(ChunkLoader *loader)

@@ -6,6 +6,7 @@
 #include "world/chunk_inflate.h"
 #include "world/chunk_payload.h"
 #include "world/nbt.h"
+#include "world/palette_chunk.h"
 
 #include <cstdio>
 
@@ -37,6 +38,7 @@ struct ChunkLoader {
     ChunkScratch *scratch;  // the chunk as parsed, before it is stored in a record
     ChunkInflater inflater;
     ChunkPayloadScratch payload; // for chunks larger than inflateBuffer or in .mcc files
+    PaletteChunk *palette;       // the last chunk of named blocks walked, or null until one
     RegionFile region;
     struct PoolSlab *fillSlab;      // the slab the loader's thread fills with pools, or null
     struct PoolSlab *blockFillSlab; // the slab it fills with record header blocks, or null

@@ -13,6 +13,7 @@ set(GELVANE_WORLD_SOURCES
     world/palette_indices.cpp
     world/palette_chunk.cpp
     world/palette_scratch.cpp
+    world/palette_ids.cpp
     world/chunk_status.cpp
     world/region.cpp
     world/world_file.cpp

@@ -16,7 +16,7 @@ using palette_fixture::Section;
 namespace
 {
 
-int TestBlockId(const char *name, int32_t length)
+int TestBlockId(const char *name, int32_t length, int32_t)
 {
     const std::string n(name, size_t(length));
     return n == "minecraft:stone"                      ? 1

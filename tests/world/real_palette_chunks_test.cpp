@@ -1,7 +1,10 @@
-// Walks every chunk of the region files that the game wrote in 1.13.2 to 1.21.1 and
-// checks the walk against a decode of its own, written here from the format: a tree of
-// the whole NBT, then each index taken bit by bit.
+// Walks and loads every chunk of the region files that the game wrote in 1.13.2 to 1.21.1
+// and checks both against a decode of its own, written here from the format: a tree of
+// the whole NBT, then each index taken from its bit offset.
+#include "world/chunk_cache.h"
 #include "world/palette_chunk.h"
+#include "world/palette_ids.h"
+#include "world/region.h"
 
 #include <gtest/gtest.h>
 
@@ -245,25 +248,80 @@ void CheckChunk(const Tag &root, const PaletteChunk &walked)
 struct RealRegion {
     const char *version;
     const char *file;
+    int rx, rz;
     int chunks, finished; // chunks in the file, and of them finished ones
 };
 
 const RealRegion kRegions[] = {
-    {"1.13.2", "r.-1.-1.mca", 189, 75}, {"1.14.4", "r.0.-1.mca", 299, 299},
-    {"1.16", "r.0.-1.mca", 253, 253},   {"1.17.1", "r.0.0.mca", 144, 144},
-    {"1.18.2", "r.0.0.mca", 280, 27},   {"1.19.4", "r.0.0.mca", 529, 144},
-    {"1.20.6", "r.0.0.mca", 225, 16},   {"1.21.1", "r.0.0.mca", 225, 16},
+    {"1.13.2", "r.-1.-1.mca", -1, -1, 189, 75}, {"1.14.4", "r.0.-1.mca", 0, -1, 299, 299},
+    {"1.16", "r.0.-1.mca", 0, -1, 253, 253},    {"1.17.1", "r.0.0.mca", 0, 0, 144, 144},
+    {"1.18.2", "r.0.0.mca", 0, 0, 280, 27},     {"1.19.4", "r.0.0.mca", 0, 0, 529, 144},
+    {"1.20.6", "r.0.0.mca", 0, 0, 225, 16},     {"1.21.1", "r.0.0.mca", 0, 0, 225, 16},
 };
 
-TEST(RealPaletteChunks, EveryChunkWalksAsItsOwnDecodeReadsIt)
+// The id that the loaded chunk must hold for the decoded state: air for the airs and for
+// blocks without an id below 256.
+int ExpectedId(const std::string &state, int dataVersion)
+{
+    if (state == "minecraft:air" || state == "minecraft:cave_air" || state == "minecraft:void_air")
+        return 0;
+    const int id = PaletteBlockId(state.data(), int32_t(state.size()), dataVersion);
+    return id > 0 && id < 256 ? id : 0;
+}
+
+// Checks the loaded chunk's highest block of every column against the tree: the state of
+// the file's highest section of y 0 to 255 whose block there is not air.
+void CheckLoaded(const Tag &root, const ChunkData *loaded)
+{
+    const Tag *level = root.get("Level");
+    const int dataVersion = int(root.get("DataVersion")->number);
+    const bool spanning = level && dataVersion < 2527;
+    const Tag *sections = (level ? *level : root).get(level ? "Sections" : "sections");
+    // Per section of y 0 to 255: the expected id of each palette entry and the indices.
+    std::vector<std::vector<int>> ids(16);
+    std::vector<std::vector<int>> indices(16);
+    for (const Tag &s : sections ? sections->list : std::vector<Tag>{}) {
+        const int y = int(int8_t(s.get("Y")->number));
+        const Tag *container = level ? &s : s.get("block_states");
+        const Tag *palette = container ? container->get(level ? "Palette" : "palette") : nullptr;
+        const Tag *data = container ? container->get(level ? "BlockStates" : "data") : nullptr;
+        if (y < 0 || y > 15 || !palette)
+            continue;
+        const size_t n = palette->list.size();
+        ids[size_t(y)].clear();
+        for (const Tag &entry : palette->list)
+            ids[size_t(y)].push_back(ExpectedId(StateName(entry), dataVersion));
+        indices[size_t(y)].assign(4096, 0);
+        if (!(n == 1 && (!level || !data)))
+            for (int i = 0; i < 4096; i++)
+                indices[size_t(y)][size_t(i)] = IndexAt(data->numbers, Width(n, 4), spanning, i);
+    }
+    const auto idAt = [&](int y, int column) {
+        const size_t s = size_t(y >> 4);
+        return ids[s].empty() ? 0 : ids[s][size_t(indices[s][size_t((y & 15) * 256 + column)])];
+    };
+    for (int column = 0; column < 256; column++) {
+        int expectedTop = 0, expectedId = 0;
+        for (int y = 255; y >= 0 && !expectedId; y--)
+            if ((expectedId = idAt(y, column)))
+                expectedTop = y;
+        int top = 255;
+        while (top > 0 && ChunkBlock(loaded, top * 256 + column) == 0)
+            top--;
+        ASSERT_EQ(top, expectedTop) << "column " << column;
+        ASSERT_EQ(ChunkBlock(loaded, top * 256 + column), expectedId) << "column " << column;
+    }
+}
+
+TEST(RealPaletteChunks, EveryChunkWalksAndLoadsAsItsOwnDecodeReadsIt)
 {
     const std::set<std::string> finishedStatus = {"full", "minecraft:full", "fullchunk",
                                                   "postprocessed"};
     auto walked = std::make_unique<PaletteChunk>();
     for (const RealRegion &region : kRegions) {
         SCOPED_TRACE(region.version);
-        const std::string path =
-            std::string(GELVANE_REAL_REGIONS_DIR) + "/" + region.version + "/region/" + region.file;
+        const std::string dir = std::string(GELVANE_REAL_REGIONS_DIR) + "/" + region.version;
+        const std::string path = dir + "/region/" + region.file;
         FILE *file = fopen(path.c_str(), "rb");
         if (!file)
             GTEST_SKIP() << "the real region files were not fetched: " << path;
@@ -305,11 +363,18 @@ TEST(RealPaletteChunks, EveryChunkWalksAsItsOwnDecodeReadsIt)
             const int result = ReadPaletteChunk(
                 NbtMemoryReader(nbt.data(), int32_t(nbt.size()), &cursor), walked.get());
             ASSERT_EQ(result, isFinished ? PALETTE_CHUNK_READ : PALETTE_CHUNK_UNFINISHED);
-            if (isFinished)
+            const int32_t x = region.rx * 32 + entry % 32, z = region.rz * 32 + entry / 32;
+            ChunkData *loaded = LoadChunk(dir.c_str(), x, z);
+            ASSERT_EQ(loaded != nullptr, isFinished);
+            if (isFinished) {
                 CheckChunk(root, *walked);
+                CheckLoaded(root, loaded);
+                DiscardChunk(loaded);
+            }
             if (testing::Test::HasFatalFailure())
                 return;
         }
+        ReleaseRegionFile(&callerLoader);
         EXPECT_EQ(chunks, region.chunks);
         EXPECT_EQ(finished, region.finished);
     }
