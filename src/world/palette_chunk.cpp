@@ -3,7 +3,9 @@
 #include "world/chunk_status.h"
 #include "world/palette_indices.h"
 
+#include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 namespace
 {
@@ -181,18 +183,36 @@ bool ReadIndices(NbtReader r, const Place &place, int bits, bool spanning, int32
                  int32_t count, T *out)
 {
     uint16_t wide[kSectionBlocks];
+    uint16_t *indices = std::is_same_v<T, uint16_t> ? reinterpret_cast<uint16_t *>(out) : wide;
     NbtSeek(r, place.at);
     const int32_t longs = NbtReadInt(r);
     if (longs < 0 || longs > kSectionBlocks)
         return false;
     const uint8_t *bytes = NbtReadSpan(r, longs * 8);
-    if (!bytes || !UnpackIndices(bytes, longs, bits, spanning, count, wide))
+    if (!bytes || longs != PackedLongCount(count, bits, spanning))
         return false;
-    for (int32_t i = 0; i < count; i++) {
-        if (wide[i] >= paletteSize)
-            return false;
-        out[i] = T(wide[i]);
+    // Most sections of the Level layout hold one state and indices that are all 0, which
+    // needs no unpacking: any other bit would be an index past the palette.
+    if (paletteSize == 1) {
+        uint64_t any = 0;
+        for (int32_t i = 0; i < longs; i++) {
+            uint64_t word;
+            memcpy(&word, bytes + int64_t(i) * 8, 8);
+            any |= word;
+        }
+        memset(out, 0, size_t(count) * sizeof(T));
+        return any == 0;
     }
+    if (!UnpackIndices(bytes, longs, bits, spanning, count, indices))
+        return false;
+    uint16_t highest = 0;
+    for (int32_t i = 0; i < count; i++)
+        highest = std::max(highest, indices[i]);
+    if (highest >= paletteSize)
+        return false;
+    if constexpr (!std::is_same_v<T, uint16_t>)
+        for (int32_t i = 0; i < count; i++)
+            out[i] = T(wide[i]);
     return true;
 }
 

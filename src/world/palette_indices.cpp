@@ -1,5 +1,7 @@
 #include "world/palette_indices.h"
 
+#include <cstring>
+
 namespace
 {
 
@@ -14,11 +16,46 @@ int CeilLog2(int32_t n)
 
 uint64_t LongAt(const uint8_t *longs, int32_t i)
 {
+    uint64_t v;
+    memcpy(&v, longs + int64_t(i) * 8, 8);
+#if defined(__GNUC__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    return __builtin_bswap64(v);
+#else
     const uint8_t *b = longs + int64_t(i) * 8;
-    uint64_t v = 0;
+    v = 0;
     for (int k = 0; k < 8; k++)
         v = v << 8 | b[k];
     return v;
+#endif
+}
+
+// The indices of a width known when compiling, so that the shifts and the count per long
+// are constants: a section's 4096 indices cost about as much to unpack as to inflate.
+template <int Bits> void UnpackNonSpanning(const uint8_t *longs, int32_t count, uint16_t *out)
+{
+    constexpr int perLong = 64 / Bits;
+    constexpr uint64_t mask = (uint64_t(1) << Bits) - 1;
+    const int32_t whole = count / perLong;
+    for (int32_t l = 0; l < whole; l++) {
+        uint64_t v = LongAt(longs, l);
+        for (int k = 0; k < perLong; k++, v >>= Bits)
+            out[l * perLong + k] = uint16_t(v & mask);
+    }
+    uint64_t v = whole * perLong < count ? LongAt(longs, whole) : 0;
+    for (int32_t i = whole * perLong; i < count; i++, v >>= Bits)
+        out[i] = uint16_t(v & mask);
+}
+
+void UnpackNonSpanningAny(const uint8_t *longs, int32_t count, int bits, uint16_t *out)
+{
+    const uint64_t mask = (uint64_t(1) << bits) - 1;
+    const int perLong = 64 / bits;
+    int32_t i = 0;
+    for (int32_t l = 0; i < count; l++) {
+        uint64_t v = LongAt(longs, l);
+        for (int k = 0; k < perLong && i < count; k++, i++, v >>= bits)
+            out[i] = uint16_t(v & mask);
+    }
 }
 
 } // namespace
@@ -51,17 +88,30 @@ int UnpackIndices(const uint8_t *longs, int32_t longCount, int bits, bool spanni
 {
     if (bits < 1 || bits > 16 || count < 0 || longCount != PackedLongCount(count, bits, spanning))
         return 0;
-    const uint64_t mask = (uint64_t(1) << bits) - 1;
-    if (!spanning) {
-        const int perLong = 64 / bits;
-        int32_t i = 0;
-        for (int32_t l = 0; l < longCount; l++) {
-            uint64_t v = LongAt(longs, l);
-            for (int k = 0; k < perLong && i < count; k++, i++, v >>= bits)
-                out[i] = uint16_t(v & mask);
+    // A width that divides 64 packs the same either way.
+    if (!spanning || 64 % bits == 0) {
+        switch (bits) {
+        case 4:
+            UnpackNonSpanning<4>(longs, count, out);
+            break;
+        case 5:
+            UnpackNonSpanning<5>(longs, count, out);
+            break;
+        case 6:
+            UnpackNonSpanning<6>(longs, count, out);
+            break;
+        case 7:
+            UnpackNonSpanning<7>(longs, count, out);
+            break;
+        case 8:
+            UnpackNonSpanning<8>(longs, count, out);
+            break;
+        default:
+            UnpackNonSpanningAny(longs, count, bits, out);
         }
         return 1;
     }
+    const uint64_t mask = (uint64_t(1) << bits) - 1;
     // A window of the bits not yet used, refilled a long at a time.
     uint64_t window = 0;
     int held = 0;

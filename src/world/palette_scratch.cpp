@@ -92,8 +92,12 @@ void PaletteChunkToScratch(const PaletteChunk *chunk, ChunkScratch *scratch,
         if (!any)
             continue; // a section of air is not stored
         uint8_t *blocks = scratch->composed + s.y * SECTION_BLOCKS;
-        for (int b = 0; b < SECTION_BLOCKS; b++)
-            blocks[b] = ids[s.states[b]];
+        if (s.stateCount == 1) {
+            memset(blocks, ids[0], SECTION_BLOCKS);
+        } else {
+            for (int b = 0; b < SECTION_BLOCKS; b++)
+                blocks[b] = ids[s.states[b]];
+        }
         scratch->blocks[s.y] = SectionArray{blocks, SECTION_BLOCKS};
     }
     for (int column = 0; column < CHUNK_COLUMN_COUNT; column++)
