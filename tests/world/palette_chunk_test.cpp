@@ -320,6 +320,12 @@ TEST(PaletteChunkWalk, DamagedChunksFailWhole)
         {"data one long over", true, [](Section &s) { s.extraLongs = 1; }},
         {"Level data one long short", false, [](Section &s) { s.extraLongs = -1; }},
         {"an index past the palette", true, [](Section &s) { s.indices[77] = 20; }},
+        {"Level one-state section with an index of 1", false,
+         [](Section &s) {
+             s.palette.resize(1);
+             s.indices.assign(4096, 0);
+             s.indices[4095] = 1;
+         }},
         {"palette of 2 without data", true, [](Section &s) { s.indices.clear(); }},
         {"indices wider than the palette's", true, [](Section &s) { s.bits = 6; }},
         {"biome index past its palette", true,
