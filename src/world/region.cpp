@@ -336,6 +336,18 @@ int ReadPaletteChunkWith(ChunkLoader *loader, const uint8_t *nbt, size_t size, c
     return 1;
 }
 
+// Walks a chunk's NBT into the loader's scratch. Chunks of numeric ids are read as they
+// always were, within the bound they always had; the chunks that walk fails are tried as
+// chunks of named blocks.
+int ParseNbt(ChunkLoader *loader, const uint8_t *nbt, size_t size, const int32_t *at)
+{
+    int32_t cursor = 0;
+    if (size <= INFLATE_BUFFER_SIZE &&
+        ParseLevel(NbtMemoryReader(nbt, int32_t(size), &cursor), loader->scratch, at))
+        return 1;
+    return ReadPaletteChunkWith(loader, nbt, size, at);
+}
+
 } // namespace
 
 ChunkData *LoadChunk(const char *dir, int32_t x, int32_t z)
@@ -366,14 +378,8 @@ int ReadRegionChunkWith(ChunkLoader *loader, const char *dir, int32_t x, int32_t
                                        got, loader->inflateBuffer, INFLATE_BUFFER_SIZE, dir, x, z,
                                        &nbt, &size))
         return 0;
-    // Chunks of numeric ids are read as they always were, within the bound they always had;
-    // the chunks that walk fails are tried as chunks of named blocks.
-    int32_t cursor = 0;
     const int32_t at[2] = {x, z};
-    if (size <= INFLATE_BUFFER_SIZE &&
-        ParseLevel(NbtMemoryReader(nbt, int32_t(size), &cursor), loader->scratch, at))
-        return 1;
-    return ReadPaletteChunkWith(loader, nbt, size, at);
+    return ParseNbt(loader, nbt, size, at);
 }
 
 void ReleaseRegionFile(ChunkLoader *loader)
@@ -385,11 +391,11 @@ void ReleaseRegionFile(ChunkLoader *loader)
 
 int ParseChunk(NbtReader r, ChunkData *chunk)
 {
-    return GetScratch(&callerLoader) && ParseChunkInto(r, callerLoader.scratch) &&
+    if (r.kind != NBT_SOURCE_MEMORY || !GetScratch(&callerLoader))
+        return 0;
+    const int32_t start = *r.cursor;
+    if (start < 0 || start > r.size)
+        return 0;
+    return ParseNbt(&callerLoader, r.data + start, size_t(r.size - start), nullptr) &&
            StoreChunk(callerLoader.scratch, chunk, &callerLoader.fillSlab);
-}
-
-int ParseChunkInto(NbtReader r, ChunkScratch *chunk)
-{
-    return ParseLevel(r, chunk, nullptr);
 }

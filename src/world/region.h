@@ -66,8 +66,4 @@ void ReleaseRegionFile(ChunkLoader *loader);
 // Walks a chunk's NBT, read from memory, from the start of its root tag into chunk; 1 or 0.
 int ParseChunk(NbtReader r, ChunkData *chunk);
 
-// Walks a chunk's NBT from the start of its root tag into scratch, whose arrays then point
-// into the data that r reads from memory; 1 or 0.
-int ParseChunkInto(NbtReader r, ChunkScratch *scratch);
-
 #endif
