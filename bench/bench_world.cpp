@@ -6,15 +6,40 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <random>
+
+namespace
+{
+
+// A fresh folder of the system's temporary directory that outlives the process, unlike
+// those of fixture::TempDir, so that view_memory can hand its world to later runs.
+std::string KeptTempDir(const std::string &prefix)
+{
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    std::random_device rd;
+    for (int attempt = 0; attempt < 100; attempt++) {
+        const std::filesystem::path p = base / (prefix + "-" + std::to_string(rd()));
+        std::error_code ec;
+        if (std::filesystem::create_directory(p, ec))
+            return p.string();
+    }
+    return "";
+}
+
+} // namespace
 
 std::string MakeBenchWorld()
 {
-    std::string dir = fixture::TempDir("gelvane-bench-world");
+    std::string dir = KeptTempDir("gelvane-bench-world");
+    if (dir.empty())
+        return "";
     sample::SampleOptions options;
     options.size = BENCH_WORLD_SIZE;
     sample::SampleReport report;
-    if (!sample::WriteSampleWorld(dir, options, &report))
+    if (!sample::WriteSampleWorld(dir, options, &report)) {
+        RemoveBenchWorld(dir);
         return "";
+    }
     std::vector<char> buffer(1 << 20);
     for (const auto &entry : std::filesystem::recursive_directory_iterator(dir)) {
         if (!entry.is_regular_file())

@@ -4,12 +4,14 @@
 // chunks with zlib and with libdeflate, and a plain copy of the frame), and how the
 // cost grows with the size and the zoom of the view.
 #include "bench_world.h"
+#include "library_state.h"
 
 #include "gelvane.h"
 #include "render/chunk_prefetch.h"
 #include "render/chunk_renderer.h"
 #include "render/palette.h"
 #include "world/chunk_cache.h"
+#include "world/chunk_load.h"
 #include "world/region.h"
 
 #include <benchmark/benchmark.h>
@@ -43,7 +45,7 @@ int CountRead(float)
 // The loading threads of the next DrawMap: n, or the library's default for 0.
 void UseThreads(int n)
 {
-    loaderThreadsOverride = n;
+    Library.knobs.loaderThreads = n;
 }
 
 int AllCores()
@@ -69,11 +71,11 @@ void DrawView(Pixels &p, double zoom)
 // Bytes of the cached records: each header and its pool of sections.
 double CachedBytesPerChunk()
 {
-    if (!buckets)
+    if (!Library.cache.buckets)
         return 0;
     double bytes = 0, count = 0;
     for (int b = 0; b < CHUNK_HASH_SIDE * CHUNK_HASH_SIDE; b++)
-        for (ChunkNode *n = buckets[b]; n; n = n->next) {
+        for (ChunkNode *n = Library.cache.buckets[b]; n; n = n->next) {
             bytes += double(sizeof(ChunkData) + n->chunk->poolSize);
             count++;
         }
@@ -158,8 +160,10 @@ void BM_LoadChunk(benchmark::State &state)
     std::vector<std::pair<int, int>> chunks = ViewChunks(1.0);
     CloseAll();
     size_t i = 0, failed = 0;
+    ChunkReadResult result;
     for (auto _ : state) {
-        ChunkData *c = LoadChunk(gWorld.c_str(), chunks[i].first, chunks[i].second);
+        ChunkData *c = LoadChunk(&Library.callerLoader, gWorld.c_str(), chunks[i].first,
+                                 chunks[i].second, &result);
         if (c)
             DiscardChunk(c);
         else
@@ -178,7 +182,9 @@ void BM_RenderChunk(benchmark::State &state)
     std::vector<std::pair<int, int>> view = ViewChunks(1.0);
     std::vector<ChunkData *> chunks;
     for (size_t i = 0; i < view.size() && chunks.size() < 1024; i++) {
-        ChunkData *c = LoadChunk(gWorld.c_str(), view[i].first, view[i].second);
+        ChunkReadResult result;
+        ChunkData *c = LoadChunk(&Library.callerLoader, gWorld.c_str(), view[i].first,
+                                 view[i].second, &result);
         if (!c) {
             state.SkipWithError("a chunk of the view failed to load");
             break;

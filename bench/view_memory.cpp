@@ -3,6 +3,7 @@
 // process per view, since the peak only grows. With no world folder given it writes the
 // benchmark world, prints its folder and keeps it for the runs that follow.
 #include "bench_world.h"
+#include "library_state.h"
 
 #include "gelvane.h"
 #include "world/chunk_cache.h"
@@ -52,8 +53,8 @@ int main(int argc, char **argv)
     const auto t2 = Clock::now();
 
     double records = 0, bytes = 0;
-    for (int b = 0; b < CHUNK_HASH_SIDE * CHUNK_HASH_SIDE && buckets; b++)
-        for (ChunkNode *n = buckets[b]; n; n = n->next) {
+    for (int b = 0; b < CHUNK_HASH_SIDE * CHUNK_HASH_SIDE && Library.cache.buckets; b++)
+        for (ChunkNode *n = Library.cache.buckets[b]; n; n = n->next) {
             records++;
             bytes += double(sizeof(ChunkData) + n->chunk->poolSize);
         }

@@ -2,6 +2,7 @@
 // a gzip header as it stands), and the full NBT walk over the same gzip stream.
 #include "fuzz_files.h"
 #include "gelvane.h"
+#include "library_state.h"
 #include "nbt_walk.h"
 #include "world/level_info.h"
 #include "world/nbt.h"
@@ -26,8 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     GetPlayer(world.c_str(), &x, &y, &z);
     long long seed = 1;
     GetRandomSeed(world.c_str(), &seed);
-    if (WorldSeed != seed) {
-        fprintf(stderr, "GetRandomSeed returned %lld but kept %lld\n", seed, (long long)WorldSeed);
+    if (Library.worldSeed != seed) {
+        fprintf(stderr, "GetRandomSeed returned %lld but kept %lld\n", seed,
+                (long long)Library.worldSeed);
         abort();
     }
 

@@ -46,11 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     CheckCursor(cursor, n, "full walk");
 
     cursor = 0;
-    NbtSkipCompound(r);
+    NbtSkipPayload(r, TAG_Compound);
     CheckCursor(cursor, n, "compound skip");
 
     cursor = 0;
-    NbtSkipList(r);
+    NbtSkipPayload(r, TAG_List);
     CheckCursor(cursor, n, "list skip");
 
     cursor = n > 0 ? 1 : 0;

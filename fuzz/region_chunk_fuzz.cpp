@@ -2,8 +2,10 @@
 // r.0.0.mca, and the chunks read are slot 0 and the first slots whose location entries
 // the input fills.
 #include "fuzz_files.h"
+#include "library_state.h"
 #include "record_guard.h"
 #include "world/chunk_cache.h"
+#include "world/chunk_load.h"
 #include "world/region.h"
 
 #include <cstdlib>
@@ -23,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static ChunkData *chunk = static_cast<ChunkData *>(calloc(1, sizeof(ChunkData)));
     if (!made || !chunk)
         abort();
-    ReleaseRegionFile(&callerLoader); // each input is a file of its own, read afresh
+    ReleaseRegionFile(&Library.callerLoader); // each input is a file of its own, read afresh
     FuzzWriteFile(dir + "/region/r.0.0.mca", data, size);
 
     int slots[SLOTS_READ] = {0, -1, -1, -1};
@@ -35,11 +37,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (slot < 0)
             continue;
         ArmRecordGuard(chunk);
-        ReadRegionChunk(dir.c_str(), slot & 31, slot >> 5, chunk);
+        ChunkLoader *loader = &Library.callerLoader;
+        if (ReadRegionChunk(loader, dir.c_str(), slot & 31, slot >> 5) == CHUNK_READ)
+            StoreChunk(loader->scratch, chunk, &loader->fillSlab);
         CheckRecordGuard(chunk);
     }
 
-    ChunkData *loaded = LoadChunk(dir.c_str(), 0, 0);
+    ChunkReadResult result;
+    ChunkData *loaded = LoadChunk(&Library.callerLoader, dir.c_str(), 0, 0, &result);
     if (loaded)
         DiscardChunk(loaded);
     return 0;

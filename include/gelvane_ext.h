@@ -17,6 +17,20 @@ extern "C" {
  * (a world's level.dat, region files and player files); a longer one is not opened. */
 #define GV_PATH_MAX 255
 
+/* What the last DrawMap found at the chunk positions of its grid, which reaches a tile
+ * beyond the buffer on every side. drawn + absent + unreadable = positions. */
+typedef struct GvDrawStatus {
+    int positions;  /* chunk positions the last DrawMap covered */
+    int drawn;      /* of them, chunks drawn (from the cache or read now) */
+    int absent;     /* of them, positions with no region file or an empty location entry */
+    int unreadable; /* of them, chunks present in their region file that could not be read */
+} GvDrawStatus;
+
+/* Writes what the last DrawMap found; all 0 before the first draw and after CloseAll. A
+ * DrawMap that draws nothing (a null bits, a zoom below 0.0625) covers 0 positions. Counts
+ * beyond INT_MAX are given as INT_MAX. A null status is ignored. */
+GELVANE_API void GELVANE_CALL GvGetDrawStatus(GvDrawStatus *status);
+
 #ifdef __cplusplus
 }
 #endif

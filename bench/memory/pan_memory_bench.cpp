@@ -5,6 +5,7 @@
 // bound that the cache sets on it: the records it holds (at most its capacity, 12,000
 // here) and the spare, the loaders' scratch buffers, and a small constant, the rest. The
 // heap figures include the slabs that hold the section pools.
+#include "library_state.h"
 #include "process_memory.h"
 #include "render/chunk_prefetch.h"
 #include "sample_world.h"
@@ -43,7 +44,7 @@ struct Accounted {
     int64_t records; // cached records with their section pools and nodes
     int64_t entries; // cached records
     int64_t spare;   // the spare record and its pool
-    int64_t cache;   // buckets and insert ring
+    int64_t cache;   // Library.cache.buckets and insert ring
     int64_t scratch; // loader buffers of the calling thread and the workers
     int64_t total() const { return records + spare + cache + scratch; }
 };
@@ -51,7 +52,7 @@ struct Accounted {
 // Bytes of the slabs that hold the section pools, which the library maps outside the heap.
 int64_t SlabBytes()
 {
-    return poolSlabCount.load() * int64_t(POOL_SLAB_SIZE);
+    return Library.slabs.mapped.load() * int64_t(POOL_SLAB_SIZE);
 }
 
 int64_t RecordBytes(const ChunkData *chunk)
@@ -68,18 +69,18 @@ int64_t LoaderBytes(const ChunkLoader &l)
 Accounted Account()
 {
     Accounted a = {};
-    if (buckets) {
+    if (Library.cache.buckets) {
         for (int b = 0; b < CHUNK_HASH_SIDE * CHUNK_HASH_SIDE; b++)
-            for (const ChunkNode *n = buckets[b]; n; n = n->next) {
+            for (const ChunkNode *n = Library.cache.buckets[b]; n; n = n->next) {
                 a.records += RecordBytes(n->chunk) + int64_t(sizeof(ChunkNode));
                 a.entries++;
             }
         a.cache = CHUNK_HASH_SIDE * CHUNK_HASH_SIDE * int64_t(sizeof(ChunkNode *)) +
-                  int64_t(cacheCapacity) * int64_t(sizeof(ChunkKey));
+                  int64_t(Library.cache.capacity) * int64_t(sizeof(ChunkKey));
     }
-    a.spare = RecordBytes(spareChunk);
-    a.scratch = LoaderBytes(callerLoader);
-    for (const ChunkLoader &l : workerLoaders)
+    a.spare = RecordBytes(Library.cache.spare);
+    a.scratch = LoaderBytes(Library.callerLoader);
+    for (const ChunkLoader &l : Library.workerLoaders)
         a.scratch += LoaderBytes(l);
     return a;
 }
@@ -102,7 +103,7 @@ void Draw(int x0, int z0, std::vector<unsigned char> &bits)
 
 void BM_PanAcross40000Chunks(benchmark::State &state)
 {
-    loaderThreadsOverride = int(state.range(0));
+    Library.knobs.loaderThreads = int(state.range(0));
     std::vector<unsigned char> bits(size_t(WIDTH) * HEIGHT * 4);
     const int columns = (WIDTH + 32) / 16 + 1, rows = (HEIGHT + 32) / 16 + 1;
     for (auto _ : state) {
@@ -149,7 +150,7 @@ void BM_PanAcross40000Chunks(benchmark::State &state)
         state.ResumeTiming();
 
         state.counters["chunks_read"] = double(chunks.size());
-        state.counters["cache_capacity"] = double(cacheCapacity);
+        state.counters["cache_capacity"] = double(Library.cache.capacity);
         state.counters["entries_most"] = double(mostEntries);
         state.counters["rss_before_MiB"] = before.rss / MIB;
         state.counters["peak_rss_MiB"] = panned.peakRss / MIB;
@@ -165,7 +166,7 @@ void BM_PanAcross40000Chunks(benchmark::State &state)
             (closed.heap + SlabBytes() - startHeap - afterClose.total()) / MIB;
         if (chunks.size() < 40000)
             state.SkipWithError("the pan read fewer than 40,000 distinct chunks");
-        else if (mostEntries > cacheCapacity)
+        else if (mostEntries > Library.cache.capacity)
             state.SkipWithError("the cache held more records than its capacity");
     }
 }

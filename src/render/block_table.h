@@ -13,6 +13,10 @@ constexpr int BIOME_COUNT = 168;      // biome ids 0 to 167 have a row in BiomeN
 constexpr int32_t BF_TRANSPARENT = 1; // not a full opaque cube
 constexpr int32_t BF_SOLID = 2;       // with BF_TRANSPARENT: still occupies its cell
 constexpr int32_t BF_LIQUID = 4;      // a liquid
+// The bits that say what fills a cell: a cell whose block has, of them, BF_TRANSPARENT
+// alone is free for a body to stand in; of BF_CELL_BODY alone, free but maybe liquid.
+constexpr int32_t BF_CELL_FILL = BF_TRANSPARENT | BF_SOLID | BF_LIQUID;
+constexpr int32_t BF_CELL_BODY = BF_TRANSPARENT | BF_SOLID;
 
 // One row of a block table.
 struct BlockInfo {

@@ -2,9 +2,8 @@
 
 #include "render/chunk_prefetch.h"
 #include "render/chunk_renderer.h"
-#include "render/palette.h"
 #include "world/chunk_cache.h"
-#include "world/region.h"
+#include "world/chunk_load.h"
 
 #include <cstring>
 
@@ -28,25 +27,28 @@ namespace
 {
 
 // Reads chunk (x, z) from disk, or takes it from the prefetch, and caches it; null when
-// it cannot be read or cached. *rendered tells that the prefetch rendered it without
-// its western neighbour at the depth and flags of this DrawMap.
+// it cannot be read or cached, with the reason in *found. *rendered tells that the
+// prefetch rendered it without its western neighbour at the depth and flags of this
+// DrawMap.
 ChunkData *LoadAndCache(const char *world, int32_t x, int32_t z, uint32_t flags,
-                        ProgressCallback progress, float progressValue, bool *rendered)
+                        ProgressCallback progress, float progressValue, bool *rendered,
+                        ChunkReadResult *found)
 {
     ChunkData *chunk = nullptr;
-    *rendered = TakePrefetched(x, z, &chunk) != 0;
+    *rendered = TakePrefetched(x, z, &chunk, found) != 0;
     if (!*rendered) {
         char dir[DIMENSION_DIR_MAX + 1];
-        if (!world || !DimensionDirectory(world, flags, dir))
-            return nullptr;
-        chunk = LoadChunk(dir, x, z);
+        const bool haveDir = world && DimensionDirectory(world, flags, dir);
+        chunk = LoadChunk(&Library.callerLoader, haveDir ? dir : nullptr, x, z, found);
     }
     if (!chunk)
         return nullptr;
     if (progress)
         progress(progressValue);
-    if (!CacheChunk(x, z, chunk))
+    if (!CacheChunk(x, z, chunk)) {
+        *found = CHUNK_UNREADABLE;
         return nullptr;
+    }
     return chunk;
 }
 
@@ -57,38 +59,33 @@ ChunkData *WesternNeighbour(int32_t x, int32_t z)
 
 } // namespace
 
-const uint8_t *GetChunkImage(const char *world, int32_t x, int32_t z, int depth, uint32_t flags,
-                             ProgressCallback progress, float progressValue)
-{
-    return ChunkImageOf(FindChunk(x, z), world, x, z, depth, flags, progress, progressValue);
-}
-
 const uint8_t *ChunkImageOf(ChunkData *cached, const char *world, int32_t x, int32_t z, int depth,
-                            uint32_t flags, ProgressCallback progress, float progressValue)
+                            uint32_t flags, ProgressCallback progress, float progressValue,
+                            ChunkReadResult *found)
 {
-    const bool selected =
-        (flags & (RF_SEED_CHUNKS | RF_NETHER | RF_END)) == RF_SEED_CHUNKS && SeedChunkTest(x, z);
-
+    const uint16_t generation = Library.palette.generation;
     bool rendered = false;
     ChunkData *chunk = cached;
+    *found = CHUNK_READ;
     if (!chunk) {
-        chunk = LoadAndCache(world, x, z, flags, progress, progressValue, &rendered);
+        chunk = LoadAndCache(world, x, z, flags, progress, progressValue, &rendered, found);
         if (!chunk)
-            return MissingChunkImage;
+            return Library.palette.missingChunkImage;
     }
 
     // A current image is reused unless it was drawn without its western neighbour and
     // that neighbour has since arrived in the cache.
     if (chunk->renderDepth == depth && chunk->renderFlags == flags &&
-        chunk->paletteGeneration == PaletteGeneration) {
+        chunk->paletteGeneration == generation) {
         if (!chunk->missingNeighbour || !WesternNeighbour(x, z))
             return chunk->image;
     }
 
     chunk->renderDepth = depth;
-    chunk->paletteGeneration = PaletteGeneration;
+    chunk->paletteGeneration = generation;
     chunk->renderFlags = flags;
     chunk->missingNeighbour = 0;
+    const bool selected = SeedTinted(x, z, flags);
     const ChunkData *west = WesternNeighbour(x, z);
     if (west && west->renderDepth == depth && west->renderFlags == flags) {
         if (rendered)

@@ -1,40 +1,26 @@
 #include "render/chunk_prefetch.h"
 
-#include "gelvane.h"
+#include "library_state.h"
 #include "render/chunk_renderer.h"
-#include "world/chunk_records.h"
+#include "world/chunk_load.h"
 #include "world/pool_slabs.h"
 
 #include <cstdlib>
 
-PrefetchState prefetch = {};
-PrefetchSync prefetchSync = {WORKER_LOCK_INIT, WORKER_SIGNAL_INIT, WORKER_SIGNAL_INIT};
-int64_t prefetchedChunks = 0;
-int loaderThreadsOverride = 0;
-ChunkLoader workerLoaders[MAX_LOADER_THREADS];
-
 namespace
 {
 
+constexpr PrefetchState &prefetch = Library.prefetch;
+constexpr PrefetchSync &prefetchSync = Library.prefetchSync;
+
 // Loads chunk (x, z) into a fresh record and renders it without its neighbour; null
 // when it cannot be read or no record can be had.
-ChunkData *LoadAndRender(ChunkLoader *loader, int32_t x, int32_t z)
+ChunkData *LoadAndRender(ChunkLoader *loader, int32_t x, int32_t z, ChunkReadResult *result)
 {
-    if (!ReadRegionChunkWith(loader, prefetch.dir, x, z))
-        return nullptr;
-    ChunkData *chunk = NewChunkRecord(&loader->blockFillSlab);
-    if (!chunk)
-        return nullptr;
-    ClearChunkSections(chunk);
-    if (!StoreChunk(loader->scratch, chunk, &loader->fillSlab)) {
-        FreeChunk(chunk);
-        return nullptr;
-    }
-    chunk->renderDepth = -1;
-    const uint32_t flags = prefetch.flags;
-    const bool selected =
-        (flags & (RF_SEED_CHUNKS | RF_NETHER | RF_END)) == RF_SEED_CHUNKS && SeedChunkTest(x, z);
-    RenderChunk(chunk, nullptr, prefetch.depth, flags, selected);
+    ChunkData *chunk = LoadChunk(loader, prefetch.dir, x, z, result);
+    if (chunk)
+        RenderChunk(chunk, nullptr, prefetch.depth, prefetch.flags,
+                    SeedTinted(x, z, prefetch.flags));
     return chunk;
 }
 
@@ -47,7 +33,7 @@ bool JobClaimable()
 
 void RunWorker(int index)
 {
-    ChunkLoader *loader = &workerLoaders[index];
+    ChunkLoader *loader = &Library.workerLoaders[index];
     LockWorkers(&prefetchSync.lock);
     for (;;) {
         while (!prefetch.stopping && prefetch.nextClaim < prefetch.jobCount && !JobClaimable()) {
@@ -59,9 +45,11 @@ void RunWorker(int index)
             break;
         PrefetchJob *job = &prefetch.jobs[prefetch.nextClaim++];
         UnlockWorkers(&prefetchSync.lock);
-        ChunkData *chunk = LoadAndRender(loader, job->x, job->z);
+        ChunkReadResult result;
+        ChunkData *chunk = LoadAndRender(loader, job->x, job->z, &result);
         LockWorkers(&prefetchSync.lock);
         job->chunk = chunk;
+        job->result = uint8_t(result);
         job->done = 1;
         if (prefetch.walkWaits && job == &prefetch.jobs[prefetch.nextTake])
             RaiseSignal(&prefetchSync.jobDone);
@@ -76,9 +64,9 @@ void RunWorker(int index)
 
 int LoaderThreadCount()
 {
-    if (loaderThreadsOverride > 0)
-        return loaderThreadsOverride < MAX_LOADER_THREADS ? loaderThreadsOverride
-                                                          : MAX_LOADER_THREADS;
+    const int knob = Library.knobs.loaderThreads;
+    if (knob > 0)
+        return knob < MAX_LOADER_THREADS ? knob : MAX_LOADER_THREADS;
     int count = 0;
     const char *text = getenv("GELVANE_THREADS");
     if (text && *text) {
@@ -103,7 +91,7 @@ int StartPrefetch(const char *dir, const ChunkKey *keys, int64_t count, int work
     if (!jobs)
         return 0;
     for (int64_t i = 0; i < count; i++)
-        jobs[i] = {keys[i].x, keys[i].z, nullptr, 0};
+        jobs[i] = {keys[i].x, keys[i].z, nullptr, 0, CHUNK_ABSENT};
     prefetch.jobs = jobs;
     prefetch.jobCount = count;
     prefetch.nextClaim = 0;
@@ -130,7 +118,7 @@ int StartPrefetch(const char *dir, const ChunkKey *keys, int64_t count, int work
     return 1;
 }
 
-int TakePrefetched(int32_t x, int32_t z, ChunkData **chunk)
+int TakePrefetched(int32_t x, int32_t z, ChunkData **chunk, ChunkReadResult *result)
 {
     if (!prefetch.jobs || prefetch.nextTake >= prefetch.jobCount)
         return 0;
@@ -144,9 +132,10 @@ int TakePrefetched(int32_t x, int32_t z, ChunkData **chunk)
     }
     prefetch.walkWaits = false;
     *chunk = job->chunk;
+    *result = ChunkReadResult(job->result);
     job->chunk = nullptr;
     prefetch.nextTake++;
-    prefetchedChunks++;
+    Library.prefetchedChunks++;
     // Waiting workers are woken together once a batch of jobs fits the window, instead of
     // one per take: each wake is a system call on the walk's thread.
     if (prefetch.idleWorkers > 0 &&

@@ -15,23 +15,24 @@ constexpr int MAX_LOADER_THREADS = 16;
 constexpr int PREFETCH_WINDOW_PER_WORKER = 32; // loaded chunks in flight per worker
 
 // One chunk to load: its coordinates and, once done, its record (null when it could not
-// be read), rendered without its western neighbour.
+// be read), rendered without its western neighbour, and what the read found.
 struct PrefetchJob {
     int32_t x;
     int32_t z;
     ChunkData *chunk;
     uint8_t done;
+    uint8_t result; // a ChunkReadResult
+};
+
+// The lock over PrefetchState and the signals its waiters wait on; static.
+struct PrefetchSync {
+    WorkerLock lock = WORKER_LOCK_INIT;
+    WorkerSignal workReady = WORKER_SIGNAL_INIT; // a job came into the window or the walk is over
+    WorkerSignal jobDone = WORKER_SIGNAL_INIT;
 };
 
 // The jobs of the DrawMap under way and the workers that run them. Jobs are claimed in
 // order and at most window of them beyond the last one taken.
-// The lock over PrefetchState and the signals its waiters wait on.
-struct PrefetchSync {
-    WorkerLock lock;
-    WorkerSignal workReady; // a job came into the window or the walk is over
-    WorkerSignal jobDone;
-};
-
 struct PrefetchState {
     WorkerThread workers[MAX_LOADER_THREADS];
     int workerCount;
@@ -49,22 +50,7 @@ struct PrefetchState {
     uint32_t flags;
 };
 
-// The prefetch of the DrawMap under way; set up and torn down by that DrawMap on the
-// calling thread, shared with its workers under its lock in between.
-extern PrefetchState prefetch;
-// The lock and signals of prefetch; static, for the life of the process.
-extern PrefetchSync prefetchSync;
-// Chunks that workers loaded and the walk took, counted since the process started;
-// written by TakePrefetched on the calling thread.
-extern int64_t prefetchedChunks;
-// One loader per worker; buffers and inflaters made on first use, kept for the process.
-extern ChunkLoader workerLoaders[MAX_LOADER_THREADS];
-
-// When above 0, the number of loading threads in place of GELVANE_THREADS; set by tests
-// and benchmarks that compare thread counts within one process, 0 otherwise.
-extern int loaderThreadsOverride;
-
-// The number of loading threads for a DrawMap: loaderThreadsOverride when set, else
+// The number of loading threads for a DrawMap: the knob loaderThreads when set, else
 // GELVANE_THREADS when it holds a number, else the machine's cores, limited to 1 to
 // MAX_LOADER_THREADS. 1 loads on the calling thread.
 int LoaderThreadCount();
@@ -76,8 +62,9 @@ int StartPrefetch(const char *dir, const ChunkKey *keys, int64_t count, int work
                   uint32_t flags);
 
 // When the next job not yet taken is chunk (x, z): waits until it is done, hands over
-// its record (null when it failed to load) and returns 1. Otherwise returns 0.
-int TakePrefetched(int32_t x, int32_t z, ChunkData **chunk);
+// its record (null when it failed to load) and what the read found, and returns 1.
+// Otherwise returns 0.
+int TakePrefetched(int32_t x, int32_t z, ChunkData **chunk, ChunkReadResult *result);
 
 // Ends the prefetch: stops and joins the workers and frees every record not taken.
 void StopPrefetch();

@@ -23,4 +23,7 @@ void RenderWestColumn(ChunkData *chunk, const uint8_t *westHeights, int depth, u
 // Whether the world-seed test selects chunk (x, z) for the RF_SEED_CHUNKS tint.
 bool SeedChunkTest(int32_t x, int32_t z);
 
+// Whether a chunk (x, z) drawn with the RenderFlags word flags gets the seed tint.
+bool SeedTinted(int32_t x, int32_t z, uint32_t flags);
+
 #endif

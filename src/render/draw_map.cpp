@@ -1,11 +1,9 @@
 #include "render/draw_map.h"
 
-#include "gelvane.h"
+#include "library_state.h"
 #include "render/chunk_image.h"
 #include "render/chunk_prefetch.h"
-#include "render/palette.h"
 #include "render/view_geometry.h"
-#include "world/pool_slabs.h"
 #include "world/prefetch.h"
 
 #include <algorithm>
@@ -13,8 +11,6 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
-
-GridScan lastScan = {0, 0, 0, 0, -1, nullptr, 0};
 
 // Each run start is the first pixel whose quotient by zoom truncates to k. Division by a
 // positive number is monotone, so a first guess of k * zoom is moved until the division
@@ -124,14 +120,6 @@ void BlitChunkRuns(int64_t px, int64_t py, const uint8_t *image, uint8_t *bits,
     }
 }
 
-void BlitChunk(int64_t px, int64_t py, const uint8_t *image, uint8_t *bits, double zoom, int width,
-               int height)
-{
-    BlitRuns runs;
-    BuildBlitRuns(zoom, &runs);
-    BlitChunkRuns(px, py, image, bits, runs, width, height);
-}
-
 // Each source row is built once across the whole row of tiles and then copied, one
 // block move per tile row, to the other tile rows that show it, so that each pixel row is
 // written as one stream. Interior tiles at zoom 1 take a fixed 64-byte copy in a loop of
@@ -208,6 +196,12 @@ namespace
 
 constexpr int PREFETCH_DISTANCE = 4; // chunks ahead of the walk
 
+// A count of positions as the draw status gives it.
+int CountOf(int64_t n)
+{
+    return n > INT32_MAX ? INT32_MAX : int(n);
+}
+
 // Looks up every chunk of the grid once, in the walk's order, into found (null for the
 // chunks the cache lacks), unless found already holds them, and starts workers on the
 // missing ones when there are workers to use. Returns whether the prefetch runs.
@@ -243,8 +237,9 @@ bool ScanGrid(const char *dir, const ViewGeometry &g, int depth, uint32_t flags,
 // out. The array belongs to the caller until KeepScan.
 ChunkData **TakeScan(const ViewGeometry &g, int64_t cells, bool *holds)
 {
+    GridScan &lastScan = Library.lastScan;
     ChunkData **found = lastScan.found;
-    *holds = found && lastScan.changes == cacheChanges && lastScan.cx == g.cx &&
+    *holds = found && lastScan.changes == Library.cache.changes && lastScan.cx == g.cx &&
              lastScan.cz == g.cz && lastScan.countX == g.countX && lastScan.countZ == g.countZ;
     if (found && lastScan.capacity >= cells) {
         lastScan.found = nullptr;
@@ -257,8 +252,8 @@ ChunkData **TakeScan(const ViewGeometry &g, int64_t cells, bool *holds)
 // Keeps found, filled for grid g while the cache stood at changes, for the next DrawMap.
 void KeepScan(const ViewGeometry &g, int64_t cells, int64_t changes, ChunkData **found)
 {
-    free(lastScan.found);
-    lastScan = {g.cx, g.cz, g.countX, g.countZ, changes, found, cells};
+    free(Library.lastScan.found);
+    Library.lastScan = {g.cx, g.cz, g.countX, g.countZ, changes, found, cells};
 }
 
 // Asks the processor for the stamp and the image of a record that the walk reaches a few
@@ -275,18 +270,17 @@ void PrefetchRecord(const ChunkData *chunk)
 // Requests every chunk of the grid, rows from north to south and each row from west to
 // east, so that each chunk finds its western neighbour freshly drawn; tiles outside the
 // buffer are requested too, so that the chunks around the view are ready before a pan.
-extern "C" GELVANE_API void GELVANE_CALL DrawMap(const char *world, double x, double z, int depth,
-                                                 int width, int height, double zoom,
-                                                 unsigned char *bits, int flags,
-                                                 ProgressCallback progress)
+void DrawView(const char *world, double x, double z, int depth, int width, int height, double zoom,
+              uint8_t *bits, uint32_t flags, ProgressCallback progress, GvDrawStatus *status)
 {
+    *status = {};
     ViewGeometry g;
     if (!bits || !ComputeViewGeometry(x, z, width, height, zoom, &g))
         return;
     if (int64_t(width) * int64_t(height) > int64_t(PTRDIFF_MAX / 4))
         return;
     depth = std::clamp(depth, 0, 255);
-    if (!LightPaletteBuilt)
+    if (!Library.palette.built)
         BuildLightPalette();
     BlitRuns runs;
     BuildBlitRuns(zoom, &runs);
@@ -298,16 +292,18 @@ extern "C" GELVANE_API void GELVANE_CALL DrawMap(const char *world, double x, do
     // an insert or CloseAll frees records; after a change the walk looks chunks up again. Grids too
     // large for the scan are walked with a lookup per chunk.
     char dir[DIMENSION_DIR_MAX + 1];
-    const bool haveDir = world && DimensionDirectory(world, uint32_t(flags), dir);
+    const bool haveDir = world && DimensionDirectory(world, flags, dir);
     ChunkData **found = nullptr;
     bool foundHolds = false;
     if (cells <= int64_t(CHUNK_CACHE_MAX_CAPACITY) * 4)
         found = TakeScan(g, cells, &foundHolds);
-    const bool prefetching = found && ScanGrid(haveDir ? dir : nullptr, g, depth, uint32_t(flags),
+    const bool prefetching = found && ScanGrid(haveDir ? dir : nullptr, g, depth, flags,
                                                LoaderThreadCount(), foundHolds, found);
+    const int64_t &cacheChanges = Library.cache.changes;
     const int64_t scannedChanges = cacheChanges;
     bool scanHolds = found != nullptr;
 
+    int64_t counts[3] = {0, 0, 0}; // positions by ChunkReadResult
     const int64_t columns = g.countX + 1;
     const float total = float(columns * (g.countZ + 1));
     // Keeps the fraction below 1 even where float rounding of a huge grid would reach it.
@@ -332,12 +328,14 @@ extern "C" GELVANE_API void GELVANE_CALL DrawMap(const char *world, double x, do
                             width, height, nullptr);
                 pending = j;
             }
-            const uint8_t *image = CurrentImage(cached, depth, uint32_t(flags));
+            const uint8_t *image = CurrentImage(cached, depth, flags);
+            ChunkReadResult read = CHUNK_READ;
             if (!image) {
                 const float fraction = std::min(float(k) / total, belowOne);
                 image =
-                    ChunkImageOf(cached, world, cx, cz, depth, uint32_t(flags), progress, fraction);
+                    ChunkImageOf(cached, world, cx, cz, depth, flags, progress, fraction, &read);
             }
+            counts[read]++;
             if (images)
                 images[j] = image;
             else
@@ -355,6 +353,8 @@ extern "C" GELVANE_API void GELVANE_CALL DrawMap(const char *world, double x, do
         KeepScan(g, cells, scannedChanges, found);
     if (prefetching)
         StopPrefetch();
-    ReleaseRegionFile(&callerLoader);
-    ReleaseIdleSlabs();
+    status->positions = CountOf(cells);
+    status->drawn = CountOf(counts[CHUNK_READ]);
+    status->absent = CountOf(counts[CHUNK_ABSENT]);
+    status->unreadable = CountOf(counts[CHUNK_UNREADABLE]);
 }

@@ -2,6 +2,8 @@
 #ifndef GELVANE_DRAW_MAP_H
 #define GELVANE_DRAW_MAP_H
 
+#include "gelvane.h"
+#include "gelvane_ext.h"
 #include "world/chunk_data.h"
 
 #include <cstdint>
@@ -21,14 +23,11 @@ struct GridScan {
     int64_t cz;
     int64_t countX;
     int64_t countZ;
-    int64_t changes;   // cacheChanges when found was filled; the records hold while it stands
-    ChunkData **found; // (countX + 1) * (countZ + 1) records or nulls, from malloc, or null
-    int64_t capacity;  // entries found has room for
+    int64_t changes = -1; // the cache's changes when found was filled; the records hold
+                          // while it stands
+    ChunkData **found;    // (countX + 1) * (countZ + 1) records or nulls, from malloc, or null
+    int64_t capacity;     // entries found has room for
 };
-
-// The scan of the last DrawMap, so that a redraw of the same grid before the cache changes
-// skips the lookups; written by DrawMap, kept for the life of the process.
-extern GridScan lastScan;
 
 // Computes the runs of zoom (at least the smallest zoom DrawMap draws).
 void BuildBlitRuns(double zoom, BlitRuns *runs);
@@ -45,8 +44,9 @@ void BlitChunkRuns(int64_t px, int64_t py, const uint8_t *image, uint8_t *bits,
 void BlitTileRow(int64_t px, int64_t py, const uint8_t *const *images, int64_t count, uint8_t *bits,
                  const BlitRuns &runs, int width, int height, const ChunkData *const *ahead);
 
-// BlitChunkRuns with the runs of zoom computed for this one tile.
-void BlitChunk(int64_t px, int64_t py, const uint8_t *image, uint8_t *bits, double zoom, int width,
-               int height);
+// Draws the view that DrawMap describes into bits, as DrawMap does, and writes what it
+// found at the chunk positions of its grid into *status.
+void DrawView(const char *world, double x, double z, int depth, int width, int height, double zoom,
+              uint8_t *bits, uint32_t flags, ProgressCallback progress, GvDrawStatus *status);
 
 #endif

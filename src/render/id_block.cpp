@@ -1,14 +1,13 @@
-#include "gelvane.h"
-#include "render/palette.h"
+#include "render/id_block.h"
+
+#include "library_state.h"
 #include "render/view_geometry.h"
 #include "world/chunk_cache.h"
 
-// Retraces DrawMap's tile grid to the source column that BlitChunk copied to the pixel
-// and names the block at which that column's last scan stopped. Pixels left of or
-// above the buffer, and views without a grid, answer "" and write nothing.
-extern "C" GELVANE_API const char *GELVANE_CALL IDBlock(int px, int py, double x, double z,
-                                                        int width, int height, double zoom,
-                                                        int *outX, int *outZ, const char **outBiome)
+// Retraces DrawMap's tile grid to the source column that the blit of the pixel's tile
+// copied there, and names the block at which that column's last scan stopped.
+const char *IdentifyBlock(int px, int py, double x, double z, int width, int height, double zoom,
+                          int *outX, int *outZ, const char **outBiome)
 {
     ViewGeometry g;
     if (!ComputeViewGeometry(x, z, width, height, zoom, &g))
@@ -43,6 +42,6 @@ extern "C" GELVANE_API const char *GELVANE_CALL IDBlock(int px, int py, double x
     const int h = chunk->heightMap[column];
     if (h == 255)
         return "Empty";
-    const char *name = BlockTable[ChunkBlock(chunk, h * 256 + column)].name;
+    const char *name = Library.palette.blockTable[ChunkBlock(chunk, h * 256 + column)].name;
     return name ? name : "Unknown Block";
 }

@@ -1,24 +1,18 @@
 #include "render/palette.h"
 
-#include "gelvane.h"
+#include "library_state.h"
 
 #include <algorithm>
 
-// Constant initialisation from the same rows as DefaultBlockTable, so the built-in
-// colours are in the live table before any code runs.
-constinit BlockInfo BlockTable[BLOCK_TABLE_SIZE] = {
-#define BLOCK_ROW(name, color, alpha, flags) {name, color, alpha, flags},
-#include "render/builtin_blocks.inc"
-#undef BLOCK_ROW
-};
+constinit BlockInfo (&BlockTable)[BLOCK_TABLE_SIZE] = Library.palette.blockTable;
+constinit uint32_t (&LightPalette)[BLOCK_TYPE_COUNT][LIGHT_LEVEL_COUNT] =
+    Library.palette.lightPalette;
 
-uint32_t LightPalette[BLOCK_TYPE_COUNT][LIGHT_LEVEL_COUNT];
-uint8_t MissingChunkImage[CHUNK_IMAGE_BYTES];
-uint16_t PaletteGeneration = 0;
-bool LightPaletteBuilt = false;
+namespace
+{
 
 // Limits a channel to 0..255 and truncates it toward zero.
-static uint32_t ClampChannel(double v)
+uint32_t ClampChannel(double v)
 {
     if (v >= 255.0)
         return 255;
@@ -30,9 +24,9 @@ static uint32_t ClampChannel(double v)
 // Converts each colour to luma and chroma once and scales only the luma with the light
 // level, so level 15 gives back the block colour and lower levels darken it while the
 // chroma offsets stay fixed.
-static void BuildLightRow(int id)
+void BuildLightRow(PaletteState &palette, int id)
 {
-    const uint32_t color = BlockTable[id].color;
+    const uint32_t color = palette.blockTable[id].color;
     const double r = double((color >> 16) & 0xff);
     const double g = double((color >> 8) & 0xff);
     const double b = double(color & 0xff);
@@ -51,18 +45,18 @@ static void BuildLightRow(int id)
         const uint32_t red = ClampChannel(r0 + m);
         const uint32_t green = ClampChannel((m - g1) - g2);
         const uint32_t blue = ClampChannel(m + b0);
-        LightPalette[id][level] = red << 16 | green << 8 | blue;
+        palette.lightPalette[id][level] = red << 16 | green << 8 | blue;
     }
 }
 
 // Fills the missing-chunk image with 4 x 4 squares of two greys, the lighter one at the
 // top left, all with alpha 128.
-static void BuildMissingChunkImage()
+void BuildMissingChunkImage(uint8_t *image)
 {
     for (int j = 0; j < 16; j++) {
         for (int i = 0; i < 16; i++) {
             const uint8_t c = (i / 4) % 2 == (j / 4) % 2 ? 150 : 140;
-            uint8_t *pixel = MissingChunkImage + (j * 16 + i) * 4;
+            uint8_t *pixel = image + (j * 16 + i) * 4;
             pixel[0] = c;
             pixel[1] = c;
             pixel[2] = c;
@@ -71,20 +65,24 @@ static void BuildMissingChunkImage()
     }
 }
 
+} // namespace
+
 void BuildLightPalette()
 {
-    LightPaletteBuilt = true;
+    PaletteState &palette = Library.palette;
+    palette.built = true;
     for (int id = 0; id < BLOCK_TYPE_COUNT; id++)
-        BuildLightRow(id);
-    BuildMissingChunkImage();
+        BuildLightRow(palette, id);
+    BuildMissingChunkImage(palette.missingChunkImage);
 }
 
 // The generation moves on every call, even one that changes no row, so every stored
 // chunk image is drawn again. Words beyond the 256 rows are ignored, and a null colors
 // pointer changes no row.
-extern "C" GELVANE_API void GELVANE_CALL SetMapPalette(const unsigned int *colors, int count)
+void SetPaletteWords(const unsigned int *colors, int count)
 {
-    PaletteGeneration = uint16_t(PaletteGeneration + 1);
+    PaletteState &palette = Library.palette;
+    palette.generation = uint16_t(palette.generation + 1);
     const int rows = colors ? std::min(count, BLOCK_TABLE_SIZE) : 0;
     for (int i = 0; i < rows; i++) {
         const uint32_t word = colors[i];
@@ -92,8 +90,9 @@ extern "C" GELVANE_API void GELVANE_CALL SetMapPalette(const unsigned int *color
         const int g = int((word >> 16) & 0xff);
         const int b = int((word >> 8) & 0xff);
         const double a = double(word & 0xff) / 255.0;
-        BlockTable[i].color = uint32_t(r * a) << 16 | uint32_t(g * a) << 8 | uint32_t(b * a);
-        BlockTable[i].alpha = a;
+        palette.blockTable[i].color =
+            uint32_t(r * a) << 16 | uint32_t(g * a) << 8 | uint32_t(b * a);
+        palette.blockTable[i].alpha = a;
     }
     BuildLightPalette();
 }

@@ -1,6 +1,7 @@
 #include "render/chunk_renderer.h"
 
-#include "world/level_info.h"
+#include "gelvane.h"
+#include "library_state.h"
 
 // Mixes the chunk coordinates into the world seed and draws one value from a 48-bit
 // linear congruential generator; one chunk in ten is selected. The coordinate products
@@ -14,7 +15,8 @@ bool SeedChunkTest(int32_t x, int32_t z)
     const int64_t c = int64_t(int32_t(uz * uz)) * 4392871;
     const int64_t d = int32_t(uz * 389711u);
 
-    uint64_t s = uint64_t(WorldSeed) + uint64_t(a) + uint64_t(b) + uint64_t(c) + uint64_t(d);
+    uint64_t s =
+        uint64_t(Library.worldSeed) + uint64_t(a) + uint64_t(b) + uint64_t(c) + uint64_t(d);
     s ^= 987234911u;
 
     const uint64_t mask = (uint64_t(1) << 48) - 1;
@@ -23,4 +25,10 @@ bool SeedChunkTest(int32_t x, int32_t z)
     state = (state * multiplier + 11) & mask;
     const uint32_t v = uint32_t(state >> 17);
     return v % 10 == 0;
+}
+
+// Only overworld chunks get the tint.
+bool SeedTinted(int32_t x, int32_t z, uint32_t flags)
+{
+    return (flags & (RF_SEED_CHUNKS | RF_NETHER | RF_END)) == RF_SEED_CHUNKS && SeedChunkTest(x, z);
 }

@@ -3,6 +3,9 @@ set(GELVANE_BLOCK_SOURCES
 )
 set(GELVANE_RENDER_SOURCES
     render/palette.cpp
+    render/column_tops.cpp
+    render/render_rules.cpp
+    render/plain_scan.cpp
     render/chunk_renderer.cpp
     render/seed_chunks.cpp
     render/worker_threads.cpp

@@ -1,24 +1,15 @@
 #include "world/chunk_cache.h"
 
-#include "gelvane.h"
+#include "library_state.h"
 #include "world/chunk_records.h"
-#include "world/pool_slabs.h"
 #include "world/prefetch.h"
-#include "world/region.h"
 
 #include <cstdlib>
 
-ChunkNode **buckets = nullptr;
-ChunkKey *insertRing = nullptr;
-int32_t insertCount = 0;
-int32_t cacheCapacity = CHUNK_CACHE_CAPACITY;
-int64_t cacheChanges = 0;
-int32_t cacheCapacityFloor = CHUNK_CACHE_CAPACITY;
-int32_t cacheCapacityLimit = CHUNK_CACHE_MAX_CAPACITY;
-ChunkData *spareChunk = nullptr;
-
 namespace
 {
+
+constexpr CacheState &cache = Library.cache;
 
 constexpr int BUCKET_COUNT = CHUNK_HASH_SIDE * CHUNK_HASH_SIDE;
 
@@ -31,23 +22,23 @@ int BucketOf(int32_t x, int32_t z)
 // Creates the empty buckets and the insert ring; 0 when memory ran out.
 int CreateCache()
 {
-    buckets = static_cast<ChunkNode **>(calloc(BUCKET_COUNT, sizeof(ChunkNode *)));
-    insertRing = static_cast<ChunkKey *>(malloc(size_t(cacheCapacity) * sizeof(ChunkKey)));
-    if (!buckets || !insertRing) {
-        free(buckets);
-        free(insertRing);
-        buckets = nullptr;
-        insertRing = nullptr;
+    cache.buckets = static_cast<ChunkNode **>(calloc(BUCKET_COUNT, sizeof(ChunkNode *)));
+    cache.insertRing = static_cast<ChunkKey *>(malloc(size_t(cache.capacity) * sizeof(ChunkKey)));
+    if (!cache.buckets || !cache.insertRing) {
+        free(cache.buckets);
+        free(cache.insertRing);
+        cache.buckets = nullptr;
+        cache.insertRing = nullptr;
         return 0;
     }
-    insertCount = 0;
+    cache.insertCount = 0;
     return 1;
 }
 
 // Unlinks the first node of (x, z) from its bucket and returns it, or null if none.
 ChunkNode *Unlink(int32_t x, int32_t z)
 {
-    for (ChunkNode **link = &buckets[BucketOf(x, z)]; *link; link = &(*link)->next) {
+    for (ChunkNode **link = &cache.buckets[BucketOf(x, z)]; *link; link = &(*link)->next) {
         ChunkNode *node = *link;
         if (node->x == x && node->z == z) {
             *link = node->next;
@@ -61,9 +52,9 @@ ChunkNode *Unlink(int32_t x, int32_t z)
 
 ChunkData *FindChunk(int32_t x, int32_t z)
 {
-    if (!buckets)
+    if (!cache.buckets)
         return nullptr;
-    for (ChunkNode *node = buckets[BucketOf(x, z)]; node; node = node->next)
+    for (ChunkNode *node = cache.buckets[BucketOf(x, z)]; node; node = node->next)
         if (node->x == x && node->z == z)
             return node->chunk;
     return nullptr;
@@ -71,22 +62,22 @@ ChunkData *FindChunk(int32_t x, int32_t z)
 
 void PrefetchChunkNode(int32_t x, int32_t z)
 {
-    if (buckets)
-        PrefetchRead(buckets[BucketOf(x, z)]);
+    if (cache.buckets)
+        PrefetchRead(cache.buckets[BucketOf(x, z)]);
 }
 
-// Once the cache is full, each insert takes the node of the entry inserted cacheCapacity
+// Once the cache is full, each insert takes the node of the entry inserted cache.capacity
 // inserts earlier, so a full cache allocates nothing per insert.
 int CacheChunk(int32_t x, int32_t z, ChunkData *chunk)
 {
-    if (!buckets && !CreateCache()) {
+    if (!cache.buckets && !CreateCache()) {
         DiscardChunk(chunk);
         return 0;
     }
-    const int slot = insertCount % cacheCapacity;
+    const int slot = cache.insertCount % cache.capacity;
     ChunkNode *node = nullptr;
-    if (insertCount >= cacheCapacity) {
-        node = Unlink(insertRing[slot].x, insertRing[slot].z);
+    if (cache.insertCount >= cache.capacity) {
+        node = Unlink(cache.insertRing[slot].x, cache.insertRing[slot].z);
         if (node)
             DiscardChunk(node->chunk);
     }
@@ -100,15 +91,15 @@ int CacheChunk(int32_t x, int32_t z, ChunkData *chunk)
     node->x = x;
     node->z = z;
     node->chunk = chunk;
-    node->next = buckets[bucket];
-    buckets[bucket] = node;
+    node->next = cache.buckets[bucket];
+    cache.buckets[bucket] = node;
 
-    insertRing[slot] = {x, z};
-    insertCount++;
-    cacheChanges++;
+    cache.insertRing[slot] = {x, z};
+    cache.insertCount++;
+    cache.changes++;
     // Counting on from one full ring to the next keeps the count from overflowing.
-    if (insertCount == 2 * cacheCapacity)
-        insertCount = cacheCapacity;
+    if (cache.insertCount == 2 * cache.capacity)
+        cache.insertCount = cache.capacity;
     return 1;
 }
 
@@ -116,35 +107,35 @@ int CacheChunk(int32_t x, int32_t z, ChunkData *chunk)
 // goes to the position after the newest and the oldest is still evicted first.
 int GrowCache(int32_t capacity)
 {
-    if (capacity > cacheCapacityLimit)
-        capacity = cacheCapacityLimit;
-    if (capacity <= cacheCapacity)
+    if (capacity > Library.knobs.cacheCapacityLimit)
+        capacity = Library.knobs.cacheCapacityLimit;
+    if (capacity <= cache.capacity)
         return 1;
-    if (!buckets) {
-        cacheCapacity = capacity;
+    if (!cache.buckets) {
+        cache.capacity = capacity;
         return 1;
     }
     ChunkKey *ring = static_cast<ChunkKey *>(malloc(size_t(capacity) * sizeof(ChunkKey)));
     if (!ring)
         return 0;
-    const bool full = insertCount >= cacheCapacity;
-    const int32_t entries = full ? cacheCapacity : insertCount;
-    const int32_t oldest = full ? insertCount % cacheCapacity : 0;
+    const bool full = cache.insertCount >= cache.capacity;
+    const int32_t entries = full ? cache.capacity : cache.insertCount;
+    const int32_t oldest = full ? cache.insertCount % cache.capacity : 0;
     for (int32_t i = 0; i < entries; i++)
-        ring[i] = insertRing[(oldest + i) % cacheCapacity];
-    free(insertRing);
-    insertRing = ring;
-    insertCount = entries;
-    cacheCapacity = capacity;
+        ring[i] = cache.insertRing[(oldest + i) % cache.capacity];
+    free(cache.insertRing);
+    cache.insertRing = ring;
+    cache.insertCount = entries;
+    cache.capacity = capacity;
     return 1;
 }
 
-ChunkData *AcquireChunk()
+ChunkData *AcquireChunk(PoolSlab **fill)
 {
-    ChunkData *chunk = spareChunk;
+    ChunkData *chunk = cache.spare;
     if (chunk)
-        spareChunk = nullptr;
-    else if ((chunk = NewChunkRecord(&callerLoader.blockFillSlab)))
+        cache.spare = nullptr;
+    else if ((chunk = NewChunkRecord(fill)))
         ClearChunkSections(chunk);
     if (chunk)
         chunk->renderDepth = -1;
@@ -153,37 +144,30 @@ ChunkData *AcquireChunk()
 
 void DiscardChunk(ChunkData *chunk)
 {
-    if (!chunk || chunk == spareChunk)
+    if (!chunk || chunk == cache.spare)
         return;
-    FreeChunk(spareChunk);
-    spareChunk = chunk;
+    FreeChunk(cache.spare);
+    cache.spare = chunk;
 }
 
-void GELVANE_CALL CloseAll(void)
+void ClearCache()
 {
-    cacheChanges++;
-    ReleaseRegionFile(&callerLoader);
-    if (!buckets) {
-        cacheCapacity = cacheCapacityFloor;
-        LeaveFillSlab(&callerLoader.blockFillSlab);
-        TrimPoolSlabs(&callerLoader.fillSlab);
-        return;
-    }
-    for (int b = 0; b < BUCKET_COUNT; b++) {
-        ChunkNode *node = buckets[b];
-        while (node) {
-            ChunkNode *next = node->next;
-            FreeChunk(node->chunk);
-            free(node);
-            node = next;
+    cache.changes++;
+    if (cache.buckets) {
+        for (int b = 0; b < BUCKET_COUNT; b++) {
+            ChunkNode *node = cache.buckets[b];
+            while (node) {
+                ChunkNode *next = node->next;
+                FreeChunk(node->chunk);
+                free(node);
+                node = next;
+            }
         }
     }
-    free(buckets);
-    free(insertRing);
-    buckets = nullptr;
-    insertRing = nullptr;
-    insertCount = 0;
-    cacheCapacity = cacheCapacityFloor;
-    LeaveFillSlab(&callerLoader.blockFillSlab);
-    TrimPoolSlabs(&callerLoader.fillSlab);
+    free(cache.buckets);
+    free(cache.insertRing);
+    cache.buckets = nullptr;
+    cache.insertRing = nullptr;
+    cache.insertCount = 0;
+    cache.capacity = Library.knobs.cacheCapacityFloor;
 }

@@ -1,5 +1,6 @@
 #include "world/chunk_decompress.h"
 
+#include "library_state.h"
 #include "world/lz4_block_stream.h"
 
 #include <cstring>
@@ -37,7 +38,7 @@ int InflateGzip(ChunkInflater *inflater, const uint8_t *in, size_t n, uint8_t *o
                 size_t *produced)
 {
 #if defined(GELVANE_HAVE_LIBDEFLATE)
-    if (!inflateWithZlib) {
+    if (!Library.knobs.inflateWithZlib) {
         if (!inflater->decompressor)
             inflater->decompressor = libdeflate_alloc_decompressor();
         if (!inflater->decompressor)

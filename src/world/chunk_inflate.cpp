@@ -1,12 +1,12 @@
 #include "world/chunk_inflate.h"
 
+#include "library_state.h"
+
 #include <cstring>
 
 #if defined(GELVANE_HAVE_LIBDEFLATE)
 #include <libdeflate.h>
 #endif
-
-int inflateWithZlib = 0;
 
 bool HaveLibdeflate()
 {
@@ -49,7 +49,7 @@ int InflateChunk(ChunkInflater *inflater, const uint8_t *in, size_t n, uint8_t *
                  size_t capacity, size_t *produced)
 {
 #if defined(GELVANE_HAVE_LIBDEFLATE)
-    if (!inflateWithZlib) {
+    if (!Library.knobs.inflateWithZlib) {
         if (!inflater->decompressor)
             inflater->decompressor = libdeflate_alloc_decompressor();
         if (!inflater->decompressor)

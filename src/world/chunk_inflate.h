@@ -14,14 +14,11 @@ struct ChunkInflater {
     void *decompressor; // libdeflate's, or null until first use
 };
 
-// 1 when region chunks are inflated with zlib even where libdeflate is built in; set by
-// tests to run both paths, 0 for the life of the process otherwise.
-extern int inflateWithZlib;
-
 // Whether the library was built with libdeflate.
 bool HaveLibdeflate();
 
-// Inflates one whole zlib stream of n bytes at in into out (capacity bytes) and stores
+// Inflates one whole zlib stream of n bytes at in into out (capacity bytes), with zlib
+// where the knob inflateWithZlib asks for it, and stores
 // the count produced. 1 only when the stream ends, its checksum holds and its output
 // fits; bytes after the stream's end are ignored. 0 for anything else.
 int InflateChunk(ChunkInflater *inflater, const uint8_t *in, size_t n, uint8_t *out,

@@ -1,35 +1,35 @@
 #include "world/chunk_records.h"
 
+#include "library_state.h"
 #include "world/pool_slabs.h"
 
 #include <cstdlib>
 #include <cstring>
 
-RecordBlock *blocksWithRoom = nullptr;
-std::atomic_flag recordLock = ATOMIC_FLAG_INIT;
-
 namespace
 {
+
+constexpr RecordState &records = Library.records;
 
 // Holds for a few instructions only, so waiting threads spin instead of sleeping.
 void LockRecords()
 {
-    while (recordLock.test_and_set(std::memory_order_acquire)) {
+    while (records.lock.test_and_set(std::memory_order_acquire)) {
     }
 }
 
 void UnlockRecords()
 {
-    recordLock.clear(std::memory_order_release);
+    records.lock.clear(std::memory_order_release);
 }
 
 void ListBlock(RecordBlock *block)
 {
     block->prev = nullptr;
-    block->next = blocksWithRoom;
-    if (blocksWithRoom)
-        blocksWithRoom->prev = block;
-    blocksWithRoom = block;
+    block->next = records.blocksWithRoom;
+    if (records.blocksWithRoom)
+        records.blocksWithRoom->prev = block;
+    records.blocksWithRoom = block;
     block->listed = true;
 }
 
@@ -38,7 +38,7 @@ void UnlistBlock(RecordBlock *block)
     if (block->prev)
         block->prev->next = block->next;
     else
-        blocksWithRoom = block->next;
+        records.blocksWithRoom = block->next;
     if (block->next)
         block->next->prev = block->prev;
     block->listed = false;
@@ -60,7 +60,7 @@ ChunkData *TakeHeader(RecordBlock *block)
 ChunkData *NewChunkRecord(PoolSlab **fill)
 {
     LockRecords();
-    RecordBlock *block = blocksWithRoom;
+    RecordBlock *block = records.blocksWithRoom;
     if (!block) {
         // From the slabs of the section pools, for their cheap pages and their reuse.
         PoolSlab *slab = nullptr;

@@ -1,13 +1,12 @@
 // The headers of chunk records, carved from blocks of a few dozen so that the records
 // loaded one after another lie next to each other: a redraw that reads the stamp and
 // image of every record of a grid then streams through a few pages instead of touching
-// a page per chunk. Any thread may take or give back a header.
+// a page per chunk. Any thread may take or give back a header; the list of blocks with
+// room lives in Library.records.
 #ifndef GELVANE_CHUNK_RECORDS_H
 #define GELVANE_CHUNK_RECORDS_H
 
 #include "world/chunk_data.h"
-
-#include <atomic>
 
 constexpr int RECORDS_PER_BLOCK = 64;
 static_assert(RECORDS_PER_BLOCK <= 256, "a freed header is listed by a byte index");
@@ -25,13 +24,6 @@ struct RecordBlock {
     struct PoolSlab *slab;            // the slab the block lies in
     ChunkData records[RECORDS_PER_BLOCK];
 };
-
-// Blocks that have a header to give, the one given back to most recently first; written
-// by NewChunkRecord and FreeChunkRecord under recordLock; a block lives while it holds a
-// header in use.
-extern RecordBlock *blocksWithRoom;
-// Guards blocksWithRoom and every block; static, for the life of the process.
-extern std::atomic_flag recordLock;
 
 // A zeroed header, its block set; a new block comes from *fill, the slab of blocks that the
 // calling thread fills. Null when memory ran out.

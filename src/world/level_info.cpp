@@ -1,12 +1,11 @@
 #include "world/level_info.h"
 
 #include "gelvane.h"
+#include "library_state.h"
 #include "world/nbt.h"
 #include "world/world_file.h"
 
 #include <cstdio>
-
-int64_t WorldSeed = 0;
 
 namespace
 {
@@ -134,5 +133,5 @@ void GELVANE_CALL GetRandomSeed(const char *world, long long *seed)
     if (file)
         gzclose(file);
     *seed = value;
-    WorldSeed = value;
+    Library.worldSeed = value;
 }

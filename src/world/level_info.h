@@ -5,10 +5,6 @@
 
 #include <cstdint>
 
-// The world seed of the last GetRandomSeed call (0 before the first and when none was
-// read); written only by GetRandomSeed, read by the seed-chunk test, lives for the process.
-extern int64_t WorldSeed;
-
 // Truncates toward zero; a value that is not a number or lies outside the int32_t range
 // gives INT32_MIN.
 int32_t TruncateToInt(double v);

@@ -235,16 +235,6 @@ void NbtSkipPayload(NbtReader r, int type)
     SkipPayloadAt(r, type, 0);
 }
 
-void NbtSkipList(NbtReader r)
-{
-    SkipListAt(r, 0);
-}
-
-void NbtSkipCompound(NbtReader r)
-{
-    SkipCompoundAt(r, 0);
-}
-
 // Compares the name piece by piece through a small buffer, so that no name, however
 // long, needs an allocation.
 int NbtNameIs(NbtReader r, const char *name)

@@ -109,10 +109,6 @@ double NbtReadDouble(NbtReader r);
 
 // Passes over the payload of a tag of type, the reader standing just after its name.
 void NbtSkipPayload(NbtReader r, int type);
-// Passes over a TAG_List payload: element type, count, elements.
-void NbtSkipList(NbtReader r);
-// Passes over a TAG_Compound payload up to and including its TAG_End.
-void NbtSkipCompound(NbtReader r);
 // Reads a tag name (length and bytes); 1 when it equals name byte for byte, else 0.
 int NbtNameIs(NbtReader r, const char *name);
 // Reads the bytes of a tag name whose length was already read into dst as a NUL-terminated

@@ -1,5 +1,7 @@
 #include "world/pool_slabs.h"
 
+#include "library_state.h"
+
 #include <new>
 
 #if defined(_WIN32)
@@ -8,15 +10,10 @@
 #include <sys/mman.h>
 #endif
 
-std::atomic<int64_t> poolSlabCount{0};
-PoolSlab *slabsWithRoom[SLAB_KIND_COUNT] = {};
-PoolSlab *emptySlabs = nullptr;
-int64_t emptySlabCount = 0;
-int64_t idleSlabCount = 0;
-std::atomic_flag slabLock = ATOMIC_FLAG_INIT;
-
 namespace
 {
+
+constexpr SlabState &slabs = Library.slabs;
 
 #if defined(_WIN32)
 
@@ -68,13 +65,13 @@ constexpr size_t KEPT_ROOM = size_t(128) << 10;
 // Held for a few instructions, once per slab a thread starts or ends filling.
 void LockSlabs()
 {
-    while (slabLock.test_and_set(std::memory_order_acquire)) {
+    while (slabs.lock.test_and_set(std::memory_order_acquire)) {
     }
 }
 
 void UnlockSlabs()
 {
-    slabLock.clear(std::memory_order_release);
+    slabs.lock.clear(std::memory_order_release);
 }
 
 // Keeps a slab whose pools are all free for the next thread that needs one, which saves
@@ -84,9 +81,9 @@ void DropSlab(PoolSlab *slab)
     if (slab->live.fetch_sub(1, std::memory_order_acq_rel) != 1)
         return;
     LockSlabs();
-    slab->next = emptySlabs;
-    emptySlabs = slab;
-    emptySlabCount++;
+    slab->next = slabs.empty;
+    slabs.empty = slab;
+    slabs.emptyCount++;
     UnlockSlabs();
 }
 
@@ -96,7 +93,7 @@ void UnmapSlabs(PoolSlab *slab)
         PoolSlab *next = slab->next;
         slab->~PoolSlab();
         UnmapSlab(slab);
-        poolSlabCount.fetch_sub(1, std::memory_order_relaxed);
+        slabs.mapped.fetch_sub(1, std::memory_order_relaxed);
         slab = next;
     }
 }
@@ -109,8 +106,8 @@ void LeaveSlab(PoolSlab *slab)
         return;
     }
     LockSlabs();
-    slab->next = slabsWithRoom[slab->kind];
-    slabsWithRoom[slab->kind] = slab;
+    slab->next = slabs.withRoom[slab->kind];
+    slabs.withRoom[slab->kind] = slab;
     UnlockSlabs();
 }
 
@@ -119,9 +116,9 @@ void LeaveSlab(PoolSlab *slab)
 PoolSlab *TakeSlab(size_t size, SlabKind kind)
 {
     LockSlabs();
-    PoolSlab *slab = slabsWithRoom[kind];
+    PoolSlab *slab = slabs.withRoom[kind];
     if (slab)
-        slabsWithRoom[kind] = slab->next;
+        slabs.withRoom[kind] = slab->next;
     UnlockSlabs();
     if (slab) {
         // With only the filler's reference left, every pool in it is free to be reused.
@@ -132,12 +129,12 @@ PoolSlab *TakeSlab(size_t size, SlabKind kind)
         DropSlab(slab);
     }
     LockSlabs();
-    slab = emptySlabs;
+    slab = slabs.empty;
     if (slab) {
-        emptySlabs = slab->next;
-        emptySlabCount--;
-        if (idleSlabCount > emptySlabCount)
-            idleSlabCount = emptySlabCount;
+        slabs.empty = slab->next;
+        slabs.emptyCount--;
+        if (slabs.idleCount > slabs.emptyCount)
+            slabs.idleCount = slabs.emptyCount;
     }
     UnlockSlabs();
     if (slab) {
@@ -149,7 +146,7 @@ PoolSlab *TakeSlab(size_t size, SlabKind kind)
     void *mapped = MapSlab();
     if (!mapped)
         return nullptr;
-    poolSlabCount.fetch_add(1, std::memory_order_relaxed);
+    slabs.mapped.fetch_add(1, std::memory_order_relaxed);
     PoolSlab *fresh = new (mapped) PoolSlab;
     fresh->live.store(1, std::memory_order_relaxed);
     fresh->used = HEAD_SIZE;
@@ -202,8 +199,8 @@ void TrimPoolSlabs(PoolSlab **fill)
     LeaveFillSlab(fill);
     for (int kind = 0; kind < SLAB_KIND_COUNT; kind++) {
         LockSlabs();
-        PoolSlab *slab = slabsWithRoom[kind];
-        slabsWithRoom[kind] = nullptr;
+        PoolSlab *slab = slabs.withRoom[kind];
+        slabs.withRoom[kind] = nullptr;
         UnlockSlabs();
         while (slab) {
             PoolSlab *next = slab->next;
@@ -212,7 +209,7 @@ void TrimPoolSlabs(PoolSlab **fill)
         }
     }
     LockSlabs();
-    idleSlabCount = emptySlabCount;
+    slabs.idleCount = slabs.emptyCount;
     UnlockSlabs();
 }
 
@@ -220,9 +217,9 @@ void ReleaseIdleSlabs()
 {
     LockSlabs();
     PoolSlab *idle = nullptr;
-    for (; idleSlabCount > 0 && emptySlabs; idleSlabCount--, emptySlabCount--) {
-        PoolSlab *slab = emptySlabs;
-        emptySlabs = slab->next;
+    for (; slabs.idleCount > 0 && slabs.empty; slabs.idleCount--, slabs.emptyCount--) {
+        PoolSlab *slab = slabs.empty;
+        slabs.empty = slab->next;
         slab->next = idle;
         idle = slab;
     }

@@ -4,7 +4,7 @@
 // system maps a slab with few page faults (on Linux as huge pages where it allows them),
 // where pools from the C library's heap would cost a fault per 4 KiB the first time a
 // thread fills them; and since the cache forgets chunks first in, first out, the pools of a
-// slab are freed close together.
+// slab are freed close together. The lists of slabs live in Library.slabs.
 #ifndef GELVANE_POOL_SLABS_H
 #define GELVANE_POOL_SLABS_H
 
@@ -30,20 +30,6 @@ struct PoolSlab {
     int kind;       // the SlabKind of what it holds
 };
 
-// Slabs with room that no thread fills, by kind, left by threads that ended (the workers of
-// each DrawMap) for the next thread that needs room; written under slabLock, emptied by
-// TrimPoolSlabs.
-extern PoolSlab *slabsWithRoom[SLAB_KIND_COUNT];
-// Slabs whose pools are all free, kept mapped for reuse, and their count; written under
-// slabLock by whoever frees a slab's last pool and by the threads that take slabs.
-extern PoolSlab *emptySlabs;
-extern int64_t emptySlabCount;
-// How many of the empty slabs the next ReleaseIdleSlabs gives back: those that CloseAll
-// found empty and no thread has taken since; written under slabLock.
-extern int64_t idleSlabCount;
-// Guards slabsWithRoom, emptySlabs and the counts; static, for the life of the process.
-extern std::atomic_flag slabLock;
-
 // A pool of size bytes (at most POOL_SLAB_SIZE - POOL_ALIGNMENT) for kind from *fill, the
 // slab of that kind that the calling thread fills (null for none yet), which moves to a new
 // slab when it is full; the pool's slab in *slab. Null when memory ran out.
@@ -64,8 +50,5 @@ void TrimPoolSlabs(PoolSlab **fill);
 // Gives back to the system the idle slabs that no thread took since CloseAll; at the end
 // of each DrawMap, so that memory freed by CloseAll stays mapped for one draw at most.
 void ReleaseIdleSlabs();
-
-// Slabs mapped from the system and not yet given back, for tests; changed atomically.
-extern std::atomic<int64_t> poolSlabCount;
 
 #endif

@@ -1,6 +1,6 @@
 #include "world/region.h"
 
-#include "world/chunk_cache.h"
+#include "library_state.h"
 #include "world/palette_ids.h"
 #include "world/palette_scratch.h"
 #include "world/world_file.h"
@@ -13,8 +13,6 @@
 #include <cerrno>
 #include <unistd.h>
 #endif
-
-ChunkLoader callerLoader = {};
 
 namespace
 {
@@ -104,7 +102,7 @@ int HoldRegionFile(ChunkLoader *loader, const char *dir, int32_t rx, int32_t rz)
     ReleaseRegionFile(loader);
     const int length =
         snprintf(region->path, sizeof region->path, "%s/region/r.%d.%d.mca", dir, int(rx), int(rz));
-    if (length < 0 || length >= REGION_PATH_SIZE)
+    if (length < 0 || length > GV_PATH_MAX)
         return 0;
     region->dirLength = dirLength;
     region->regionX = rx;
@@ -124,24 +122,27 @@ int HoldRegionFile(ChunkLoader *loader, const char *dir, int32_t rx, int32_t rz)
 }
 
 // Reads the chunk's record from its region file into regionBuffer and returns the count of
-// bytes read, or -1 when it is absent.
+// bytes read; CHUNK_ABSENT or CHUNK_UNREADABLE, as negative numbers, when there is none or
+// the read failed.
 int64_t ReadChunkRecord(ChunkLoader *loader, const char *dir, int32_t x, int32_t z)
 {
     if (!HoldRegionFile(loader, dir, x >> 5, z >> 5))
-        return -1;
+        return -CHUNK_ABSENT;
     RegionFile *region = &loader->region;
     const int32_t entryOffset = ((z & 31) * 32 + (x & 31)) * 4;
     if (entryOffset + 4 > region->locationsLength)
-        return -1;
+        return -CHUNK_ABSENT;
     const uint8_t *entry = region->locations + entryOffset;
     const int64_t first = int64_t(entry[0]) << 16 | int64_t(entry[1]) << 8 | entry[2];
     const size_t count = entry[3];
     if (first == 0)
-        return -1;
+        return -CHUNK_ABSENT;
     const int64_t got = ReadAt(region, first * REGION_SECTOR_SIZE, loader->regionBuffer,
                                count * REGION_SECTOR_SIZE);
-    if (got < 0)
+    if (got < 0) {
         ReleaseRegionFile(loader);
+        return -CHUNK_UNREADABLE;
+    }
     return got;
 }
 
@@ -320,64 +321,55 @@ int ParseLevel(NbtReader r, ChunkScratch *chunk, const int32_t *at)
     return seen[MEMBER_BIOMES] && seen[MEMBER_SECTIONS];
 }
 
-// Reads a chunk of named blocks, 1.13 and later, into the loader's scratch; 0 when it is
-// unfit, unfinished or of numeric ids.
-int ReadPaletteChunkWith(ChunkLoader *loader, const uint8_t *nbt, size_t size, const int32_t *at)
+// Reads a chunk of named blocks, 1.13 and later, into the loader's scratch. A chunk the
+// game has not finished counts as absent, as the game itself treats it; one that is unfit,
+// or of numeric ids, as unreadable.
+ChunkReadResult ReadPaletteChunkWith(ChunkLoader *loader, const uint8_t *nbt, size_t size,
+                                     const int32_t *at)
 {
     if (!loader->palette)
         loader->palette = static_cast<PaletteChunk *>(malloc(sizeof(PaletteChunk)));
     if (!loader->palette)
-        return 0;
+        return CHUNK_UNREADABLE;
     int32_t cursor = 0;
-    if (ReadPaletteChunk(NbtMemoryReader(nbt, int32_t(size), &cursor), loader->palette, at) !=
-        PALETTE_CHUNK_READ)
-        return 0;
+    const int read =
+        ReadPaletteChunk(NbtMemoryReader(nbt, int32_t(size), &cursor), loader->palette, at);
+    if (read == PALETTE_CHUNK_UNFINISHED)
+        return CHUNK_ABSENT;
+    if (read != PALETTE_CHUNK_READ)
+        return CHUNK_UNREADABLE;
     PaletteChunkToScratch(loader->palette, loader->scratch, PaletteBlockId, PaletteBiomeId);
-    return 1;
+    return CHUNK_READ;
 }
 
 // Walks a chunk's NBT into the loader's scratch. Chunks of numeric ids are read as they
 // always were, within the bound they always had; the chunks that walk fails are tried as
 // chunks of named blocks.
-int ParseNbt(ChunkLoader *loader, const uint8_t *nbt, size_t size, const int32_t *at)
+ChunkReadResult ParseNbt(ChunkLoader *loader, const uint8_t *nbt, size_t size, const int32_t *at)
 {
     int32_t cursor = 0;
     if (size <= INFLATE_BUFFER_SIZE &&
         ParseLevel(NbtMemoryReader(nbt, int32_t(size), &cursor), loader->scratch, at))
-        return 1;
+        return CHUNK_READ;
     return ReadPaletteChunkWith(loader, nbt, size, at);
 }
 
 } // namespace
 
-ChunkData *LoadChunk(const char *dir, int32_t x, int32_t z)
+ChunkReadResult ReadRegionChunk(ChunkLoader *loader, const char *dir, int32_t x, int32_t z)
 {
-    ChunkData *chunk = AcquireChunk();
-    if (!chunk)
-        return nullptr;
-    if (ReadRegionChunk(dir, x, z, chunk))
-        return chunk;
-    DiscardChunk(chunk);
-    return nullptr;
-}
-
-int ReadRegionChunk(const char *dir, int32_t x, int32_t z, ChunkData *chunk)
-{
-    return ReadRegionChunkWith(&callerLoader, dir, x, z) &&
-           StoreChunk(callerLoader.scratch, chunk, &callerLoader.fillSlab);
-}
-
-int ReadRegionChunkWith(ChunkLoader *loader, const char *dir, int32_t x, int32_t z)
-{
-    if (!dir || !GetScratch(loader))
-        return 0;
+    if (!dir)
+        return CHUNK_ABSENT;
+    if (!GetScratch(loader))
+        return CHUNK_UNREADABLE;
     const int64_t got = ReadChunkRecord(loader, dir, x, z);
+    if (got < 0)
+        return ChunkReadResult(-got);
     const uint8_t *nbt = nullptr;
     size_t size = 0;
-    if (got < 0 || !DecodeChunkPayload(&loader->inflater, &loader->payload, loader->regionBuffer,
-                                       got, loader->inflateBuffer, INFLATE_BUFFER_SIZE, dir, x, z,
-                                       &nbt, &size))
-        return 0;
+    if (!DecodeChunkPayload(&loader->inflater, &loader->payload, loader->regionBuffer, got,
+                            loader->inflateBuffer, INFLATE_BUFFER_SIZE, dir, x, z, &nbt, &size))
+        return CHUNK_UNREADABLE;
     const int32_t at[2] = {x, z};
     return ParseNbt(loader, nbt, size, at);
 }
@@ -391,11 +383,12 @@ void ReleaseRegionFile(ChunkLoader *loader)
 
 int ParseChunk(NbtReader r, ChunkData *chunk)
 {
-    if (r.kind != NBT_SOURCE_MEMORY || !GetScratch(&callerLoader))
+    ChunkLoader *loader = &Library.callerLoader;
+    if (r.kind != NBT_SOURCE_MEMORY || !GetScratch(loader))
         return 0;
     const int32_t start = *r.cursor;
     if (start < 0 || start > r.size)
         return 0;
-    return ParseNbt(&callerLoader, r.data + start, size_t(r.size - start), nullptr) &&
-           StoreChunk(callerLoader.scratch, chunk, &callerLoader.fillSlab);
+    return ParseNbt(loader, r.data + start, size_t(r.size - start), nullptr) == CHUNK_READ &&
+           StoreChunk(loader->scratch, chunk, &loader->fillSlab);
 }

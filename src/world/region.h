@@ -1,4 +1,4 @@
-// Reads one chunk from its Anvil region file into a ChunkData record.
+// Reads one chunk from its Anvil region file into a loader's scratch.
 #ifndef GELVANE_REGION_H
 #define GELVANE_REGION_H
 
@@ -8,12 +8,13 @@
 #include "world/nbt.h"
 #include "world/palette_chunk.h"
 
+#include "gelvane_ext.h"
+
 #include <cstdio>
 
 constexpr int REGION_SECTOR_SIZE = 4096;
 constexpr int REGION_BUFFER_SIZE = 1048576;
 constexpr int INFLATE_BUFFER_SIZE = 2097152;
-constexpr int REGION_PATH_SIZE = 256;
 
 // The region file a loader read last, kept open for the chunks after it, which the
 // walk of a grid mostly takes from the same file.
@@ -24,7 +25,7 @@ struct RegionFile {
     int fd;
 #endif
     int isOpen;                            // 1 while the file is held
-    char path[REGION_PATH_SIZE];           // its path, as built from the directory and region
+    char path[GV_PATH_MAX + 1];            // its path, as built from the directory and region
     size_t dirLength;                      // the length of the directory that begins path
     int32_t regionX, regionZ;              // the region's coordinates in path
     uint8_t locations[REGION_SECTOR_SIZE]; // its location table, read when it was opened
@@ -44,26 +45,25 @@ struct ChunkLoader {
     struct PoolSlab *blockFillSlab; // the slab it fills with record header blocks, or null
 };
 
-// The loader of the library's calling thread; its buffers are allocated by the first
-// load that gets both and kept, with its inflaters, for the process.
-extern ChunkLoader callerLoader;
+// What a read of one chunk found.
+enum ChunkReadResult {
+    CHUNK_READ,       // the chunk is in the loader's scratch
+    CHUNK_ABSENT,     // no region file can be opened, its location entry is empty, or the game
+                      // has not finished generating the chunk
+    CHUNK_UNREADABLE, // the file lists the chunk, but it cannot be read, inflated or parsed
+};
 
-// Reads chunk (x, z) of the dimension directory dir; returns a filled record with
-// renderDepth -1 that the caller owns, or null when the chunk cannot be read.
-ChunkData *LoadChunk(const char *dir, int32_t x, int32_t z);
-
-// Fills the blocks, light and biomes of chunk from the region file; 1 or 0.
-int ReadRegionChunk(const char *dir, int32_t x, int32_t z, ChunkData *chunk);
-
-// Reads chunk (x, z) into the scratch of loader, which belongs to the calling thread;
-// 1 or 0. The region file stays open in the loader until ReleaseRegionFile.
-int ReadRegionChunkWith(ChunkLoader *loader, const char *dir, int32_t x, int32_t z);
+// Reads chunk (x, z) of the dimension directory dir into the scratch of loader, which
+// belongs to the calling thread. The region file stays open in the loader until
+// ReleaseRegionFile.
+ChunkReadResult ReadRegionChunk(ChunkLoader *loader, const char *dir, int32_t x, int32_t z);
 
 // Closes the region file that loader holds, if any: at the end of each walk, so that no
 // file stays open between calls and a file the game replaces is opened afresh.
 void ReleaseRegionFile(ChunkLoader *loader);
 
-// Walks a chunk's NBT, read from memory, from the start of its root tag into chunk; 1 or 0.
+// Walks a chunk's NBT, read from memory, from the start of its root tag into chunk, with
+// the scratch of the calling thread's loader; 1 or 0.
 int ParseChunk(NbtReader r, ChunkData *chunk);
 
 #endif

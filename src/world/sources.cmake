@@ -16,5 +16,6 @@ set(GELVANE_WORLD_SOURCES
     world/palette_ids.cpp
     world/chunk_status.cpp
     world/region.cpp
+    world/chunk_load.cpp
     world/world_file.cpp
 )

@@ -2,6 +2,7 @@
 // move to new sectors, the file grows at its end and is cut back, its header is written
 // before or after the data. Every chunk must be drawn either as it was written or as
 // missing, never as another chunk or as anything in between.
+#include "library_state.h"
 #include "test_worlds.h"
 
 #include "gelvane.h"
@@ -145,7 +146,8 @@ TEST(ConcurrentWriter, EveryChunkAsWrittenOrMissing)
 
     CloseAll();
     const std::vector<uint8_t> clean = DrawView(world, kView);
-    const std::vector<uint8_t> missing(MissingChunkImage, MissingChunkImage + 1024);
+    const std::vector<uint8_t> missing(Library.palette.missingChunkImage,
+                                       Library.palette.missingChunkImage + 1024);
     for (int i = 0; i < kView.rows; i++)
         for (int j = 0; j < kView.columns; j++)
             ASSERT_NE(Tile(clean, kView, i, j), missing);

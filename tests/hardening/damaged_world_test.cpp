@@ -1,6 +1,7 @@
 // Region files damaged in the ways a disk or a crash damages them, each drawn in full:
 // the chunks whose bytes were damaged must be drawn as missing and every other chunk
 // exactly as in the same file without the damaged chunks.
+#include "library_state.h"
 #include "test_worlds.h"
 
 #include "gelvane.h"
@@ -230,7 +231,8 @@ TEST_F(DamagedRegions, GeneratedWorld)
     for (int i = 0; i < view.rows; i++)
         for (int j = 0; j < view.columns; j++)
             ASSERT_NE(Tile(clean, view, i, j),
-                      std::vector<uint8_t>(MissingChunkImage, MissingChunkImage + 1024));
+                      std::vector<uint8_t>(Library.palette.missingChunkImage,
+                                           Library.palette.missingChunkImage + 1024));
 
     // A chunk expected missing shows the checkerboard; one expected intact its own image.
     ForEachDamage(original, ChunkSpans(original), 1, [&](const DamageCase &c) {
@@ -240,7 +242,8 @@ TEST_F(DamagedRegions, GeneratedWorld)
             for (int j = 0; j < view.columns; j++) {
                 const bool missing = c.missing.count(i * 32 + j) > 0;
                 const std::vector<uint8_t> want =
-                    missing ? std::vector<uint8_t>(MissingChunkImage, MissingChunkImage + 1024)
+                    missing ? std::vector<uint8_t>(Library.palette.missingChunkImage,
+                                                   Library.palette.missingChunkImage + 1024)
                             : Tile(clean, view, i, j);
                 EXPECT_EQ(Tile(drawn, view, i, j), want)
                     << c.what << ": chunk (" << j << ", " << i << ") should be "
@@ -285,7 +288,8 @@ TEST_P(RealRegions, DamagedCopies)
 
     ASSERT_TRUE(fixture::WriteFile(RegionPath(world, rx, rz), original));
     const std::vector<uint8_t> clean = DrawView(world, view);
-    const std::vector<uint8_t> missing(MissingChunkImage, MissingChunkImage + 1024);
+    const std::vector<uint8_t> missing(Library.palette.missingChunkImage,
+                                       Library.palette.missingChunkImage + 1024);
     int drawn = 0;
     for (int i = 0; i < view.rows; i++)
         for (int j = 0; j < view.columns; j++)
@@ -451,7 +455,8 @@ TEST_F(DamagedLevelDat, FifoInPlaceOfAFile)
     ASSERT_TRUE(w.write());
     const ChunkView view = {0, 0, 2, 1};
     const std::vector<uint8_t> clean = DrawView(world, view);
-    const std::vector<uint8_t> missing(MissingChunkImage, MissingChunkImage + 1024);
+    const std::vector<uint8_t> missing(Library.palette.missingChunkImage,
+                                       Library.palette.missingChunkImage + 1024);
     ASSERT_NE(Tile(clean, view, 0, 0), missing);
 
     fs::remove(world + "/level.dat");

@@ -1,5 +1,6 @@
 // Faults found by the fuzzers and the hardening tests, each kept as the smallest input
 // that showed it.
+#include "caller_load.h"
 #include "fixture.h"
 #include "gelvane.h"
 #include "world/chunk_cache.h"
@@ -49,7 +50,7 @@ TEST(Regression, EntryLeadingToAnotherChunksRecordIsMissing)
     };
     const Case cases[] = {{0, true}, {1, false}, {2, true}, {3, true}};
     for (const Case &c : cases) {
-        ChunkData *chunk = LoadChunk(dir.c_str(), c.x, 0);
+        ChunkData *chunk = LoadOnCaller(dir.c_str(), c.x, 0);
         EXPECT_EQ(chunk != nullptr, c.loads) << "chunk (" << c.x << ", 0)";
         if (chunk)
             DiscardChunk(chunk);

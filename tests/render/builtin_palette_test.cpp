@@ -1,5 +1,6 @@
 // Runs in its own executable, before anything has touched the palette: the live table
 // must already hold the built-in rows when the first call arrives.
+#include "library_state.h"
 #include "render/palette.h"
 
 #include <gtest/gtest.h>
@@ -8,8 +9,8 @@
 
 TEST(BuiltinPaletteTest, LiveTableHoldsTheBuiltinRowsBeforeAnyCall)
 {
-    EXPECT_FALSE(LightPaletteBuilt);
-    EXPECT_EQ(PaletteGeneration, 0);
+    EXPECT_FALSE(Library.palette.built);
+    EXPECT_EQ(Library.palette.generation, 0);
     for (int id = 0; id < BLOCK_TABLE_SIZE; id++) {
         const BlockInfo &live = BlockTable[id];
         const BlockInfo &builtin = DefaultBlockTable[id];

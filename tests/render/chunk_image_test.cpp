@@ -1,3 +1,4 @@
+#include "library_state.h"
 #include "render_test.h"
 
 #include "render/chunk_image.h"
@@ -43,11 +44,19 @@ class ChunkImageTest : public RenderTest
 
     const uint8_t *Get(int x, int z, int depth = 255, int flags = 0)
     {
-        const uint8_t *image =
-            GetChunkImage(dir.c_str(), x, z, depth, uint32_t(flags), RecordProgress, 0.25f);
-        ReleaseRegionFile(&callerLoader); // each call stands for a walk of its own
+        const uint8_t *image = ChunkImageOf(FindChunk(x, z), dir.c_str(), x, z, depth,
+                                            uint32_t(flags), RecordProgress, 0.25f, &found);
+        ReleaseRegionFile(&Library.callerLoader); // each call stands for a walk of its own
         return image;
     }
+
+    // The image of chunk (x, z) of world as a walk without progress function asks for it.
+    const uint8_t *Image(const char *world, int x, int z, int depth, uint32_t flags)
+    {
+        return ChunkImageOf(FindChunk(x, z), world, x, z, depth, flags, nullptr, 0.0f, &found);
+    }
+
+    ChunkReadResult found = CHUNK_READ; // what the last request found
 };
 
 TEST_F(ChunkImageTest, ReadsOnceAndReusesTheImageWhileItsStampMatches)
@@ -59,7 +68,7 @@ TEST_F(ChunkImageTest, ReadsOnceAndReusesTheImageWhileItsStampMatches)
     EXPECT_EQ(gProgress, std::vector<float>{0.25f});
     EXPECT_EQ(ImagePixel(first, 3, 3), (Rgba{96, 96, 96, 255}));
     EXPECT_EQ(chunk->renderDepth, 255);
-    EXPECT_EQ(chunk->paletteGeneration, PaletteGeneration);
+    EXPECT_EQ(chunk->paletteGeneration, Library.palette.generation);
 
     Poison(chunk);
     EXPECT_TRUE(IsPoisoned(Get(0, 0)));
@@ -91,7 +100,7 @@ TEST_F(ChunkImageTest, AnyChangeOfDepthFlagBitOrPaletteRendersAgain)
         EXPECT_FALSE(IsPoisoned(image));
         EXPECT_EQ(chunk->renderDepth, c.depth);
         EXPECT_EQ(chunk->renderFlags, uint32_t(c.flags));
-        EXPECT_EQ(chunk->paletteGeneration, PaletteGeneration);
+        EXPECT_EQ(chunk->paletteGeneration, Library.palette.generation);
         // Drawn once for the new request, then reused again.
         Poison(chunk);
         EXPECT_TRUE(IsPoisoned(Get(0, 0, c.depth, c.flags)));
@@ -100,14 +109,14 @@ TEST_F(ChunkImageTest, AnyChangeOfDepthFlagBitOrPaletteRendersAgain)
 
 TEST_F(ChunkImageTest, UnreadableChunkIsMissingUncachedAndTriedAgainNextTime)
 {
-    EXPECT_EQ(Get(5, 5), MissingChunkImage);
+    EXPECT_EQ(Get(5, 5), Library.palette.missingChunkImage);
     EXPECT_EQ(FindChunk(5, 5), nullptr);
     EXPECT_TRUE(gProgress.empty());
 
     world.chunk(5, 5).layer(0, 10, 1);
     ASSERT_TRUE(WriteWorld());
     const uint8_t *image = Get(5, 5);
-    EXPECT_NE(image, MissingChunkImage);
+    EXPECT_NE(image, Library.palette.missingChunkImage);
     EXPECT_NE(FindChunk(5, 5), nullptr);
     EXPECT_EQ(gProgress.size(), 1u);
 }
@@ -151,13 +160,13 @@ TEST_F(ChunkImageTest, OverlongWorldPathIsMissingAndALongOneStillLoads)
     fixture::World nether(path);
     nether.chunk(0, 0, "DIM-1").layer(0, 10, 1);
     ASSERT_TRUE(nether.write());
-    EXPECT_NE(GetChunkImage(path.c_str(), 0, 0, 255, RF_NETHER, nullptr, 0.0f), MissingChunkImage);
+    EXPECT_NE(Image(path.c_str(), 0, 0, 255, RF_NETHER), Library.palette.missingChunkImage);
 
     CloseAll();
     const std::string overlong = path + "/" + std::string(1000, 'x');
-    EXPECT_EQ(GetChunkImage(overlong.c_str(), 0, 0, 255, RF_NETHER | RF_END, nullptr, 0.0f),
-              MissingChunkImage);
-    EXPECT_EQ(GetChunkImage(nullptr, 0, 0, 255, 0, nullptr, 0.0f), MissingChunkImage);
+    EXPECT_EQ(Image(overlong.c_str(), 0, 0, 255, RF_NETHER | RF_END),
+              Library.palette.missingChunkImage);
+    EXPECT_EQ(Image(nullptr, 0, 0, 255, 0), Library.palette.missingChunkImage);
     EXPECT_EQ(FindChunk(0, 0), nullptr);
 }
 

@@ -1,3 +1,4 @@
+#include "library_state.h"
 #include "render_test.h"
 
 #include "render/chunk_renderer.h"
@@ -390,7 +391,7 @@ TEST_F(RendererTest, SeedChunkTestSelectsTheKnownChunksNearTheOrigin)
         {1, {{-3, -3}, {2, -1}, {-3, 0}, {-2, 2}, {0, 3}}},
     };
     for (const SeedCase &c : cases) {
-        WorldSeed = c.seed;
+        Library.worldSeed = c.seed;
         std::vector<std::pair<int, int>> found;
         for (int x = -3; x <= 3; x++)
             for (int z = -3; z <= 3; z++)

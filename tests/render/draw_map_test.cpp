@@ -119,7 +119,7 @@ const BlitCase kBlitCases[] = {
 
 // Every buffer pixel inside the tile gets the source pixel that nearest-neighbour
 // scaling picks; pixels outside it keep their old value.
-TEST_F(DrawMapTest, BlitChunkScalesByNearestNeighbourAndClipsToTheBuffer)
+TEST_F(DrawMapTest, BlitChunkRunsScalesByNearestNeighbourAndClipsToTheBuffer)
 {
     uint8_t image[CHUNK_IMAGE_BYTES];
     for (int i = 0; i < CHUNK_IMAGE_BYTES; i++)
@@ -128,7 +128,9 @@ TEST_F(DrawMapTest, BlitChunkScalesByNearestNeighbourAndClipsToTheBuffer)
         SCOPED_TRACE(c.what);
         const int guard = 64; // bytes after the buffer that must stay untouched
         std::vector<uint8_t> bits(size_t(c.width) * c.height * 4 + guard, 0x5A);
-        BlitChunk(c.px, c.py, image, bits.data(), c.zoom, c.width, c.height);
+        BlitRuns runs;
+        BuildBlitRuns(c.zoom, &runs);
+        BlitChunkRuns(c.px, c.py, image, bits.data(), runs, c.width, c.height);
         const int tile = int(c.zoom * 16);
         int maxSource = 0;
         for (int y = 0; y < c.height; y++) {

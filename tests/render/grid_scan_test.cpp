@@ -1,6 +1,7 @@
 // A redraw of the grid that the last DrawMap walked reuses that draw's lookups while the
 // cache stands; whatever happened in between, the redraw draws what a draw from an empty
 // cache draws, and reads the chunks that the cache lacks.
+#include "library_state.h"
 #include "render_test.h"
 
 #include "render/chunk_prefetch.h"
@@ -104,8 +105,8 @@ TEST_F(GridScanTest, RedrawAfterAnyChangeDrawsWhatAnEmptyCacheDraws)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        cacheCapacityFloor = 40;
-        cacheCapacityLimit = 40;
+        Library.knobs.cacheCapacityFloor = 40;
+        Library.knobs.cacheCapacityLimit = 40;
         CloseAll();
         RestoreBuiltinPalette();
         world = fixture::World{dir};
@@ -163,13 +164,13 @@ TEST_F(GridScanTest, CacheSmallerThanARowDrawsWhatALargeCacheDraws)
     for (int threads : {1, 0}) {
         for (double zoom : {1.0, 2.5, 0.5}) {
             SCOPED_TRACE(testing::Message() << threads << " threads, zoom " << zoom);
-            loaderThreadsOverride = threads;
-            cacheCapacityFloor = CHUNK_CACHE_CAPACITY;
-            cacheCapacityLimit = CHUNK_CACHE_MAX_CAPACITY;
+            Library.knobs.loaderThreads = threads;
+            Library.knobs.cacheCapacityFloor = CHUNK_CACHE_CAPACITY;
+            Library.knobs.cacheCapacityLimit = CHUNK_CACHE_MAX_CAPACITY;
             CloseAll();
             const Drawn large = Draw(dir, 40.0, 24.0, zoom);
-            cacheCapacityFloor = 3;
-            cacheCapacityLimit = 3;
+            Library.knobs.cacheCapacityFloor = 3;
+            Library.knobs.cacheCapacityLimit = 3;
             CloseAll();
             const Drawn small = Draw(dir, 40.0, 24.0, zoom);
             EXPECT_TRUE(small.pixels == large.pixels);

@@ -5,6 +5,8 @@
 #include "render/chunk_renderer.h"
 #include "world/region.h"
 
+#include "caller_load.h"
+
 #include <filesystem>
 #include <string>
 
@@ -93,7 +95,7 @@ TEST(RealRegionLaterRows, DoublePlantsAndLaterBiomesAreDrawnAndNamed)
         std::filesystem::copy_file(fetched, dir + "/region/" + name);
         for (int entry = 0; entry < 1024; entry++) {
             const int32_t cx = region.rx * 32 + entry % 32, cz = region.rz * 32 + entry / 32;
-            ChunkData *chunk = LoadChunk(dir.c_str(), cx, cz);
+            ChunkData *chunk = LoadOnCaller(dir.c_str(), cx, cz);
             if (!chunk)
                 continue;
             SCOPED_TRACE(testing::Message() << region.version << " chunk " << cx << ", " << cz);

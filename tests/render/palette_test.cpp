@@ -1,3 +1,4 @@
+#include "library_state.h"
 #include "render_test.h"
 
 #include <cstring>
@@ -121,11 +122,12 @@ TEST_F(PaletteTest, MissingChunkImageIsACheckerboardOfFourBlockSquares)
     for (int z = 0; z < 16; z++) {
         for (int x = 0; x < 16; x++) {
             const int c = (x / 4 + z / 4) % 2 == 0 ? 150 : 140;
-            ASSERT_EQ(ImagePixel(MissingChunkImage, x, z), (Rgba{c, c, c, 128})) << x << "," << z;
+            ASSERT_EQ(ImagePixel(Library.palette.missingChunkImage, x, z), (Rgba{c, c, c, 128}))
+                << x << "," << z;
         }
     }
-    EXPECT_EQ(ImagePixel(MissingChunkImage, 4, 0), (Rgba{140, 140, 140, 128}));
-    EXPECT_EQ(ImagePixel(MissingChunkImage, 4, 4), (Rgba{150, 150, 150, 128}));
+    EXPECT_EQ(ImagePixel(Library.palette.missingChunkImage, 4, 0), (Rgba{140, 140, 140, 128}));
+    EXPECT_EQ(ImagePixel(Library.palette.missingChunkImage, 4, 4), (Rgba{150, 150, 150, 128}));
 }
 
 struct PaletteWordCase {
@@ -149,14 +151,14 @@ const PaletteWordCase kPaletteWords[] = {
 TEST_F(PaletteTest, SetMapPaletteStoresPremultipliedColourAndAlpha)
 {
     for (const PaletteWordCase &c : kPaletteWords) {
-        const uint16_t generation = PaletteGeneration;
+        const uint16_t generation = Library.palette.generation;
         const unsigned int words[2] = {0, c.word};
         SetMapPalette(words, 2);
         EXPECT_EQ(BlockTable[1].color, c.color) << c.what;
         EXPECT_EQ(BlockTable[1].alpha, c.alpha) << c.what;
         EXPECT_STREQ(BlockTable[1].name, "Stone") << c.what;
         EXPECT_EQ(BlockTable[1].flags, 0) << c.what;
-        EXPECT_EQ(PaletteGeneration, uint16_t(generation + 1)) << c.what;
+        EXPECT_EQ(Library.palette.generation, uint16_t(generation + 1)) << c.what;
         const uint32_t full = LightPalette[1][15];
         EXPECT_EQ((Rgb{int(full >> 16), int(full >> 8 & 255), int(full & 255)}), c.fullLight)
             << c.what;
@@ -178,11 +180,11 @@ TEST_F(PaletteTest, SetMapPaletteCountsAndNullWordsChangeNoRowButMoveTheGenerati
     };
     std::vector<unsigned int> words(BLOCK_TABLE_SIZE, 0xFF0000FF);
     for (const auto &c : cases) {
-        const uint16_t generation = PaletteGeneration;
+        const uint16_t generation = Library.palette.generation;
         SetMapPalette(c.nullWords ? nullptr : words.data(), c.count);
-        EXPECT_EQ(PaletteGeneration, uint16_t(generation + 1)) << c.what;
+        EXPECT_EQ(Library.palette.generation, uint16_t(generation + 1)) << c.what;
         EXPECT_EQ(BlockTable[1].color, 0x787878u) << c.what;
-        EXPECT_TRUE(LightPaletteBuilt) << c.what;
+        EXPECT_TRUE(Library.palette.built) << c.what;
     }
 
     // More words than rows: the first 256 are used and nothing beyond the table is written.
@@ -195,9 +197,9 @@ TEST_F(PaletteTest, SetMapPaletteCountsAndNullWordsChangeNoRowButMoveTheGenerati
 
 TEST(PaletteGenerationTest, WrapsFrom65535To0)
 {
-    PaletteGeneration = 65535;
+    Library.palette.generation = 65535;
     SetMapPalette(nullptr, 0);
-    EXPECT_EQ(PaletteGeneration, 0);
+    EXPECT_EQ(Library.palette.generation, 0);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // pixels, progress calls, cache order and IDBlock answers, over a world with missing and
 // damaged chunks, and with a cache smaller than the grid so that chunks are evicted while
 // the walk still needs them.
+#include "library_state.h"
 #include "render_test.h"
 
 #include "render/chunk_prefetch.h"
@@ -100,13 +101,13 @@ struct DrawRun {
 CacheState ReadCache()
 {
     CacheState s;
-    if (!insertRing)
+    if (!Library.cache.insertRing)
         return s;
-    const bool full = insertCount >= cacheCapacity;
-    const int32_t entries = full ? cacheCapacity : insertCount;
-    const int32_t oldest = full ? insertCount % cacheCapacity : 0;
+    const bool full = Library.cache.insertCount >= Library.cache.capacity;
+    const int32_t entries = full ? Library.cache.capacity : Library.cache.insertCount;
+    const int32_t oldest = full ? Library.cache.insertCount % Library.cache.capacity : 0;
     for (int32_t i = 0; i < entries; i++) {
-        const ChunkKey k = insertRing[(oldest + i) % cacheCapacity];
+        const ChunkKey k = Library.cache.insertRing[(oldest + i) % Library.cache.capacity];
         s.order.emplace_back(k.x, k.z);
         const ChunkData *chunk = FindChunk(k.x, k.z);
         std::vector<uint8_t> bytes;
@@ -148,15 +149,15 @@ Frame Draw(const std::string &dir, const View &v)
 DrawRun DrawAll(const std::string &dir, const std::vector<View> &views, int threads,
                 int32_t capacity)
 {
-    loaderThreadsOverride = threads;
-    cacheCapacityFloor = capacity;
-    cacheCapacityLimit = capacity;
+    Library.knobs.loaderThreads = threads;
+    Library.knobs.cacheCapacityFloor = capacity;
+    Library.knobs.cacheCapacityLimit = capacity;
     CloseAll();
     DrawRun run;
-    const int64_t before = prefetchedChunks;
+    const int64_t before = Library.prefetchedChunks;
     for (const View &v : views)
         run.frames.push_back(Draw(dir, v));
-    run.prefetched = prefetchedChunks - before;
+    run.prefetched = Library.prefetchedChunks - before;
     run.cache = ReadCache();
     return run;
 }
@@ -210,13 +211,13 @@ TEST_F(ParallelDrawTest, CacheGrowsToTheGridSoThatARedrawReadsNothing)
 {
     ASSERT_TRUE(WriteTestWorld(dir));
     for (int threads : {1, 4}) {
-        loaderThreadsOverride = threads;
-        cacheCapacityFloor = 40;
+        Library.knobs.loaderThreads = threads;
+        Library.knobs.cacheCapacityFloor = 40;
         CloseAll();
         const View v = kViews[0];
         const Frame cold = Draw(dir, v);
         EXPECT_GT(cold.progress.size(), size_t(40));
-        EXPECT_GE(cacheCapacity, 120);
+        EXPECT_GE(Library.cache.capacity, 120);
         const Frame warm = Draw(dir, v);
         EXPECT_TRUE(warm.progress.empty()) << warm.progress.size() << " chunks read again";
         EXPECT_TRUE(warm.pixels == cold.pixels);
@@ -241,7 +242,7 @@ TEST_F(ParallelDrawTest, ProgressFunctionMayEmptyTheCacheDuringADraw)
     const View first = kViews[0], second = kViews[2];
     std::vector<std::vector<uint8_t>> frames;
     for (int threads : {1, 4}) {
-        loaderThreadsOverride = threads;
+        Library.knobs.loaderThreads = threads;
         CloseAll();
         std::vector<uint8_t> bits(size_t(second.width) * second.height * 4);
         DrawMap(dir.c_str(), first.x, first.z, first.depth, first.width, first.height, first.zoom,

@@ -6,6 +6,7 @@
 
 #include "fixture.h"
 #include "gelvane.h"
+#include "library_state.h"
 #include "render/chunk_prefetch.h"
 #include "render/palette.h"
 #include "world/chunk_cache.h"
@@ -52,19 +53,19 @@ class RenderTest : public ::testing::Test
     {
         CloseAll();
         RestoreBuiltinPalette();
-        WorldSeed = 0;
+        Library.worldSeed = 0;
     }
 
     void TearDown() override
     {
         // Thread count and cache size that a test chose go back to their defaults, which
         // the cache takes at CloseAll.
-        loaderThreadsOverride = 0;
-        cacheCapacityFloor = CHUNK_CACHE_CAPACITY;
-        cacheCapacityLimit = CHUNK_CACHE_MAX_CAPACITY;
+        Library.knobs.loaderThreads = 0;
+        Library.knobs.cacheCapacityFloor = CHUNK_CACHE_CAPACITY;
+        Library.knobs.cacheCapacityLimit = CHUNK_CACHE_MAX_CAPACITY;
         CloseAll();
         RestoreBuiltinPalette();
-        WorldSeed = 0;
+        Library.worldSeed = 0;
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }

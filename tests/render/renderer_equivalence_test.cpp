@@ -1,3 +1,4 @@
+#include "caller_load.h"
 #include "reference_renderer.h"
 #include "render_test.h"
 
@@ -86,7 +87,7 @@ class RendererEquivalenceTest : public RenderTest
         for (int z = first; z <= last; z++) {
             ChunkRow row;
             for (int x = first; x <= last; x++) {
-                ChunkData *chunk = LoadChunk(folder.c_str(), x, z);
+                ChunkData *chunk = LoadOnCaller(folder.c_str(), x, z);
                 if (!chunk)
                     return ::testing::AssertionFailure() << "chunk " << x << ", " << z;
                 row.chunks.push_back(chunk);

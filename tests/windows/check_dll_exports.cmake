@@ -1,6 +1,7 @@
-# Checks that gelvane.dll exports exactly the map library's eight functions under their
-# plain names (no stdcall @N decoration, nothing from the static runtime or zlib), and
-# that it needs no DLL of the compiler's runtime or of zlib beside it.
+# Checks that gelvane.dll exports exactly the map library's eight functions, beside the
+# Gv functions of gelvane_ext.h, under their plain names (no stdcall @N decoration,
+# nothing from the static runtime or zlib), and that it needs no DLL of the compiler's
+# runtime or of zlib beside it.
 # Usage: cmake -DOBJDUMP=<objdump> -DLIBRARY=<gelvane.dll> -P check_dll_exports.cmake
 cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND "${OBJDUMP}" -p "${LIBRARY}"
@@ -12,12 +13,15 @@ endif()
 set(expected CloseAll DrawMap GetPlayer GetPlayerSpawn GetRandomSeed GetSpawn IDBlock
     SetMapPalette)
 set(found "")
+set(extensions "")
 set(imports "")
 set(inNames FALSE)
 string(REPLACE "\n" ";" lines "${listing}")
 foreach(line IN LISTS lines)
     if(line MATCHES "^\\[Ordinal/Name Pointer\\] Table")
         set(inNames TRUE)
+    elseif(inNames AND line MATCHES "^[ \t]*\\[ *[0-9]+\\] (Gv[A-Z][A-Za-z]*)$")
+        list(APPEND extensions "${CMAKE_MATCH_1}")
     elseif(inNames AND line MATCHES "^[ \t]*\\[ *[0-9]+\\] (.+)$")
         list(APPEND found "${CMAKE_MATCH_1}")
     elseif(inNames)
@@ -36,4 +40,4 @@ foreach(dll IN LISTS imports)
         message(FATAL_ERROR "gelvane.dll needs ${dll}, which Windows does not provide")
     endif()
 endforeach()
-message("exports: ${found}\nimports: ${imports}")
+message("exports: ${found}\nextensions: ${extensions}\nimports: ${imports}")

@@ -1,4 +1,6 @@
-// The chunk cache: buckets, first-in-first-out eviction at 12000 entries, the spare record.
+// The chunk cache: Library.cache.buckets, first-in-first-out eviction at 12000 entries, the spare
+// record.
+#include "library_state.h"
 #include "world/chunk_cache.h"
 
 #include "gelvane.h"
@@ -19,7 +21,7 @@ class ChunkCacheTest : public testing::Test
     // Acquires a record, marks it with tag and caches it as (x, z).
     ChunkData *Insert(int32_t x, int32_t z, uint8_t tag = 0)
     {
-        ChunkData *chunk = AcquireChunk();
+        ChunkData *chunk = AcquireChunk(&Library.callerLoader.blockFillSlab);
         EXPECT_NE(chunk, nullptr);
         chunk->biomes[0] = tag;
         EXPECT_EQ(CacheChunk(x, z, chunk), 1);
@@ -40,12 +42,12 @@ int32_t RunZ(int i)
 TEST_F(ChunkCacheTest, FindsNothingBeforeAnyInsertAndAfterCloseAll)
 {
     EXPECT_EQ(FindChunk(0, 0), nullptr);
-    EXPECT_EQ(buckets, nullptr);
+    EXPECT_EQ(Library.cache.buckets, nullptr);
     Insert(0, 0);
     EXPECT_NE(FindChunk(0, 0), nullptr);
     CloseAll();
     EXPECT_EQ(FindChunk(0, 0), nullptr);
-    EXPECT_EQ(buckets, nullptr);
+    EXPECT_EQ(Library.cache.buckets, nullptr);
     CloseAll(); // a second call finds nothing to do
     EXPECT_EQ(FindChunk(0, 0), nullptr);
 }
@@ -72,7 +74,7 @@ TEST_F(ChunkCacheTest, ChunksSharingABucketKeepTheirOwnRecords)
         SCOPED_TRACE(testing::Message() << keys[i].x << ", " << keys[i].z);
         EXPECT_EQ(FindChunk(keys[i].x, keys[i].z), records[i]);
         bool inBucket = false;
-        for (ChunkNode *n = buckets[keys[i].bucket]; n; n = n->next)
+        for (ChunkNode *n = Library.cache.buckets[keys[i].bucket]; n; n = n->next)
             inBucket = inBucket || n->chunk == records[i];
         EXPECT_TRUE(inBucket);
     }
@@ -86,24 +88,24 @@ TEST_F(ChunkCacheTest, EvictsFirstInFirstOutAfter12000Inserts)
         records.push_back(Insert(RunX(i), RunZ(i)));
     for (int i = 0; i < CHUNK_CACHE_CAPACITY; i++)
         ASSERT_EQ(FindChunk(RunX(i), RunZ(i)), records[i]) << i;
-    EXPECT_EQ(spareChunk, nullptr);
+    EXPECT_EQ(Library.cache.spare, nullptr);
 
     // Looking a chunk up does not keep it: the first one is still the first to go.
     ASSERT_NE(FindChunk(RunX(0), RunZ(0)), nullptr);
     Insert(RunX(CHUNK_CACHE_CAPACITY), RunZ(CHUNK_CACHE_CAPACITY));
     EXPECT_EQ(FindChunk(RunX(0), RunZ(0)), nullptr);
-    EXPECT_EQ(spareChunk, records[0]) << "the evicted record is the spare";
+    EXPECT_EQ(Library.cache.spare, records[0]) << "the evicted record is the spare";
     for (int i = 1; i <= CHUNK_CACHE_CAPACITY; i++)
         ASSERT_NE(FindChunk(RunX(i), RunZ(i)), nullptr) << i;
 
     // The next load takes the spare; the next eviction makes its record the spare.
-    ChunkData *reused = AcquireChunk();
+    ChunkData *reused = AcquireChunk(&Library.callerLoader.blockFillSlab);
     EXPECT_EQ(reused, records[0]);
     EXPECT_EQ(reused->renderDepth, -1);
     EXPECT_EQ(CacheChunk(RunX(CHUNK_CACHE_CAPACITY + 1), RunZ(CHUNK_CACHE_CAPACITY + 1), reused),
               1);
     EXPECT_EQ(FindChunk(RunX(1), RunZ(1)), nullptr);
-    EXPECT_EQ(spareChunk, records[1]);
+    EXPECT_EQ(Library.cache.spare, records[1]);
 }
 
 TEST_F(ChunkCacheTest, EachEntryLivesExactly12000Inserts)
@@ -123,25 +125,25 @@ TEST_F(ChunkCacheTest, EachEntryLivesExactly12000Inserts)
             ASSERT_EQ(kept->biomes[0], uint8_t(oldest)) << i;
         }
     }
-    EXPECT_GE(insertCount, CHUNK_CACHE_CAPACITY);
-    EXPECT_LT(insertCount, 2 * CHUNK_CACHE_CAPACITY);
+    EXPECT_GE(Library.cache.insertCount, CHUNK_CACHE_CAPACITY);
+    EXPECT_LT(Library.cache.insertCount, 2 * CHUNK_CACHE_CAPACITY);
 }
 
 TEST_F(ChunkCacheTest, SpareOutlivesCloseAllAndTheRingStartsAgain)
 {
-    ChunkData *failed = AcquireChunk();
+    ChunkData *failed = AcquireChunk(&Library.callerLoader.blockFillSlab);
     DiscardChunk(failed); // as a failed load gives its record back
-    ChunkData *other = AcquireChunk();
+    ChunkData *other = AcquireChunk(&Library.callerLoader.blockFillSlab);
     EXPECT_EQ(other, failed) << "the spare is taken before anything is allocated";
     other->renderDepth = 40;
     Insert(5, 5);
     DiscardChunk(other);
     CloseAll();
-    EXPECT_EQ(spareChunk, failed);
-    ChunkData *after = AcquireChunk();
+    EXPECT_EQ(Library.cache.spare, failed);
+    ChunkData *after = AcquireChunk(&Library.callerLoader.blockFillSlab);
     EXPECT_EQ(after, failed);
     EXPECT_EQ(after->renderDepth, -1);
-    EXPECT_EQ(spareChunk, nullptr);
+    EXPECT_EQ(Library.cache.spare, nullptr);
     ASSERT_EQ(CacheChunk(0, 0, after), 1);
 
     // The first eviction after CloseAll comes with insert 12001 after it.
@@ -154,15 +156,15 @@ TEST_F(ChunkCacheTest, SpareOutlivesCloseAllAndTheRingStartsAgain)
 
 TEST_F(ChunkCacheTest, DiscardingWhileASpareExistsFreesTheOldSpare)
 {
-    ChunkData *a = AcquireChunk();
-    ChunkData *b = AcquireChunk();
+    ChunkData *a = AcquireChunk(&Library.callerLoader.blockFillSlab);
+    ChunkData *b = AcquireChunk(&Library.callerLoader.blockFillSlab);
     ASSERT_NE(a, b);
     DiscardChunk(a);
     DiscardChunk(b); // a is freed; a leak here would show under the sanitizer build
-    EXPECT_EQ(spareChunk, b);
+    EXPECT_EQ(Library.cache.spare, b);
     DiscardChunk(b); // discarding the spare itself keeps it
-    EXPECT_EQ(spareChunk, b);
-    EXPECT_EQ(AcquireChunk(), b);
+    EXPECT_EQ(Library.cache.spare, b);
+    EXPECT_EQ(AcquireChunk(&Library.callerLoader.blockFillSlab), b);
     DiscardChunk(b);
 }
 
@@ -179,9 +181,9 @@ TEST_F(ChunkCacheTest, GrowingKeepsEveryEntryAndTheOrderOfEviction)
         const int first = before > CHUNK_CACHE_CAPACITY ? before - CHUNK_CACHE_CAPACITY : 0;
         const int32_t grown = CHUNK_CACHE_CAPACITY + 3000;
         ASSERT_EQ(GrowCache(grown), 1);
-        ASSERT_EQ(cacheCapacity, grown);
+        ASSERT_EQ(Library.cache.capacity, grown);
         ASSERT_EQ(GrowCache(100), 1) << "a smaller capacity changes nothing";
-        ASSERT_EQ(cacheCapacity, grown);
+        ASSERT_EQ(Library.cache.capacity, grown);
         for (int i = first; i < before; i++)
             ASSERT_NE(FindChunk(RunX(i), RunZ(i)), nullptr) << i;
 
@@ -200,7 +202,7 @@ TEST_F(ChunkCacheTest, GrowingKeepsEveryEntryAndTheOrderOfEviction)
         }
     }
     CloseAll();
-    EXPECT_EQ(cacheCapacity, CHUNK_CACHE_CAPACITY);
+    EXPECT_EQ(Library.cache.capacity, CHUNK_CACHE_CAPACITY);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Every region chunk compression (gzip, zlib, none, the game's LZ4 block stream) and the
 // external c.X.Z.mcc chunk file.
+#include "library_state.h"
 #include "world/chunk_decompress.h"
 #include "world/chunk_payload.h"
 #include "world/external_chunk.h"
@@ -68,7 +69,7 @@ TEST(ChunkDecompress, EveryCompressionOnEveryInflatePath)
         {CHUNK_COMPRESSION_LZ4, Lz4Stream(nbt, true)},
     };
     for (int zlib : {0, 1}) {
-        inflateWithZlib = zlib;
+        Library.knobs.inflateWithZlib = zlib;
         for (const auto &c : kCases) {
             const Decompressed d = Decompress(c.compression, c.data);
             EXPECT_TRUE(d.ok) << "compression " << c.compression << ", zlib " << zlib;
@@ -78,7 +79,7 @@ TEST(ChunkDecompress, EveryCompressionOnEveryInflatePath)
                 << "compression " << c.compression;
         }
     }
-    inflateWithZlib = 0;
+    Library.knobs.inflateWithZlib = 0;
     for (int compression : {0, 5, 127, 130})
         EXPECT_FALSE(Decompress(compression, fixture::ZlibCompress(nbt)).ok) << compression;
 }

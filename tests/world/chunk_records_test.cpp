@@ -1,4 +1,5 @@
 // Record headers carved from blocks: neighbours in memory, zeroed, reused, blocks freed.
+#include "library_state.h"
 #include "world/chunk_records.h"
 
 #include "gelvane.h"
@@ -15,7 +16,7 @@ namespace
 
 bool BlockListed(const RecordBlock *block)
 {
-    for (const RecordBlock *b = blocksWithRoom; b; b = b->next)
+    for (const RecordBlock *b = Library.records.blocksWithRoom; b; b = b->next)
         if (b == block)
             return true;
     return false;
@@ -25,11 +26,11 @@ TEST(ChunkRecordsTest, HeadersTakenInARowLieSideBySideAndComeBackZeroed)
 {
     // With the cache closed and the spare freed, no header is in use and no block left.
     CloseAll();
-    FreeChunk(AcquireChunk());
-    ASSERT_EQ(blocksWithRoom, nullptr);
+    FreeChunk(AcquireChunk(&Library.callerLoader.blockFillSlab));
+    ASSERT_EQ(Library.records.blocksWithRoom, nullptr);
     std::vector<ChunkData *> taken;
     for (int i = 0; i < 3 * RECORDS_PER_BLOCK + 5; i++) {
-        ChunkData *chunk = NewChunkRecord(&callerLoader.blockFillSlab);
+        ChunkData *chunk = NewChunkRecord(&Library.callerLoader.blockFillSlab);
         ASSERT_NE(chunk, nullptr);
         ASSERT_NE(chunk->block, nullptr);
         ASSERT_EQ(chunk->pool, nullptr) << i;
@@ -50,7 +51,7 @@ TEST(ChunkRecordsTest, HeadersTakenInARowLieSideBySideAndComeBackZeroed)
     RecordBlock *block = middle->block;
     FreeChunkRecord(middle);
     EXPECT_TRUE(BlockListed(block));
-    ChunkData *again = NewChunkRecord(&callerLoader.blockFillSlab);
+    ChunkData *again = NewChunkRecord(&Library.callerLoader.blockFillSlab);
     EXPECT_EQ(again, middle);
     EXPECT_EQ(again->renderDepth, 0);
     EXPECT_EQ(again->image[100], 0);
@@ -68,7 +69,7 @@ TEST(ChunkRecordsTest, HeadersTakenInARowLieSideBySideAndComeBackZeroed)
     ASSERT_EQ(blocks.size(), 4u);
     for (RecordBlock *b : blocks)
         EXPECT_FALSE(BlockListed(b));
-    EXPECT_EQ(blocksWithRoom, nullptr);
+    EXPECT_EQ(Library.records.blocksWithRoom, nullptr);
 }
 
 TEST(ChunkRecordsTest, HeadersMadeOutsideABlockAreFreedWhole)

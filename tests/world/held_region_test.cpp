@@ -1,6 +1,8 @@
 // The loader keeps a region file open from one chunk to the next, but never past the end
 // of a DrawMap or a CloseAll: a region file that the game replaces between two calls is
 // read afresh, and the old one is not held.
+#include "caller_load.h"
+#include "library_state.h"
 #include "world/region.h"
 
 #include "gelvane.h"
@@ -40,7 +42,7 @@ void ReplaceRegion(const std::string &world, const fixture::Bytes &bytes)
 // through the directory that DrawMap gives the loader, so that a held file is reused.
 int BlockOf(const std::string &world, int32_t x)
 {
-    ChunkData *chunk = LoadChunk((world + "/").c_str(), x, 0);
+    ChunkData *chunk = LoadOnCaller((world + "/").c_str(), x, 0);
     const int id = chunk ? ChunkBlock(chunk, 0) : -1;
     DiscardChunk(chunk);
     return id;
@@ -66,7 +68,7 @@ TEST(HeldRegionFile, IsReadAfreshAfterADrawMapAndAfterCloseAll)
 {
     for (int threads : {1, 4}) {
         SCOPED_TRACE(threads);
-        loaderThreadsOverride = threads;
+        Library.knobs.loaderThreads = threads;
         const std::string world = fixture::TempDir("gelvane-held");
         ASSERT_TRUE(fixture::WriteFile(world + "/region/r.0.0.mca", RegionWith(0, 1)));
         std::vector<unsigned char> bits(16 * 16 * 4);
@@ -87,7 +89,7 @@ TEST(HeldRegionFile, IsReadAfreshAfterADrawMapAndAfterCloseAll)
         EXPECT_EQ(BlockOf(world, 5), -1);
         CloseAll();
     }
-    loaderThreadsOverride = 0;
+    Library.knobs.loaderThreads = 0;
 }
 
 } // namespace

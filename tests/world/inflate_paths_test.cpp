@@ -1,5 +1,7 @@
 // Region chunk inflation through zlib and through libdeflate: both accept exactly the
 // whole zlib streams with a good checksum whose output fits, and nothing else.
+#include "caller_load.h"
+#include "library_state.h"
 #include "world/chunk_inflate.h"
 
 #include "fixture.h"
@@ -65,15 +67,16 @@ std::vector<int> Paths()
 class InflatePathsTest : public testing::Test
 {
   protected:
-    void TearDown() override { inflateWithZlib = 0; }
+    void TearDown() override { Library.knobs.inflateWithZlib = 0; }
 };
 
 TEST_F(InflatePathsTest, BothPathsAcceptTheSameStreams)
 {
     const Bytes data = Pattern(5000);
-    ChunkInflater *inflater = &callerLoader.inflater; // kept for the process, as the loader's
+    ChunkInflater *inflater =
+        &Library.callerLoader.inflater; // kept for the process, as the loader's
     for (int zlib : Paths()) {
-        inflateWithZlib = zlib;
+        Library.knobs.inflateWithZlib = zlib;
         for (const InflateCase &c : Cases()) {
             SCOPED_TRACE(std::string(c.what) + (zlib ? " (zlib)" : " (libdeflate)"));
             Bytes out(c.capacity + 16, 0xEE);
@@ -95,7 +98,7 @@ TEST_F(InflatePathsTest, BothPathsAcceptTheSameStreams)
 TEST_F(InflatePathsTest, LoaderTakesUpTo2MiBThroughEitherPath)
 {
     for (int zlib : Paths()) {
-        inflateWithZlib = zlib;
+        Library.knobs.inflateWithZlib = zlib;
         SCOPED_TRACE(zlib ? "zlib" : "libdeflate");
         for (size_t extra : {size_t(0), size_t(1)}) {
             fixture::ChunkContent content;
@@ -106,7 +109,7 @@ TEST_F(InflatePathsTest, LoaderTakesUpTo2MiBThroughEitherPath)
             const std::string dir = fixture::TempDir("gelvane-inflate");
             ASSERT_TRUE(fixture::WriteFile(dir + "/region/r.0.0.mca",
                                            fixture::Region().put(0, 0, nbt).build()));
-            ChunkData *chunk = LoadChunk(dir.c_str(), 0, 0);
+            ChunkData *chunk = LoadOnCaller(dir.c_str(), 0, 0);
             EXPECT_EQ(chunk != nullptr, extra == 0) << extra;
             if (chunk) {
                 EXPECT_EQ(ChunkBlock(chunk, 3 * 256 + 5), 7);

@@ -1,4 +1,5 @@
 // The four level.dat queries, on level.dat files written for each case.
+#include "library_state.h"
 #include "world/level_info.h"
 #include "world/nbt.h"
 
@@ -193,13 +194,13 @@ TEST(GetRandomSeed, ReturnsAndKeepsTheSeed)
     long long seed = 1;
     GetRandomSeed(seeded.c_str(), &seed);
     EXPECT_EQ(seed, info.seed);
-    EXPECT_EQ(WorldSeed, info.seed);
+    EXPECT_EQ(Library.worldSeed, info.seed);
 
     const std::string unseeded =
         WorldWithLevelNbt(DataWith(Nbt().Int("RandomSeed", 77).Int("SpawnX", 1)));
     GetRandomSeed(unseeded.c_str(), &seed);
     EXPECT_EQ(seed, 0) << "a RandomSeed of another type is absent";
-    EXPECT_EQ(WorldSeed, 0) << "the earlier seed is replaced";
+    EXPECT_EQ(Library.worldSeed, 0) << "the earlier seed is replaced";
 }
 
 // Every query on world answers zeros and GetRandomSeed clears the kept seed.
@@ -208,11 +209,11 @@ void ExpectAllZero(const std::string &world)
     EXPECT_EQ(Spawn(world), (Xyz{0, 0, 0}));
     EXPECT_EQ(PlayerSpawn(world), (Xyz{0, 0, 0}));
     EXPECT_EQ(Player(world), (Xyz{0, 0, 0}));
-    WorldSeed = 99;
+    Library.worldSeed = 99;
     long long seed = 99;
     GetRandomSeed(world.c_str(), &seed);
     EXPECT_EQ(seed, 0);
-    EXPECT_EQ(WorldSeed, 0);
+    EXPECT_EQ(Library.worldSeed, 0);
 }
 
 TEST(LevelQueries, WorldWithoutLevelDatAnswersZeros)

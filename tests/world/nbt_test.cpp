@@ -299,7 +299,7 @@ TEST(NbtReaderGzip, NullHandleFindsNothing)
     EXPECT_EQ(NbtReadInt(r), 0);
     EXPECT_EQ(NbtReadDouble(r), 0.0);
     EXPECT_TRUE(NbtAtEnd(r));
-    NbtSkipCompound(r);
+    NbtSkipPayload(r, TAG_Compound);
     NbtSeek(r, 0);
     EXPECT_EQ(NbtReadByte(r), 0);
 }

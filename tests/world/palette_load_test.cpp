@@ -2,6 +2,8 @@
 #include "world/chunk_cache.h"
 #include "world/region.h"
 
+#include "caller_load.h"
+
 #include "fixture.h"
 #include "lz4_fixture.h"
 #include "palette_fixture.h"
@@ -75,7 +77,7 @@ TEST(PaletteLoad, AWorldMixingNumericLevelAndRootChunks)
 
     for (int x : {0, 1, 4}) {
         SCOPED_TRACE(x);
-        ChunkData *chunk = LoadChunk(dir.c_str(), x, 0);
+        ChunkData *chunk = LoadOnCaller(dir.c_str(), x, 0);
         ASSERT_NE(chunk, nullptr);
         const int top = 79 * 256; // y 79: the top layer of section 4
         EXPECT_EQ(ChunkBlock(chunk, top + 3 * 16 + 7), 2) << "grass";
@@ -88,14 +90,17 @@ TEST(PaletteLoad, AWorldMixingNumericLevelAndRootChunks)
         EXPECT_EQ(chunk->biomes[100], 2) << "desert";
         DiscardChunk(chunk);
     }
-    ChunkData *old = LoadChunk(dir.c_str(), 2, 0);
+    ChunkData *old = LoadOnCaller(dir.c_str(), 2, 0);
     ASSERT_NE(old, nullptr);
     EXPECT_EQ(ChunkBlock(old, 63 * 256), 1);
     EXPECT_EQ(old->biomes[0], 5);
     DiscardChunk(old);
-    EXPECT_EQ(LoadChunk(dir.c_str(), 3, 0), nullptr) << "unfinished";
-    EXPECT_EQ(LoadChunk(dir.c_str(), 5, 0), nullptr) << "another slot's chunk";
-    ReleaseRegionFile(&callerLoader);
+    ChunkReadResult found;
+    EXPECT_EQ(LoadOnCaller(dir.c_str(), 3, 0, &found), nullptr);
+    EXPECT_EQ(found, CHUNK_ABSENT) << "an unfinished chunk is absent, not unreadable";
+    EXPECT_EQ(LoadOnCaller(dir.c_str(), 5, 0, &found), nullptr);
+    EXPECT_EQ(found, CHUNK_UNREADABLE) << "another slot's chunk";
+    ReleaseRegionFile(&Library.callerLoader);
 }
 
 } // namespace

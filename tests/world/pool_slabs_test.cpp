@@ -2,6 +2,7 @@
 // are all free is filled again instead of a new one being mapped, the slab a thread leaves
 // is filled by the next, and the slabs that CloseAll frees serve the next draw, which gives
 // back to the system those it did not use.
+#include "library_state.h"
 #include "world/pool_slabs.h"
 
 #include "gelvane.h"
@@ -29,7 +30,7 @@ struct Pool {
 };
 
 // Pools from the slab that fill names, as a loading thread takes them.
-std::vector<Pool> NewPools(int count, size_t size, PoolSlab **fill = &callerLoader.fillSlab)
+std::vector<Pool> NewPools(int count, size_t size, PoolSlab **fill = &Library.callerLoader.fillSlab)
 {
     std::vector<Pool> pools;
     for (int i = 0; i < count; i++) {
@@ -54,10 +55,10 @@ void FreePools(std::vector<Pool> &pools)
 // Gives back every slab that nothing uses, so that a test starts from a known count.
 int64_t SlabsInUse()
 {
-    LeaveFillSlab(&callerLoader.blockFillSlab);
-    TrimPoolSlabs(&callerLoader.fillSlab);
+    LeaveFillSlab(&Library.callerLoader.blockFillSlab);
+    TrimPoolSlabs(&Library.callerLoader.fillSlab);
     ReleaseIdleSlabs();
-    return poolSlabCount.load();
+    return Library.slabs.mapped.load();
 }
 
 TEST(PoolSlabs, PoolsAreDisjointAndSlabsAreFilledAgainOnceFree)
@@ -78,25 +79,25 @@ TEST(PoolSlabs, PoolsAreDisjointAndSlabsAreFilledAgainOnceFree)
     std::sort(spans.begin(), spans.end());
     for (size_t i = 1; i < spans.size(); i++)
         EXPECT_LE(spans[i - 1].second, spans[i].first);
-    EXPECT_EQ(poolSlabCount.load() - before, 3);
+    EXPECT_EQ(Library.slabs.mapped.load() - before, 3);
 
     // Freed, the two full slabs are kept empty and filled again before any new one: 42
     // pools take the room left in the third and the two others.
     FreePools(pools);
-    EXPECT_EQ(emptySlabCount, 2);
+    EXPECT_EQ(Library.slabs.emptyCount, 2);
     pools = NewPools(42, 98304);
-    EXPECT_EQ(poolSlabCount.load() - before, 3);
+    EXPECT_EQ(Library.slabs.mapped.load() - before, 3);
     FreePools(pools);
 
     // A full slab whose pools are all free is filled again from its start.
     EXPECT_EQ(SlabsInUse(), before);
     const int perSlab = int((POOL_SLAB_SIZE - POOL_ALIGNMENT) / 98304);
     pools = NewPools(perSlab, 98304);
-    EXPECT_EQ(poolSlabCount.load() - before, 1);
+    EXPECT_EQ(Library.slabs.mapped.load() - before, 1);
     uint8_t *const first = pools[0].bytes;
     FreePools(pools);
     pools = NewPools(1, 98304);
-    EXPECT_EQ(poolSlabCount.load() - before, 1);
+    EXPECT_EQ(Library.slabs.mapped.load() - before, 1);
     EXPECT_EQ(pools[0].bytes, first);
     FreePools(pools);
     EXPECT_EQ(SlabsInUse(), before);
@@ -116,7 +117,7 @@ TEST(PoolSlabs, ASlabLeftByAnEndingThreadIsFilledByTheNext)
         second = NewPools(4, 6144, &fill);
         LeaveFillSlab(&fill);
     }).join();
-    EXPECT_EQ(poolSlabCount.load() - before, 1);
+    EXPECT_EQ(Library.slabs.mapped.load() - before, 1);
     ASSERT_EQ(second.size(), 4u);
     EXPECT_EQ(second[0].slab, first[0].slab);
     FreePools(first);
@@ -139,22 +140,22 @@ TEST(PoolSlabs, TheDrawAfterCloseAllReusesTheSlabsAndGivesBackTheRest)
     std::vector<unsigned char> bits(512 * 512 * 4);
     for (int threads : {1, 4}) {
         SCOPED_TRACE(threads);
-        loaderThreadsOverride = threads;
+        Library.knobs.loaderThreads = threads;
         DrawMap(world.path().c_str(), 0.0, 0.0, 255, 512, 512, 1.0, bits.data(), 0, nullptr);
-        const int64_t drawn = poolSlabCount.load();
+        const int64_t drawn = Library.slabs.mapped.load();
         EXPECT_GT(drawn, before + 1);
         CloseAll();
-        EXPECT_EQ(poolSlabCount.load(), drawn);
+        EXPECT_EQ(Library.slabs.mapped.load(), drawn);
         // The same view again maps nothing new but for the slab that the spare record, kept
         // across CloseAll, may hold on to, and the part-filled slab each worker may leave.
         DrawMap(world.path().c_str(), 0.0, 0.0, 255, 512, 512, 1.0, bits.data(), 0, nullptr);
-        EXPECT_LE(poolSlabCount.load(), drawn + 1 + threads);
+        EXPECT_LE(Library.slabs.mapped.load(), drawn + 1 + threads);
         // A view of no chunks gives back all but the slabs that the spare record may keep.
         CloseAll();
         DrawMap(world.path().c_str(), 4000.0, 4000.0, 255, 16, 16, 1.0, bits.data(), 0, nullptr);
-        EXPECT_LE(poolSlabCount.load() - before, 2);
+        EXPECT_LE(Library.slabs.mapped.load() - before, 2);
     }
-    loaderThreadsOverride = 0;
+    Library.knobs.loaderThreads = 0;
     CloseAll();
 }
 

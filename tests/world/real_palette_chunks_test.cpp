@@ -6,6 +6,8 @@
 #include "world/palette_ids.h"
 #include "world/region.h"
 
+#include "caller_load.h"
+
 #include <gtest/gtest.h>
 
 #include <zlib.h>
@@ -364,8 +366,10 @@ TEST(RealPaletteChunks, EveryChunkWalksAndLoadsAsItsOwnDecodeReadsIt)
                 NbtMemoryReader(nbt.data(), int32_t(nbt.size()), &cursor), walked.get());
             ASSERT_EQ(result, isFinished ? PALETTE_CHUNK_READ : PALETTE_CHUNK_UNFINISHED);
             const int32_t x = region.rx * 32 + entry % 32, z = region.rz * 32 + entry / 32;
-            ChunkData *loaded = LoadChunk(dir.c_str(), x, z);
+            ChunkReadResult found;
+            ChunkData *loaded = LoadOnCaller(dir.c_str(), x, z, &found);
             ASSERT_EQ(loaded != nullptr, isFinished);
+            ASSERT_EQ(found, isFinished ? CHUNK_READ : CHUNK_ABSENT);
             if (isFinished) {
                 CheckChunk(root, *walked);
                 CheckLoaded(root, loaded);
@@ -374,7 +378,7 @@ TEST(RealPaletteChunks, EveryChunkWalksAndLoadsAsItsOwnDecodeReadsIt)
             if (testing::Test::HasFatalFailure())
                 return;
         }
-        ReleaseRegionFile(&callerLoader);
+        ReleaseRegionFile(&Library.callerLoader);
         EXPECT_EQ(chunks, region.chunks);
         EXPECT_EQ(finished, region.finished);
     }

@@ -1,5 +1,6 @@
 // Loads every chunk of two region files written by the game (1.12.2 and 1.8.9), fetched
 // into the build tree before this test runs.
+#include "caller_load.h"
 #include "world/region.h"
 
 #include "world/chunk_cache.h"
@@ -60,7 +61,7 @@ TEST(RealRegionFiles, EveryChunkLoadsWithTerrainAndKnownBiomes)
             const int32_t x = region.rx * 32 + entry % 32;
             const int32_t z = region.rz * 32 + entry / 32;
             SCOPED_TRACE(testing::Message() << "chunk " << x << ", " << z);
-            ChunkData *chunk = LoadChunk(dir.c_str(), x, z);
+            ChunkData *chunk = LoadOnCaller(dir.c_str(), x, z);
             ASSERT_NE(chunk, nullptr);
             loaded++;
             for (int column = 0; column < 256; column++) {

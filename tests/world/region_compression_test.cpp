@@ -3,6 +3,8 @@
 #include "world/chunk_cache.h"
 #include "world/region.h"
 
+#include "caller_load.h"
+
 #include "fixture.h"
 #include "lz4_fixture.h"
 
@@ -54,8 +56,8 @@ TEST(RegionCompression, EveryCompressionInTheFileAndBesideItLoadsTheSameChunk)
             region.putRaw(x, z, int32_t(data.size() + 1), c.scheme, data);
         }
         ASSERT_TRUE(fixture::WriteFile(dir + "/region/r.-1.1.mca", region.build()));
-        ChunkData *chunk = LoadChunk(dir.c_str(), x, z);
-        ReleaseRegionFile(&callerLoader);
+        ChunkData *chunk = LoadOnCaller(dir.c_str(), x, z);
+        ReleaseRegionFile(&Library.callerLoader);
         ASSERT_EQ(chunk != nullptr, c.loads);
         if (!chunk)
             continue;

@@ -1,6 +1,8 @@
 // Region files as Windows shares and seeks them: a chunk loads while another program
 // holds its file open for reading and writing, a chunk stored past 4 GiB into its file
 // loads as well, and so does a world in a folder whose name the code page cannot spell.
+#include "caller_load.h"
+#include "library_state.h"
 #include "world/region.h"
 
 #include "gelvane.h"
@@ -32,10 +34,11 @@ Bytes StoneChunkNbt(int32_t x, int32_t z)
 // Whether chunk (0, 0) of dir loads with the stone of StoneChunkNbt.
 bool LoadsStone(const std::string &dir)
 {
-    ChunkData *chunk = LoadChunk(dir.c_str(), 0, 0);
+    ChunkData *chunk = LoadOnCaller(dir.c_str(), 0, 0);
     const bool stone = chunk && ChunkBlock(chunk, 10 * 256 + 4 * 16 + 3) == 1;
     DiscardChunk(chunk);
-    ReleaseRegionFile(&callerLoader); // the held file would keep the folder from being removed
+    ReleaseRegionFile(
+        &Library.callerLoader); // the held file would keep the folder from being removed
     return stone;
 }
 

@@ -1,5 +1,7 @@
 // The chunk loader on region files written for each case: where a chunk is looked for,
 // what it loads for each way the game lays out a chunk, and every way a load fails.
+#include "caller_load.h"
+#include "library_state.h"
 #include "world/region.h"
 
 #include "gelvane.h"
@@ -79,7 +81,7 @@ void ExpectContent(const ChunkData *chunk, const ChunkContent &c)
 struct Loaded {
     ChunkData *chunk;
     explicit Loaded(const std::string &dir, int32_t x = 0, int32_t z = 0)
-        : chunk(LoadChunk(dir.c_str(), x, z))
+        : chunk(LoadOnCaller(dir.c_str(), x, z))
     {
     }
     ~Loaded() { DiscardChunk(chunk); }
@@ -157,7 +159,7 @@ TEST(LoadChunk, EmptySectionsListIsAnEmptyChunkOverWhateverTheRecordHeld)
         // The spare still holds a full chunk when the empty one is loaded into it.
         const std::string full =
             WriteRegion(Region().put(0, 0, fixture::ChunkNbt(0, 0, SampleContent())).build());
-        ChunkData *first = LoadChunk(full.c_str(), 0, 0);
+        ChunkData *first = LoadOnCaller(full.c_str(), 0, 0);
         ASSERT_NE(first, nullptr);
         DiscardChunk(first);
 
@@ -270,6 +272,7 @@ struct FailCase {
     const char *what;
     Bytes region; // empty: no region file at all
     int32_t x = 0, z = 0;
+    bool absent = false; // the file lists no chunk at (x, z); else it lists an unfit one
 };
 
 Bytes Cut(const Bytes &bytes, size_t n)
@@ -303,11 +306,11 @@ std::vector<FailCase> FailCases()
     const Bytes twoSectors = Region().put(0, 0, good).build();
 
     std::vector<FailCase> cases = {
-        {"no region file", {}},
+        {"no region file", {}, 0, 0, true},
         {"region file shorter than its header, first entry", Cut(twoSectors, 4095)},
         {"region file shorter than its header, last entry",
-         Cut(Region().put(31, 31, good).build(), 4095), 31, 31},
-        {"location entry of four zero bytes", Region().put(1, 0, good).build()},
+         Cut(Region().put(31, 31, good).build(), 4095), 31, 31, true},
+        {"location entry of four zero bytes", Region().put(1, 0, good).build(), 0, 0, true},
         {"first sector past the end of the file",
          Region().put(0, 0, good).entry(0, 0, 900u << 8 | 4).build()},
         {"sector count 0", Region().put(0, 0, good).entry(0, 0, 2u << 8).build()},
@@ -394,19 +397,20 @@ std::vector<FailCase> FailCases()
 
 TEST(LoadChunk, FailsForEveryUnfitRegionOrChunk)
 {
-    // A good chunk loaded between the failures shows the record of each failed load kept
-    // as the spare and taken by the next load.
+    // A failed load tells whether the file lists the chunk at all and takes no record:
+    // the spare stays for the good load after it.
     const std::string good =
         WriteRegion(Region().put(0, 0, fixture::ChunkNbt(0, 0, SampleContent())).build());
     for (const FailCase &c : FailCases()) {
         SCOPED_TRACE(c.what);
         const std::string dir = c.region.empty() ? fixture::TempDir("gelvane-region")
                                                  : WriteRegion(c.region, c.x >> 5, c.z >> 5);
-        EXPECT_EQ(LoadChunk(dir.c_str(), c.x, c.z), nullptr);
-        ChunkData *failed = spareChunk;
-        ASSERT_NE(failed, nullptr);
+        ChunkData *spare = Library.cache.spare;
+        ChunkReadResult result = CHUNK_READ;
+        EXPECT_EQ(LoadOnCaller(dir.c_str(), c.x, c.z, &result), nullptr);
+        EXPECT_EQ(result, c.absent ? CHUNK_ABSENT : CHUNK_UNREADABLE);
+        EXPECT_EQ(Library.cache.spare, spare);
         Loaded next(good);
-        EXPECT_EQ(next.chunk, failed);
         ExpectContent(next.chunk, SampleContent());
     }
 }
@@ -429,8 +433,8 @@ TEST(LoadChunk, DirectoryTooLongForThePathIsNotCutShort)
     ASSERT_EQ(dir.size(), 240u);
     const Bytes region = Region().put(0, 0, fixture::ChunkNbt(0, 0, SampleContent())).build();
     ASSERT_TRUE(fixture::WriteFile(dir + "/region/r.0.0.m", region));
-    EXPECT_EQ(LoadChunk(dir.c_str(), 0, 0), nullptr);
-    EXPECT_EQ(LoadChunk(nullptr, 0, 0), nullptr);
+    EXPECT_EQ(LoadOnCaller(dir.c_str(), 0, 0), nullptr);
+    EXPECT_EQ(LoadOnCaller(nullptr, 0, 0), nullptr);
 }
 
 } // namespace

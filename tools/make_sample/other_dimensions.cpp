@@ -37,7 +37,7 @@ void Island(int x, int z, double ix, double iz, double radius, int top, uint64_t
         return;
     int surface = top + int(std::sqrt(1.0 - d) * 4.0);
     int bottom = top - int((1.0 - d) * radius * 0.5);
-    c.column(x & 15, z & 15, std::max(bottom, 1), surface, END_STONE);
+    c.column(x & 15, z & 15, std::max(bottom, 1), surface, BLOCK_END_STONE);
 }
 
 } // namespace
@@ -51,40 +51,40 @@ void GenerateNetherChunk(uint64_t seed, int cx, int cz, fixture::ChunkContent &c
             for (int y = 0; y <= NETHER_CEILING; y++) {
                 uint8_t id;
                 if (y == 0 || y == NETHER_CEILING)
-                    id = BEDROCK;
+                    id = BLOCK_BEDROCK;
                 else if (y < 5 && Unit3(x, y, z, Salt(seed, 1)) < (5 - y) / 5.0)
-                    id = BEDROCK;
+                    id = BLOCK_BEDROCK;
                 else if (y > NETHER_CEILING - 5 &&
                          Unit3(x, y, z, Salt(seed, 1)) < (y - NETHER_CEILING + 5) / 5.0)
-                    id = BEDROCK;
+                    id = BLOCK_BEDROCK;
                 else if (Solid(Noise3(x, y, z, 30, 15, Salt(seed, 2)), y))
-                    id = NETHERRACK;
+                    id = BLOCK_NETHERRACK;
                 else
-                    id = y <= LAVA_SEA ? LAVA : AIR;
+                    id = y <= LAVA_SEA ? BLOCK_LAVA : BLOCK_AIR;
                 c.set(lx, y, lz, id);
             }
             bool soulSand = Noise2(x, z, 24, Salt(seed, 3)) > 0.62;
             for (int y = LAVA_SEA; y < NETHER_CEILING - 1; y++) {
                 uint8_t here = c.at(lx, y, lz), above = c.at(lx, y + 1, lz);
-                if (here == NETHERRACK && above == AIR) {
+                if (here == BLOCK_NETHERRACK && above == BLOCK_AIR) {
                     if (soulSand && y < 80) {
-                        c.set(lx, y, lz, SOUL_SAND);
-                        c.set(lx, y - 1, lz, SOUL_SAND);
+                        c.set(lx, y, lz, BLOCK_SOUL_SAND);
+                        c.set(lx, y - 1, lz, BLOCK_SOUL_SAND);
                     } else if (Unit3(x, y, z, Salt(seed, 4)) < 0.004) {
-                        c.set(lx, y + 1, lz, FIRE);
+                        c.set(lx, y + 1, lz, BLOCK_FIRE);
                     }
-                } else if (here == AIR && above == NETHERRACK && y > 70 &&
+                } else if (here == BLOCK_AIR && above == BLOCK_NETHERRACK && y > 70 &&
                            Unit3(x >> 2, y >> 2, z >> 2, Salt(seed, 5)) < 0.04) {
                     // Glowstone grows in clumps under the ceiling.
-                    for (int g = y; g > y - 3 && c.at(lx, g, lz) == AIR; g--)
+                    for (int g = y; g > y - 3 && c.at(lx, g, lz) == BLOCK_AIR; g--)
                         if (Unit3(x, g, z, Salt(seed, 6)) < 0.7)
-                            c.set(lx, g, lz, GLOWSTONE);
+                            c.set(lx, g, lz, BLOCK_GLOWSTONE);
                 }
             }
             if (z >= 4 && z <= 6) {
-                c.set(lx, 64, lz, NETHER_BRICK);
-                c.set(lx, 65, lz, z == 5 ? AIR : NETHER_BRICK_FENCE);
-                c.set(lx, 66, lz, AIR);
+                c.set(lx, 64, lz, BLOCK_NETHER_BRICK);
+                c.set(lx, 65, lz, z == 5 ? BLOCK_AIR : BLOCK_NETHER_BRICK_FENCE);
+                c.set(lx, 66, lz, BLOCK_AIR);
             }
         }
 }
@@ -116,14 +116,14 @@ void GenerateEndChunk(uint64_t seed, int cx, int cz, fixture::ChunkContent &c)
                 double px = std::round(30.0 * std::cos(a)), pz = std::round(30.0 * std::sin(a));
                 if (std::hypot(x - px, z - pz) <= 2.5) {
                     int top = 76 + 4 * (i * 5 % 8);
-                    c.column(lx, lz, 58, top, OBSIDIAN);
+                    c.column(lx, lz, 58, top, BLOCK_OBSIDIAN);
                     if (x == int(px) && z == int(pz))
-                        c.set(lx, top + 1, lz, BEDROCK);
+                        c.set(lx, top + 1, lz, BLOCK_BEDROCK);
                 }
             }
             if (x == 0 && z == 0) {
-                c.column(lx, lz, 62, 65, BEDROCK);
-                c.set(lx, 66, lz, DRAGON_EGG);
+                c.column(lx, lz, 62, 65, BLOCK_BEDROCK);
+                c.set(lx, 66, lz, BLOCK_DRAGON_EGG);
             }
         }
 }

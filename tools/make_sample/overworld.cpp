@@ -130,72 +130,73 @@ void FillColumn(const Overworld &w, int x, int z, const Column &col, fixture::Ch
     int lx = x & 15, lz = z & 15;
     int h = col.height;
     uint8_t b = col.biome;
-    c.set(lx, 0, lz, BEDROCK);
+    c.set(lx, 0, lz, BLOCK_BEDROCK);
     for (int y = 1; y <= h; y++)
         c.set(lx, y, lz,
-              y < 4 && Unit3(x, y, z, Salt(w, BEDROCK_NOISE)) < (4 - y) / 4.0 ? BEDROCK : STONE);
+              y < 4 && Unit3(x, y, z, Salt(w, BEDROCK_NOISE)) < (4 - y) / 4.0 ? BLOCK_BEDROCK
+                                                                              : BLOCK_STONE);
 
     bool underwater = h < SEA_LEVEL;
-    uint8_t top = GRASS, filler = DIRT;
+    uint8_t top = BLOCK_GRASS, filler = BLOCK_DIRT;
     int soil = 3 + int(Hash3(x, 0, z, Salt(w, FLOORS)) & 1), sandstone = 0;
     if (IsWaterBiome(b) || (underwater && b != SWAMPLAND)) {
         double f = Noise2(x, z, 20, Salt(w, FLOORS));
-        top = filler = f > 0.62 ? GRAVEL : (f < 0.22 ? CLAY : SAND);
+        top = filler = f > 0.62 ? BLOCK_GRAVEL : (f < 0.22 ? BLOCK_CLAY : BLOCK_SAND);
     } else if (b == BEACH) {
-        top = filler = SAND;
+        top = filler = BLOCK_SAND;
         sandstone = 2;
     } else if (b == DESERT || b == DESERT_HILLS) {
-        top = filler = SAND;
+        top = filler = BLOCK_SAND;
         soil = 4;
         sandstone = 4;
     } else if ((b == EXTREME_HILLS || b == ICE_MOUNTAINS) && h > SEA_LEVEL + 44) {
-        top = Noise2(x, z, 12, Salt(w, FLOORS)) > 0.7 ? GRAVEL : STONE;
-        filler = STONE;
+        top = Noise2(x, z, 12, Salt(w, FLOORS)) > 0.7 ? BLOCK_GRAVEL : BLOCK_STONE;
+        filler = BLOCK_STONE;
     }
     for (int y = std::max(1, h - soil - sandstone); y < h - soil; y++)
-        c.set(lx, y, lz, SANDSTONE);
+        c.set(lx, y, lz, BLOCK_SANDSTONE);
     for (int y = std::max(1, h - soil); y < h; y++)
         c.set(lx, y, lz, filler);
     c.set(lx, h, lz, top);
 
     for (int y = h + 1; y <= SEA_LEVEL; y++)
-        c.set(lx, y, lz, WATER);
+        c.set(lx, y, lz, BLOCK_WATER);
     if (underwater && IsCold(b))
-        c.set(lx, SEA_LEVEL, lz, ICE);
+        c.set(lx, SEA_LEVEL, lz, BLOCK_ICE);
 
     if (col.lavaLake) {
         int depth = 1 + int(Hash3(x, 1, z, Salt(w, LAKES)) % 3);
         for (int y = h - depth + 1; y <= h; y++)
-            c.set(lx, y, lz, LAVA);
-        c.set(lx, h - depth, lz, STONE);
+            c.set(lx, y, lz, BLOCK_LAVA);
+        c.set(lx, h - depth, lz, BLOCK_STONE);
         return;
     }
 
     double r = Unit3(x, h + 1, z, Salt(w, DECOR));
     if (underwater) {
         if (b == SWAMPLAND && r < 0.08)
-            c.set(lx, SEA_LEVEL + 1, lz, LILY_PAD);
+            c.set(lx, SEA_LEVEL + 1, lz, BLOCK_LILY_PAD);
         return;
     }
     if (IsCold(b)) {
-        c.set(lx, h + 1, lz, SNOW);
+        c.set(lx, h + 1, lz, BLOCK_SNOW);
     } else if (b == DESERT || b == DESERT_HILLS) {
         if (r < 0.005)
-            c.column(lx, lz, h + 1, h + 1 + int(Hash3(x, 2, z, Salt(w, DECOR)) % 3), CACTUS);
+            c.column(lx, lz, h + 1, h + 1 + int(Hash3(x, 2, z, Salt(w, DECOR)) % 3), BLOCK_CACTUS);
         else if (r < 0.015)
-            c.set(lx, h + 1, lz, DEAD_BUSH);
+            c.set(lx, h + 1, lz, BLOCK_DEAD_BUSH);
     } else if (b == BEACH) {
         if (r < 0.03 && h <= SEA_LEVEL + 1)
-            c.column(lx, lz, h + 1, h + 2, SUGAR_CANE);
-    } else if (top == GRASS) {
+            c.column(lx, lz, h + 1, h + 2, BLOCK_SUGAR_CANE);
+    } else if (top == BLOCK_GRASS) {
         if (r < 0.10)
-            c.set(lx, h + 1, lz, TALL_GRASS);
+            c.set(lx, h + 1, lz, BLOCK_TALL_GRASS);
         else if (r < 0.115)
-            c.set(lx, h + 1, lz, r < 0.108 ? DANDELION : ROSE);
+            c.set(lx, h + 1, lz, r < 0.108 ? BLOCK_DANDELION : BLOCK_ROSE);
         else if (r < 0.117 && b == PLAINS)
-            c.set(lx, h + 1, lz, PUMPKIN);
+            c.set(lx, h + 1, lz, BLOCK_PUMPKIN);
         else if (r < 0.119 && b == JUNGLE)
-            c.set(lx, h + 1, lz, MELON);
+            c.set(lx, h + 1, lz, BLOCK_MELON);
     }
 }
 
@@ -205,26 +206,27 @@ uint8_t OreAt(const Overworld &w, int x, int y, int z)
 {
     double u = Unit3(x >> 1, y >> 1, z >> 1, Salt(w, ORES));
     if (Unit3(x, y, z, Salt(w, ORES) + 1) > 0.55)
-        return STONE;
+        return BLOCK_STONE;
     if (u < 0.012)
-        return COAL_ORE;
+        return BLOCK_COAL_ORE;
     if (u < 0.019 && y < 64)
-        return IRON_ORE;
+        return BLOCK_IRON_ORE;
     if (u < 0.021 && y < 32)
-        return GOLD_ORE;
+        return BLOCK_GOLD_ORE;
     if (u < 0.0225 && y < 30)
-        return LAPIS_ORE;
+        return BLOCK_LAPIS_ORE;
     if (u < 0.0265 && y < 16)
-        return REDSTONE_ORE;
+        return BLOCK_REDSTONE_ORE;
     if (u < 0.028 && y < 16)
-        return DIAMOND_ORE;
-    return STONE;
+        return BLOCK_DIAMOND_ORE;
+    return BLOCK_STONE;
 }
 
 bool IsRock(uint8_t id)
 {
-    return id == STONE || id == COAL_ORE || id == IRON_ORE || id == GOLD_ORE || id == LAPIS_ORE ||
-           id == REDSTONE_ORE || id == DIAMOND_ORE;
+    return id == BLOCK_STONE || id == BLOCK_COAL_ORE || id == BLOCK_IRON_ORE ||
+           id == BLOCK_GOLD_ORE || id == BLOCK_LAPIS_ORE || id == BLOCK_REDSTONE_ORE ||
+           id == BLOCK_DIAMOND_ORE;
 }
 
 // Three levels of winding tunnels plus blob-shaped caverns at every depth; what lies at
@@ -247,17 +249,17 @@ void CarveCaves(const Overworld &w, int x, int z, int height, fixture::ChunkCont
         for (int i = 0; i < 3 && !open; i++)
             open = ridge[i] && std::fabs(y - centre[i]) < 2.2;
         if (open)
-            c.set(lx, y, lz, y <= 10 ? LAVA : AIR);
+            c.set(lx, y, lz, y <= 10 ? BLOCK_LAVA : BLOCK_AIR);
         else if (IsRock(c.at(lx, y, lz)))
             c.set(lx, y, lz, OreAt(w, x, y, z));
     }
     for (int y = 7; y < roof; y++) {
-        if (c.at(lx, y, lz) != AIR)
+        if (c.at(lx, y, lz) != BLOCK_AIR)
             continue;
         if (IsRock(c.at(lx, y - 1, lz)) && Unit3(x, y, z, Salt(w, DECOR) + 7) < 0.015)
-            c.set(lx, y, lz, TORCH);
-        else if (c.at(lx, y + 1, lz) == STONE && Unit3(x, y, z, Salt(w, DECOR) + 8) < 0.006)
-            c.set(lx, y + 1, lz, GLOWSTONE);
+            c.set(lx, y, lz, BLOCK_TORCH);
+        else if (c.at(lx, y + 1, lz) == BLOCK_STONE && Unit3(x, y, z, Salt(w, DECOR) + 8) < 0.006)
+            c.set(lx, y + 1, lz, BLOCK_GLOWSTONE);
     }
 }
 
@@ -287,7 +289,8 @@ double TreeChance(uint8_t biome)
 
 bool Replaceable(uint8_t id)
 {
-    return id == AIR || id == TALL_GRASS || id == SNOW || id == DANDELION || id == ROSE;
+    return id == BLOCK_AIR || id == BLOCK_TALL_GRASS || id == BLOCK_SNOW || id == BLOCK_DANDELION ||
+           id == BLOCK_ROSE;
 }
 
 // Plants the tree of one lattice cell, if it has one, clipped to the chunk. Trunks replace
@@ -315,12 +318,12 @@ void PlantTree(const Overworld &w, int cellX, int cellZ, ChunkWriter &out)
                 if (corner && (y == top + 1 || Unit3(x, y, z, Salt(w, TREES) + 1) < 0.5))
                     continue;
                 if (out.inside(x, y, z) && Replaceable(out.get(x, y, z)))
-                    out.chunk.set(x - out.x0, y, z - out.z0, LEAVES);
+                    out.chunk.set(x - out.x0, y, z - out.z0, BLOCK_LEAVES);
             }
     }
     for (int y = col.height + 1; y <= top; y++)
         if (out.inside(tx, y, tz))
-            out.chunk.set(tx - out.x0, y, tz - out.z0, WOOD);
+            out.chunk.set(tx - out.x0, y, tz - out.z0, BLOCK_WOOD);
 }
 
 int FloorDiv(int a, int b)

@@ -1,0 +1,17 @@
+// The one way a chunk gets from its region file into a record, for the calling thread and
+// for the loading workers alike.
+#ifndef GELVANE_CHUNK_LOAD_H
+#define GELVANE_CHUNK_LOAD_H
+
+#include "world/chunk_data.h"
+#include "world/region.h"
+
+// Reads chunk (x, z) of the dimension directory dir with loader and returns a record
+// holding it, with renderDepth -1, that the caller owns; null when it cannot be read or
+// no record can be had, with what the read found in *result (CHUNK_UNREADABLE when
+// memory ran out). The calling thread's loader takes the cache's spare record; a worker's
+// takes a fresh one, since only the calling thread touches the cache.
+ChunkData *LoadChunk(ChunkLoader *loader, const char *dir, int32_t x, int32_t z,
+                     ChunkReadResult *result);
+
+#endif
