@@ -77,6 +77,7 @@ void PaletteChunkToScratch(const PaletteChunk *chunk, ChunkScratch *scratch,
 {
     memset(scratch->blocks, 0, sizeof scratch->blocks);
     memset(scratch->blockLight, 0, sizeof scratch->blockLight);
+    scratch->namedBlocks = 1;
     for (int32_t i = 0; i < chunk->sectionCount; i++) {
         const PaletteSection &s = chunk->sections[i];
         if (s.y < 0 || s.y >= CHUNK_SECTION_COUNT)

@@ -348,6 +348,7 @@ ChunkReadResult ReadPaletteChunkWith(ChunkLoader *loader, const uint8_t *nbt, si
 ChunkReadResult ParseNbt(ChunkLoader *loader, const uint8_t *nbt, size_t size, const int32_t *at)
 {
     int32_t cursor = 0;
+    loader->scratch->namedBlocks = 0;
     if (size <= INFLATE_BUFFER_SIZE &&
         ParseLevel(NbtMemoryReader(nbt, int32_t(size), &cursor), loader->scratch, at))
         return CHUNK_READ;
