@@ -321,38 +321,57 @@ int ParseLevel(NbtReader r, ChunkScratch *chunk, const int32_t *at)
     return seen[MEMBER_BIOMES] && seen[MEMBER_SECTIONS];
 }
 
-// Reads a chunk of named blocks, 1.13 and later, into the loader's scratch. A chunk the
-// game has not finished counts as absent, as the game itself treats it; one that is unfit,
-// or of numeric ids, as unreadable.
-ChunkReadResult ReadPaletteChunkWith(ChunkLoader *loader, const uint8_t *nbt, size_t size,
-                                     const int32_t *at)
+// Walks a chunk of named blocks, 1.13 and later, into the loader's scratch; returns the
+// walk's PaletteChunkResult, PALETTE_CHUNK_UNFIT when memory ran out.
+int ReadPaletteChunkWith(ChunkLoader *loader, const uint8_t *nbt, size_t size, const int32_t *at)
 {
     if (!loader->palette)
         loader->palette = static_cast<PaletteChunk *>(malloc(sizeof(PaletteChunk)));
     if (!loader->palette)
-        return CHUNK_UNREADABLE;
+        return PALETTE_CHUNK_UNFIT;
     int32_t cursor = 0;
     const int read =
         ReadPaletteChunk(NbtMemoryReader(nbt, int32_t(size), &cursor), loader->palette, at);
-    if (read == PALETTE_CHUNK_UNFINISHED)
-        return CHUNK_ABSENT;
-    if (read != PALETTE_CHUNK_READ)
-        return CHUNK_UNREADABLE;
-    PaletteChunkToScratch(loader->palette, loader->scratch, PaletteBlockId, PaletteBiomeId);
-    return CHUNK_READ;
+    if (read == PALETTE_CHUNK_READ)
+        PaletteChunkToScratch(loader->palette, loader->scratch, PaletteBlockId, PaletteBiomeId);
+    return read;
 }
 
-// Walks a chunk's NBT into the loader's scratch. Chunks of numeric ids are read as they
-// always were, within the bound they always had; the chunks that walk fails are tried as
-// chunks of named blocks.
-ChunkReadResult ParseNbt(ChunkLoader *loader, const uint8_t *nbt, size_t size, const int32_t *at)
+// True when the root compound's first member is the compound Level, as in every chunk the
+// game wrote before 1.18 and in none after: those chunks are tried as numeric ones first.
+bool LevelFirst(const uint8_t *nbt, size_t size)
 {
     int32_t cursor = 0;
+    const NbtReader r = NbtMemoryReader(nbt, int32_t(size), &cursor);
+    NbtSkipRootHeader(r);
+    if (NbtReadByte(r) != TAG_Compound)
+        return false;
+    char copy[8];
+    int length;
+    const char *name = NbtReadNameView(r, copy, sizeof copy, &length);
+    return NameIs(name, length, "Level");
+}
+
+// Walks a chunk's NBT into the loader's scratch, each chunk by its own tags. Chunks of
+// numeric ids are read as they always were, within the bound they always had. A chunk the
+// game has not finished counts as absent, as the game itself treats it.
+ChunkReadResult ParseNbt(ChunkLoader *loader, const uint8_t *nbt, size_t size, const int32_t *at)
+{
     loader->scratch->namedBlocks = 0;
-    if (size <= INFLATE_BUFFER_SIZE &&
-        ParseLevel(NbtMemoryReader(nbt, int32_t(size), &cursor), loader->scratch, at))
+    const auto numeric = [&] {
+        int32_t cursor = 0;
+        return size <= INFLATE_BUFFER_SIZE &&
+               ParseLevel(NbtMemoryReader(nbt, int32_t(size), &cursor), loader->scratch, at);
+    };
+    const bool levelFirst = LevelFirst(nbt, size);
+    if (levelFirst && numeric())
         return CHUNK_READ;
-    return ReadPaletteChunkWith(loader, nbt, size, at);
+    const int read = ReadPaletteChunkWith(loader, nbt, size, at);
+    if (read == PALETTE_CHUNK_NUMERIC && !levelFirst && numeric())
+        return CHUNK_READ;
+    return read == PALETTE_CHUNK_READ         ? CHUNK_READ
+           : read == PALETTE_CHUNK_UNFINISHED ? CHUNK_ABSENT
+                                              : CHUNK_UNREADABLE;
 }
 
 } // namespace
