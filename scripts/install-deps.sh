@@ -7,7 +7,8 @@
 #   (none)    that and everything the tests need
 set -euo pipefail
 
-sample_packages=(build-essential cmake pkg-config zlib1g-dev libdeflate-dev libsqlite3-dev
+sample_packages=(build-essential cmake pkg-config zlib1g-dev libdeflate-dev liblz4-dev
+                 libsqlite3-dev
                  qt6-base-dev)
 test_packages=(libpng-dev libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
                g++-mingw-w64-x86-64 g++-mingw-w64-i686 libz-mingw-w64-dev wine wine64

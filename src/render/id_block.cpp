@@ -1,6 +1,7 @@
 #include "render/id_block.h"
 
 #include "library_state.h"
+#include "render/block_states.h"
 #include "render/view_geometry.h"
 #include "world/chunk_cache.h"
 
@@ -37,8 +38,14 @@ const char *IdentifyBlock(int px, int py, double x, double z, int width, int hei
     if (!chunk)
         return "Unknown";
     const int column = bz * 16 + bx;
-    if (outBiome && chunk->biomes[column] < BIOME_COUNT)
-        *outBiome = BiomeNames[chunk->biomes[column]];
+    const int biome = chunk->biomes[column];
+    // Chunks of 1.13 on are named as the game of their time names them ("Dark Forest", not
+    // "Roofed Forest"), and have biomes that older ones lack.
+    const char *later = chunk->namedBlocks ? ModernBiomeName(biome) : nullptr;
+    if (outBiome && later)
+        *outBiome = later;
+    else if (outBiome && biome < BIOME_COUNT)
+        *outBiome = BiomeNames[biome];
     const int h = chunk->heightMap[column];
     if (h == 255)
         return "Empty";

@@ -73,6 +73,7 @@ int StoreChunk(const ChunkScratch *scratch, ChunkData *chunk, PoolSlab **fill)
         }
     }
     memcpy(chunk->biomes, scratch->biomes, sizeof chunk->biomes);
+    chunk->namedBlocks = scratch->namedBlocks;
     return 1;
 }
 

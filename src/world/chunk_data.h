@@ -24,6 +24,7 @@ struct ChunkData {
     int32_t renderDepth;                   // depth of image; -1 until first rendered
     uint32_t renderFlags;                  // RenderFlags word of image
     uint8_t missingNeighbour;              // 1 when image was drawn without its western neighbour
+    uint8_t namedBlocks;                   // 1 for a chunk of 1.13 on; written by the loader
     uint16_t paletteGeneration;            // palette generation of image
     uint8_t image[CHUNK_COLUMN_COUNT * 4]; // rendered top view, bytes R, G, B, A per pixel
     uint8_t heightMap[CHUNK_COLUMN_COUNT]; // y where each column's scan stopped, 255 for none
@@ -67,6 +68,7 @@ struct ChunkScratch {
     SectionArray blockLight[CHUNK_SECTION_COUNT]; // light of block i in byte i / 2,
                                                   // SECTION_LIGHT bytes in full
     uint8_t biomes[CHUNK_COLUMN_COUNT];           // biome id per column
+    uint8_t namedBlocks; // 1 when the chunk stored its blocks as named states
     uint8_t composed[CHUNK_BLOCK_COUNT + CHUNK_BLOCK_COUNT / 2]; // all blocks, then all light
 };
 

@@ -61,7 +61,7 @@ void SkipListAt(NbtReader r, int depth)
         NbtSkip(r, int64_t(count) * ScalarSize(type));
         return;
     }
-    if (type < 7 || type > 11)
+    if (type < TAG_Byte_Array || type > TAG_Long_Array)
         return;
     for (int32_t i = 0; i < count && !NbtAtEnd(r); i++)
         SkipPayloadAt(r, type, depth + 1);
@@ -109,8 +109,11 @@ void SkipPayloadAt(NbtReader r, int type, int depth)
     case TAG_Int_Array:
         NbtSkip(r, int64_t(NbtReadInt(r)) * 4);
         break;
+    case TAG_Long_Array:
+        NbtSkip(r, int64_t(NbtReadInt(r)) * 8);
+        break;
     default:
-        break; // TAG_End and the unknown types 12 to 255 have no payload
+        break; // TAG_End and the unknown types 13 to 255 have no payload
     }
 }
 

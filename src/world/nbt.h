@@ -23,6 +23,7 @@ enum NbtTagType {
     TAG_List = 9,
     TAG_Compound = 10,
     TAG_Int_Array = 11,
+    TAG_Long_Array = 12, // chunks since 1.13 store block states and height maps in them
 };
 
 // Lists and compounds nested deeper than this below the root (the root compound being the

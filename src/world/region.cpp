@@ -1,6 +1,8 @@
 #include "world/region.h"
 
 #include "library_state.h"
+#include "world/palette_ids.h"
+#include "world/palette_scratch.h"
 #include "world/world_file.h"
 
 #include <cstdio>
@@ -119,15 +121,14 @@ int HoldRegionFile(ChunkLoader *loader, const char *dir, int32_t rx, int32_t rz)
     return 1;
 }
 
-// Reads the chunk's record from its region file into regionBuffer and returns the length
-// of its compressed data (after the compression byte); CHUNK_ABSENT or CHUNK_UNREADABLE, as
-// negative numbers, when there is none or it is unfit.
-int32_t ReadChunkRecord(ChunkLoader *loader, const char *dir, int32_t x, int32_t z)
+// Reads the chunk's record from its region file into regionBuffer and returns the count of
+// bytes read; CHUNK_ABSENT or CHUNK_UNREADABLE, as negative numbers, when there is none or
+// the read failed.
+int64_t ReadChunkRecord(ChunkLoader *loader, const char *dir, int32_t x, int32_t z)
 {
     if (!HoldRegionFile(loader, dir, x >> 5, z >> 5))
         return -CHUNK_ABSENT;
     RegionFile *region = &loader->region;
-    uint8_t *regionBuffer = loader->regionBuffer;
     const int32_t entryOffset = ((z & 31) * 32 + (x & 31)) * 4;
     if (entryOffset + 4 > region->locationsLength)
         return -CHUNK_ABSENT;
@@ -136,15 +137,13 @@ int32_t ReadChunkRecord(ChunkLoader *loader, const char *dir, int32_t x, int32_t
     const size_t count = entry[3];
     if (first == 0)
         return -CHUNK_ABSENT;
-    const int64_t got =
-        ReadAt(region, first * REGION_SECTOR_SIZE, regionBuffer, count * REGION_SECTOR_SIZE);
-    if (got < 0)
+    const int64_t got = ReadAt(region, first * REGION_SECTOR_SIZE, loader->regionBuffer,
+                               count * REGION_SECTOR_SIZE);
+    if (got < 0) {
         ReleaseRegionFile(loader);
-    if (got < 5)
         return -CHUNK_UNREADABLE;
-    const int64_t l = int32_t(uint32_t(regionBuffer[0]) << 24 | uint32_t(regionBuffer[1]) << 16 |
-                              uint32_t(regionBuffer[2]) << 8 | regionBuffer[3]);
-    return l >= 1 && 4 + l <= got && regionBuffer[4] == 2 ? int32_t(l - 1) : -CHUNK_UNREADABLE;
+    }
+    return got;
 }
 
 // True when the name of length bytes at text is key; a key of known size compares without
@@ -322,6 +321,59 @@ int ParseLevel(NbtReader r, ChunkScratch *chunk, const int32_t *at)
     return seen[MEMBER_BIOMES] && seen[MEMBER_SECTIONS];
 }
 
+// Walks a chunk of named blocks, 1.13 and later, into the loader's scratch; returns the
+// walk's PaletteChunkResult, PALETTE_CHUNK_UNFIT when memory ran out.
+int ReadPaletteChunkWith(ChunkLoader *loader, const uint8_t *nbt, size_t size, const int32_t *at)
+{
+    if (!loader->palette)
+        loader->palette = static_cast<PaletteChunk *>(malloc(sizeof(PaletteChunk)));
+    if (!loader->palette)
+        return PALETTE_CHUNK_UNFIT;
+    int32_t cursor = 0;
+    const int read =
+        ReadPaletteChunk(NbtMemoryReader(nbt, int32_t(size), &cursor), loader->palette, at);
+    if (read == PALETTE_CHUNK_READ)
+        PaletteChunkToScratch(loader->palette, loader->scratch, PaletteBlockId, PaletteBiomeId);
+    return read;
+}
+
+// True when the root compound's first member is the compound Level, as in every chunk the
+// game wrote before 1.18 and in none after: those chunks are tried as numeric ones first.
+bool LevelFirst(const uint8_t *nbt, size_t size)
+{
+    int32_t cursor = 0;
+    const NbtReader r = NbtMemoryReader(nbt, int32_t(size), &cursor);
+    NbtSkipRootHeader(r);
+    if (NbtReadByte(r) != TAG_Compound)
+        return false;
+    char copy[8];
+    int length;
+    const char *name = NbtReadNameView(r, copy, sizeof copy, &length);
+    return NameIs(name, length, "Level");
+}
+
+// Walks a chunk's NBT into the loader's scratch, each chunk by its own tags. Chunks of
+// numeric ids are read as they always were, within the bound they always had. A chunk the
+// game has not finished counts as absent, as the game itself treats it.
+ChunkReadResult ParseNbt(ChunkLoader *loader, const uint8_t *nbt, size_t size, const int32_t *at)
+{
+    loader->scratch->namedBlocks = 0;
+    const auto numeric = [&] {
+        int32_t cursor = 0;
+        return size <= INFLATE_BUFFER_SIZE &&
+               ParseLevel(NbtMemoryReader(nbt, int32_t(size), &cursor), loader->scratch, at);
+    };
+    const bool levelFirst = LevelFirst(nbt, size);
+    if (levelFirst && numeric())
+        return CHUNK_READ;
+    const int read = ReadPaletteChunkWith(loader, nbt, size, at);
+    if (read == PALETTE_CHUNK_NUMERIC && !levelFirst && numeric())
+        return CHUNK_READ;
+    return read == PALETTE_CHUNK_READ         ? CHUNK_READ
+           : read == PALETTE_CHUNK_UNFINISHED ? CHUNK_ABSENT
+                                              : CHUNK_UNREADABLE;
+}
+
 } // namespace
 
 ChunkReadResult ReadRegionChunk(ChunkLoader *loader, const char *dir, int32_t x, int32_t z)
@@ -330,19 +382,16 @@ ChunkReadResult ReadRegionChunk(ChunkLoader *loader, const char *dir, int32_t x,
         return CHUNK_ABSENT;
     if (!GetScratch(loader))
         return CHUNK_UNREADABLE;
-    const int32_t compressed = ReadChunkRecord(loader, dir, x, z);
-    if (compressed < 0)
-        return ChunkReadResult(-compressed);
-    size_t produced = 0;
-    if (!InflateChunk(&loader->inflater, loader->regionBuffer + 5, size_t(compressed),
-                      loader->inflateBuffer, INFLATE_BUFFER_SIZE, &produced))
+    const int64_t got = ReadChunkRecord(loader, dir, x, z);
+    if (got < 0)
+        return ChunkReadResult(-got);
+    const uint8_t *nbt = nullptr;
+    size_t size = 0;
+    if (!DecodeChunkPayload(&loader->inflater, &loader->payload, loader->regionBuffer, got,
+                            loader->inflateBuffer, INFLATE_BUFFER_SIZE, dir, x, z, &nbt, &size))
         return CHUNK_UNREADABLE;
-    int32_t cursor = 0;
     const int32_t at[2] = {x, z};
-    return ParseLevel(NbtMemoryReader(loader->inflateBuffer, int32_t(produced), &cursor),
-                      loader->scratch, at)
-               ? CHUNK_READ
-               : CHUNK_UNREADABLE;
+    return ParseNbt(loader, nbt, size, at);
 }
 
 void ReleaseRegionFile(ChunkLoader *loader)
@@ -367,6 +416,11 @@ void FreeLoader(ChunkLoader *loader)
 int ParseChunk(NbtReader r, ChunkData *chunk)
 {
     ChunkLoader *loader = &Library.callerLoader;
-    return GetScratch(loader) && ParseLevel(r, loader->scratch, nullptr) &&
+    if (r.kind != NBT_SOURCE_MEMORY || !GetScratch(loader))
+        return 0;
+    const int32_t start = *r.cursor;
+    if (start < 0 || start > r.size)
+        return 0;
+    return ParseNbt(loader, r.data + start, size_t(r.size - start), nullptr) == CHUNK_READ &&
            StoreChunk(loader->scratch, chunk, &loader->fillSlab);
 }

@@ -4,7 +4,9 @@
 
 #include "world/chunk_data.h"
 #include "world/chunk_inflate.h"
+#include "world/chunk_payload.h"
 #include "world/nbt.h"
+#include "world/palette_chunk.h"
 
 #include "gelvane_ext.h"
 
@@ -36,6 +38,8 @@ struct ChunkLoader {
     uint8_t *inflateBuffer; // its inflated NBT, INFLATE_BUFFER_SIZE bytes
     ChunkScratch *scratch;  // the chunk as parsed, before it is stored in a record
     ChunkInflater inflater;
+    ChunkPayloadScratch payload; // for chunks larger than inflateBuffer or in .mcc files
+    PaletteChunk *palette;       // the last chunk of named blocks walked, or null until one
     RegionFile region;
     struct PoolSlab *fillSlab;      // the slab the loader's thread fills with pools, or null
     struct PoolSlab *blockFillSlab; // the slab it fills with record header blocks, or null
@@ -44,7 +48,8 @@ struct ChunkLoader {
 // What a read of one chunk found.
 enum ChunkReadResult {
     CHUNK_READ,       // the chunk is in the loader's scratch
-    CHUNK_ABSENT,     // no region file can be opened, or its location entry is empty
+    CHUNK_ABSENT,     // no region file can be opened, its location entry is empty, or the game
+                      // has not finished generating the chunk
     CHUNK_UNREADABLE, // the file lists the chunk, but it cannot be read, inflated or parsed
 };
 

@@ -8,6 +8,15 @@ set(GELVANE_WORLD_SOURCES
     world/chunk_records.cpp
     world/pool_slabs.cpp
     world/chunk_inflate.cpp
+    world/chunk_decompress.cpp
+    world/chunk_payload.cpp
+    world/lz4_block_stream.cpp
+    world/external_chunk.cpp
+    world/palette_indices.cpp
+    world/palette_chunk.cpp
+    world/palette_scratch.cpp
+    world/palette_ids.cpp
+    world/chunk_status.cpp
     world/region.cpp
     world/chunk_load.cpp
     world/world_file.cpp

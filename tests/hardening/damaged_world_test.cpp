@@ -252,9 +252,8 @@ TEST_F(DamagedRegions, GeneratedWorld)
     });
 }
 
-// A folder of real region files: the game version that wrote it, and whether its chunks
-// still hold block ids (later versions keep palettes, which the library does not read, so
-// their chunks are all missing, damaged or not).
+// A folder of real region files: the game version that wrote it, and whether any of its
+// chunks draw.
 struct RealVersion {
     const char *folder;
     bool blockIds;
@@ -311,8 +310,8 @@ TEST_P(RealRegions, DamagedCopies)
 INSTANTIATE_TEST_SUITE_P(Versions, RealRegions,
                          ::testing::Values(RealVersion{"1.8.9", true}, RealVersion{"1.9", true},
                                            RealVersion{"1.11.2", true}, RealVersion{"1.12.2", true},
-                                           RealVersion{"1.13.2", false},
-                                           RealVersion{"1.21.1", false}),
+                                           RealVersion{"1.13.2", true},
+                                           RealVersion{"1.21.1", true}),
                          [](const auto &info) {
                              std::string n = info.param.folder;
                              std::replace(n.begin(), n.end(), '.', '_');

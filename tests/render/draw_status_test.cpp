@@ -26,9 +26,9 @@ void ExpectStatus(const GvDrawStatus &s, int positions, int drawn, int absent, i
 class DrawStatusTest : public RenderTest
 {
   protected:
-    // Region (0, 0) holds chunks (0, 0) and (1, 0) whole and lists (2, 0) with a
-    // compression byte the loader cannot take; chunk (0, 1) has an empty entry, and no other
-    // region file exists.
+    // Region (0, 0) holds chunks (0, 0) and (1, 0) whole, lists (2, 0) with a compression
+    // byte the loader cannot take and (3, 0) as a chunk the game has not finished, which
+    // counts as absent; chunk (0, 1) has an empty entry, and no other region file exists.
     void SetUp() override
     {
         RenderTest::SetUp();
@@ -38,7 +38,14 @@ class DrawStatusTest : public RenderTest
         const Bytes region = fixture::Region()
                                  .put(0, 0, fixture::ChunkNbt(0, 0, content))
                                  .put(1, 0, fixture::ChunkNbt(1, 0, content))
-                                 .putRaw(2, 0, int32_t(zlib.size() + 1), 3, zlib)
+                                 .putRaw(2, 0, int32_t(zlib.size() + 1), 5, zlib)
+                                 .put(3, 0,
+                                      fixture::Nbt()
+                                          .Compound("")
+                                          .Int("DataVersion", 3955)
+                                          .String("Status", "minecraft:features")
+                                          .End()
+                                          .bytes())
                                  .build();
         ASSERT_TRUE(fixture::WriteFile(dir + "/region/r.0.0.mca", region));
     }
@@ -55,7 +62,7 @@ TEST_F(DrawStatusTest, CountsDrawnAbsentAndUnreadablePositionsColdAndWarm)
     ViewGeometry g;
     ASSERT_TRUE(ComputeViewGeometry(8.0, 8.0, 64, 64, 1.0, &g));
     ASSERT_EQ((g.countX + 1) * (g.countZ + 1), 49);
-    ASSERT_TRUE(g.cx <= 0 && g.cx + g.countX >= 2 && g.cz <= 0 && g.cz + g.countZ >= 1);
+    ASSERT_TRUE(g.cx <= 0 && g.cx + g.countX >= 3 && g.cz <= 0 && g.cz + g.countZ >= 1);
     std::vector<uint8_t> bits(64 * 64 * 4);
     for (int threads : {1, 2}) {
         SCOPED_TRACE(threads);

@@ -138,4 +138,52 @@ TEST_F(IDBlockTest, FallbackTextsAndWhichOutputsAreWritten)
     }
 }
 
+// A chunk of 1.13 on has its biome named as the game of its time names it; a numeric-era
+// chunk of the same biome id keeps the older name.
+TEST_F(IDBlockTest, NamesTheBiomesOfNamedBlockChunksByTheirLaterNames)
+{
+    fixture::ChunkContent numeric;
+    numeric.layer(0, 70, 1);
+    for (int x = 0; x < 16; x++)
+        for (int z = 0; z < 16; z++)
+            numeric.biome(x, z, 29);
+    const fixture::Bytes named = fixture::Nbt()
+                                     .Compound("")
+                                     .Int("DataVersion", 3955)
+                                     .String("Status", "minecraft:full")
+                                     .Int("xPos", 1)
+                                     .Int("zPos", 0)
+                                     .Int("yPos", -4)
+                                     .List("sections", 10, 1)
+                                     .Byte("Y", 4)
+                                     .Compound("block_states")
+                                     .List("palette", 10, 1)
+                                     .String("Name", "minecraft:stone")
+                                     .End()
+                                     .End()
+                                     .Compound("biomes")
+                                     .List("palette", 8, 1)
+                                     .be16(21)
+                                     .raw("minecraft:dark_forest")
+                                     .End()
+                                     .End()
+                                     .End()
+                                     .bytes();
+    ASSERT_TRUE(fixture::WriteFile(
+        dir + "/region/r.0.0.mca",
+        fixture::Region().put(0, 0, fixture::ChunkNbt(0, 0, numeric)).put(1, 0, named).build()));
+    std::vector<uint8_t> bits(32 * 16 * 4);
+    DrawMap(dir.c_str(), 16.0, 8.0, 255, 32, 16, 1.0, bits.data(), 0, nullptr);
+    const struct {
+        int px;
+        const char *biome;
+    } kCases[] = {{4, "Roofed Forest"}, {20, "Dark Forest"}};
+    for (const auto &c : kCases) {
+        const char *biome = nullptr;
+        EXPECT_STREQ(IDBlock(c.px, 8, 16.0, 8.0, 32, 16, 1.0, nullptr, nullptr, &biome),
+                     DefaultBlockTable[1].name);
+        EXPECT_STREQ(biome, c.biome);
+    }
+}
+
 } // namespace

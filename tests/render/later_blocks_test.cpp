@@ -6,6 +6,8 @@
 #include "render/chunk_renderer.h"
 #include "world/region.h"
 
+#include "caller_load.h"
+
 #include <filesystem>
 #include <string>
 

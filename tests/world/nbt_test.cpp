@@ -170,7 +170,10 @@ const SkipCase kSkipCases[] = {
          .End()
          .bytes(),
      8 + 9 + 8 + 1 + 12 + 1},
-    {"unknown type 12 has no payload", 12, Bytes{}, 0},
+    {"long array of 2", TAG_Long_Array, Nbt().be32(2).raw(Bytes(16, 9)).bytes(), 20},
+    {"list of long arrays", TAG_List,
+     Nbt().raw(ListHeader(TAG_Long_Array, 2)).be32(1).be64(5).be32(0).bytes(), 5 + 12 + 4},
+    {"unknown type 13 has no payload", 13, Bytes{}, 0},
     {"list of 2147483647 compounds with no data", TAG_List, ListHeader(TAG_Compound, INT32_MAX),
      -1},
     {"byte array longer than the data", TAG_Byte_Array, Nbt().be32(1000).raw(Bytes(10, 0)).bytes(),
@@ -281,8 +284,8 @@ TEST_P(NbtReaderTest, SearchInDataCutShortEndsThere)
 
 TEST_P(NbtReaderTest, UnknownTypesPassOverNothing)
 {
-    // A tag of type 12 whose "payload" is read as the following tags.
-    const Bytes bytes = Nbt().tag(12, "odd").Int("After", 7).End().bytes();
+    // A tag of type 13 whose "payload" is read as the following tags.
+    const Bytes bytes = Nbt().tag(13, "odd").Int("After", 7).End().bytes();
     Source s(GetParam(), bytes);
     EXPECT_EQ(NbtFindTag(s.reader, "After"), TAG_Int);
     EXPECT_EQ(NbtReadInt(s.reader), 7);

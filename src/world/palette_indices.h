@@ -1,0 +1,31 @@
+// Unpacks the palette indices that chunks since 1.13 store in long arrays: block states
+// one per block of a section, biomes since 1.18 one per 4 x 4 x 4 cell.
+#ifndef GELVANE_PALETTE_INDICES_H
+#define GELVANE_PALETTE_INDICES_H
+
+#include <cstdint>
+
+// From this chunk DataVersion on an index never spans two longs; before it, indices run
+// on from one long into the next.
+constexpr int32_t NON_SPANNING_DATA_VERSION = 2527;
+
+// Bits per block state index for a palette of n entries: max(4, ceil(log2 n)); 0 for a
+// palette that is empty or needs more than 13 bits. The game adds air to every palette it
+// writes, so a section of 4096 different states has 4097 entries and 13 bits.
+int BlockStateBits(int32_t n);
+
+// Bits per biome index for a palette of n entries: ceil(log2 n), so 0 for one entry; -1
+// for a palette that is empty or larger than the 64 cells of a section.
+int BiomeBits(int32_t n);
+
+// The number of longs that count indices of bits each take; 0 when bits is outside 1..32.
+int32_t PackedLongCount(int32_t count, int bits, bool spanning);
+
+// Reads count indices of bits each from longCount longs at longs, big-endian as NBT
+// stores them, into out. Index i starts at bit i * bits when spanning, and otherwise at
+// bit (i % k) * bits of long i / k with k = 64 / bits; bit 0 is the long's lowest.
+// 0, out untouched, unless longCount is exactly the count those indices need.
+int UnpackIndices(const uint8_t *longs, int32_t longCount, int bits, bool spanning, int32_t count,
+                  uint16_t *out);
+
+#endif

@@ -1,0 +1,23 @@
+// Lays a walked palette chunk into the loader's scratch, in the numeric form the record
+// and the renderer take: block ids per section of y 0 to 255, block light, a biome id per
+// column.
+#ifndef GELVANE_PALETTE_SCRATCH_H
+#define GELVANE_PALETTE_SCRATCH_H
+
+#include "world/chunk_data.h"
+#include "world/palette_chunk.h"
+
+// The numeric id of a named block state in a chunk of a DataVersion, or -1 for none.
+typedef int (*PaletteBlockLookup)(const char *state, int32_t length, int32_t dataVersion);
+// The numeric id of a named biome, or -1 for none.
+typedef int (*PaletteBiomeLookup)(const char *name, int32_t length);
+
+// Fills scratch from chunk: each palette entry is looked up once with blockId (an entry
+// without an id below 256, and cave and void air, read as air); sections outside y 0 to 255 are
+// left out. A column's biome is the one at its highest block that is not air (at y 0 for
+// a column of air); names that biomeId does not know, and sections without biomes, give
+// biome 1 (plains), as the game reads them. The light arrays point into chunk's data.
+void PaletteChunkToScratch(const PaletteChunk *chunk, ChunkScratch *scratch,
+                           PaletteBlockLookup blockId, PaletteBiomeLookup biomeId);
+
+#endif

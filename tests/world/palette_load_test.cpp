@@ -1,0 +1,106 @@
+// Chunks of named blocks load beside chunks of numeric ids, each read by its own tags.
+#include "world/chunk_cache.h"
+#include "world/region.h"
+
+#include "caller_load.h"
+
+#include "fixture.h"
+#include "lz4_fixture.h"
+#include "palette_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using fixture::Bytes;
+using palette_fixture::Chunk;
+using palette_fixture::Section;
+
+namespace
+{
+
+Section Ground(int y)
+{
+    Section s;
+    s.y = y;
+    s.palette = {{"minecraft:stone", {}},
+                 {"minecraft:grass_block", {{"snowy", "false"}}},
+                 {"minecraft:cave_air", {}}};
+    s.indices = std::vector<uint16_t>(4096, 0);
+    for (int i = 15 * 256; i < 4096; i++)
+        s.indices[size_t(i)] = 1; // a layer of grass at the section's top
+    s.indices[14 * 256 + 5] = 2;  // a pocket of cave air under it
+    s.biomes = {"minecraft:desert"};
+    s.blockLight = Bytes(2048, 0x0c);
+    return s;
+}
+
+TEST(PaletteLoad, AWorldMixingNumericLevelAndRootChunks)
+{
+    const std::string dir = fixture::TempDir("gelvane-mixed");
+    fixture::Region region;
+
+    Chunk modern; // 1.21: sections below 0 too
+    modern.x = 0;
+    modern.sections = {Ground(-2), Ground(4)};
+    region.put(0, 0, palette_fixture::ChunkNbt(modern));
+
+    Chunk level = modern; // 1.16
+    level.x = 1;
+    level.root = false;
+    level.dataVersion = 2586;
+    level.status = "full";
+    level.sections = {Ground(4)};
+    level.sections[0].biomes.clear();
+    level.biomeIds = std::vector<int32_t>(1024, 2);
+    region.put(1, 0, palette_fixture::ChunkNbt(level));
+
+    fixture::ChunkContent numeric; // 1.12
+    numeric.layer(0, 63, 1);
+    numeric.biome(0, 0, 5);
+    region.put(2, 0, fixture::ChunkNbt(2, 0, numeric));
+
+    Chunk unfinished = modern;
+    unfinished.x = 3;
+    unfinished.status = "minecraft:features";
+    region.put(3, 0, palette_fixture::ChunkNbt(unfinished));
+
+    Chunk lz4 = modern;
+    lz4.x = 4;
+    const Bytes lz4Data = lz4_fixture::Lz4Stream(palette_fixture::ChunkNbt(lz4));
+    region.putRaw(4, 0, int32_t(lz4Data.size() + 1), 4, lz4Data);
+
+    Chunk elsewhere = modern; // names another slot
+    elsewhere.x = 9;
+    region.put(5, 0, palette_fixture::ChunkNbt(elsewhere));
+    ASSERT_TRUE(fixture::WriteFile(dir + "/region/r.0.0.mca", region.build()));
+
+    for (int x : {0, 1, 4}) {
+        SCOPED_TRACE(x);
+        ChunkData *chunk = LoadOnCaller(dir.c_str(), x, 0);
+        ASSERT_NE(chunk, nullptr);
+        const int top = 79 * 256; // y 79: the top layer of section 4
+        EXPECT_EQ(ChunkBlock(chunk, top + 3 * 16 + 7), 2) << "grass";
+        EXPECT_EQ(ChunkBlock(chunk, top - 256 + 3 * 16 + 7), 1) << "stone";
+        EXPECT_EQ(ChunkBlock(chunk, 78 * 256 + 5), 0) << "cave air is air";
+        EXPECT_EQ(ChunkBlock(chunk, 80 * 256), 0);
+        EXPECT_EQ(ChunkBlock(chunk, 0), 0) << "sections below 0 stay out of y 0..255";
+        EXPECT_EQ(ChunkLight(chunk, top), 12);
+        EXPECT_EQ(ChunkLight(chunk, top + 1), 0);
+        EXPECT_EQ(chunk->biomes[100], 2) << "desert";
+        DiscardChunk(chunk);
+    }
+    ChunkData *old = LoadOnCaller(dir.c_str(), 2, 0);
+    ASSERT_NE(old, nullptr);
+    EXPECT_EQ(ChunkBlock(old, 63 * 256), 1);
+    EXPECT_EQ(old->biomes[0], 5);
+    DiscardChunk(old);
+    ChunkReadResult found;
+    EXPECT_EQ(LoadOnCaller(dir.c_str(), 3, 0, &found), nullptr);
+    EXPECT_EQ(found, CHUNK_ABSENT) << "an unfinished chunk is absent, not unreadable";
+    EXPECT_EQ(LoadOnCaller(dir.c_str(), 5, 0, &found), nullptr);
+    EXPECT_EQ(found, CHUNK_UNREADABLE) << "another slot's chunk";
+    ReleaseRegionFile(&Library.callerLoader);
+}
+
+} // namespace
