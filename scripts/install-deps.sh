@@ -8,8 +8,7 @@
 set -euo pipefail
 
 sample_packages=(build-essential cmake pkg-config zlib1g-dev libdeflate-dev liblz4-dev
-                 libsqlite3-dev
-                 qt6-base-dev)
+                 libsqlite3-dev qt6-base-dev)
 test_packages=(libpng-dev libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
                g++-mingw-w64-x86-64 g++-mingw-w64-i686 libz-mingw-w64-dev wine wine64
                googletest valgrind chromium lld llvm)
