@@ -89,19 +89,14 @@ const RealRegion kRealRegions[] = {
 TEST(RealRegionLaterRows, DoublePlantsAndLaterBiomesAreDrawnAndNamed)
 {
     CloseAll();
-    const std::string worlds = fixture::TempDir("gelvane-real-later");
     int plants = 0, deepOcean = 0, extremeHillsPlus = 0;
     for (const RealRegion &region : kRealRegions) {
         const std::string name =
             "r." + std::to_string(region.rx) + "." + std::to_string(region.rz) + ".mca";
-        const std::string fetched =
-            std::string(GELVANE_REAL_REGIONS) + "/" + region.version + "/" + name;
-        if (!std::filesystem::exists(fetched))
-            GTEST_SKIP() << "the real region files were not fetched: " << fetched;
-        // The package keeps each file without its dimension folder.
-        const std::string dir = worlds + "/" + region.version;
-        std::filesystem::create_directories(dir + "/region");
-        std::filesystem::copy_file(fetched, dir + "/region/" + name);
+        // Each version's file is laid out as the region folder of a world of its own.
+        const std::string dir = std::string(GELVANE_REAL_REGIONS) + "/" + region.version;
+        if (!std::filesystem::exists(dir + "/region/" + name))
+            GTEST_SKIP() << "the real region files were not fetched: " << dir;
         for (int entry = 0; entry < 1024; entry++) {
             const int32_t cx = region.rx * 32 + entry % 32, cz = region.rz * 32 + entry / 32;
             ChunkData *chunk = LoadOnCaller(dir.c_str(), cx, cz);
@@ -151,7 +146,6 @@ TEST(RealRegionLaterRows, DoublePlantsAndLaterBiomesAreDrawnAndNamed)
             CloseAll();
         }
     }
-    std::filesystem::remove_all(worlds);
     EXPECT_GT(plants, 0);
     EXPECT_GT(deepOcean, 0);
     EXPECT_GT(extremeHillsPlus, 0);
