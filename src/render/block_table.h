@@ -6,8 +6,8 @@
 #include <cstdint>
 
 constexpr int BLOCK_TABLE_SIZE = 256; // one row per possible block id byte
-constexpr int BLOCK_TYPE_COUNT = 146; // rows 0 to 145 are defined and drawn
-constexpr int BIOME_COUNT = 23;       // biome ids 0 to 22 have a name
+constexpr int BLOCK_TYPE_COUNT = 256; // rows the renderer draws and the scheme editor lists
+constexpr int BIOME_COUNT = 168;      // biome ids 0 to 167 have a row in BiomeNames
 
 // Block flags.
 constexpr int32_t BF_TRANSPARENT = 1; // not a full opaque cube
@@ -26,10 +26,11 @@ struct BlockInfo {
     int32_t flags;    // BF_ bits
 };
 
-// The built-in rows, 146 defined and the rest empty; static data, never written.
+// The built-in rows: the blocks of ids 0 to 145 and, from 146 on, those that came later
+// with numeric ids; rows of ids without a block have no name. Static data, never written.
 extern const BlockInfo DefaultBlockTable[BLOCK_TABLE_SIZE];
 
-// Biome names by biome id; static data, never written.
+// Biome names by biome id, "Unknown Biome" for ids without a biome; static data, never written.
 extern const char *const BiomeNames[BIOME_COUNT];
 
 #endif

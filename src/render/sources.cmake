@@ -14,4 +14,7 @@ set(GELVANE_RENDER_SOURCES
     render/view_geometry.cpp
     render/draw_map.cpp
     render/id_block.cpp
+    render/biome_tint.cpp
+    render/block_variants.cpp
+    render/block_states.cpp
 )

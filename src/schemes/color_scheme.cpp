@@ -63,6 +63,16 @@ StoreResult ValueExists(StoreKey *key, const char *name)
     return r == STORE_MORE_DATA ? STORE_OK : r;
 }
 
+// Gives the slots from SCHEME_FIRST_LATER_SLOT on that hold 0 their standard colours.
+void KeepBuiltinLaterRows(ColorScheme &scheme)
+{
+    ColorScheme standard;
+    DefaultSchemeColors(standard);
+    for (int i = SCHEME_FIRST_LATER_SLOT; i < SCHEME_COLOR_COUNT; ++i)
+        if (scheme.colors[i] == 0)
+            scheme.colors[i] = standard.colors[i];
+}
+
 // Reads the counter, advances it past every id whose value name is already taken, and
 // stores it with the new scheme. Runs inside an update.
 bool CreateInUpdate(ColorScheme &scheme, StoreKey *key)
@@ -188,6 +198,7 @@ bool ReadScheme(ColorScheme &scheme, const SchemeKey &key)
         size != SCHEME_RECORD_SIZE)
         return false;
     DecodeScheme(record, scheme);
+    KeepBuiltinLaterRows(scheme);
     return true;
 }
 

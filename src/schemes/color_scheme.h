@@ -10,11 +10,12 @@
 constexpr int SCHEME_NAME_UNITS = 256;        // UTF-16 units of the name field, terminator included
 constexpr int SCHEME_COLOR_COUNT = 256;       // one colour word per block id
 constexpr uint32_t SCHEME_RECORD_SIZE = 1540; // bytes of a stored record
+// Schemes stored before the block rows from here on had blocks hold 0 in those slots.
+constexpr int SCHEME_FIRST_LATER_SLOT = 146;
 
 // One scheme, in memory in the layout of its stored value: id, then the name as UTF-16
 // units ended by a 0 unit (what follows the terminator means nothing), then the colours as
-// words 0xRRGGBBAA with straight alpha; all little-endian. Slots 146 to 255 belong to no
-// block and hold 0 in every scheme created here.
+// words 0xRRGGBBAA with straight alpha; all little-endian.
 struct ColorScheme {
     int32_t id;
     char16_t name[SCHEME_NAME_UNITS];
@@ -45,7 +46,9 @@ bool CreateScheme(ColorScheme &scheme, const SchemeKey &key);
 int NextScheme(int index, ColorScheme &scheme, const SchemeKey &key);
 
 // Reads the scheme whose value is named after scheme.id into scheme (id, name and colours).
-// Returns false, leaving scheme as it was, when no such scheme record is stored.
+// A slot from SCHEME_FIRST_LATER_SLOT on that holds 0 reads as its standard colour, so a
+// scheme stored before those blocks had rows draws and lists them as the built-in table
+// does. Returns false, leaving scheme as it was, when no such scheme record is stored.
 bool ReadScheme(ColorScheme &scheme, const SchemeKey &key);
 
 // Stores scheme under the value named after its id, creating or replacing it.

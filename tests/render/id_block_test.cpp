@@ -21,8 +21,8 @@ int TopHeight(int x, int z)
 
 uint8_t BiomeAt(int x, int z)
 {
-    return uint8_t(((x + z) % 30 + 30) % 30);
-} // 23 to 29 unnamed
+    return uint8_t(((x + z) % 45 + 45) % 45);
+} // 40 to 44 unnamed
 
 // For every pixel of views at zooms 1, 1.3, 2.5 and 10, some of them over negative
 // coordinates, IDBlock names the column whose colour DrawMap put there.
@@ -80,7 +80,7 @@ TEST_F(IDBlockTest, FallbackTextsAndWhichOutputsAreWritten)
 {
     fixture::ChunkContent &c = world.chunk(0, 0);
     c.layer(0, 63, 1);
-    c.biome(1, 0, 30);
+    c.biome(1, 0, 40);
     c.column(2, 0, 0, 63, 0);
     c.set(3, 64, 0, 36);
     ASSERT_TRUE(WriteWorld());
@@ -95,7 +95,7 @@ TEST_F(IDBlockTest, FallbackTextsAndWhichOutputsAreWritten)
     // A height the renderer never leaves on an id without a row name.
     ChunkData *chunk = FindChunk(0, 0);
     ASSERT_NE(chunk->blockSections[3], EmptySection);
-    chunk->blockSections[3][(63 - 48) * 256 + 4] = 200;
+    chunk->blockSections[3][(63 - 48) * 256 + 4] = 253;
 
     const struct {
         const char *what;

@@ -30,7 +30,7 @@ const BuiltinRow kBuiltinRows[] = {
     {145, "Anvil", 0x393939, 1.0, 1},
 };
 
-TEST_F(PaletteTest, BuiltinTableHoldsNamedRowsBelow146AndEmptyRowsAbove)
+TEST_F(PaletteTest, BuiltinTableHoldsTheFixedRowsAndNamesTheLaterOnes)
 {
     for (const BuiltinRow &row : kBuiltinRows) {
         SCOPED_TRACE(row.id);
@@ -43,16 +43,48 @@ TEST_F(PaletteTest, BuiltinTableHoldsNamedRowsBelow146AndEmptyRowsAbove)
             EXPECT_EQ(table[row.id].flags, row.flags);
         }
     }
-    for (int id = 0; id < BLOCK_TYPE_COUNT; id++)
-        EXPECT_NE(DefaultBlockTable[id].name, nullptr) << id;
-    for (int id = BLOCK_TYPE_COUNT; id < BLOCK_TABLE_SIZE; id++) {
+    // Every id has a block but 253 and 254, which no version of the numeric era used.
+    // Colours are premultiplied, so no channel of a drawn row exceeds what its alpha lets
+    // through, and no later row is a liquid.
+    for (int id = 0; id < BLOCK_TABLE_SIZE; id++) {
+        SCOPED_TRACE(id);
         const BlockInfo &row = DefaultBlockTable[id];
-        EXPECT_TRUE(row.name == nullptr && row.color == 0 && row.alpha == 0.0 && row.flags == 0)
-            << id;
+        if (id == 253 || id == 254) {
+            EXPECT_TRUE(row.name == nullptr && row.color == 0 && row.alpha == 0.0 &&
+                        row.flags == 0);
+            continue;
+        }
+        ASSERT_NE(row.name, nullptr);
+        // Row 143 keeps a colour with alpha 0; such rows are never drawn.
+        const uint32_t most = uint32_t(255.0 * row.alpha);
+        for (int shift : {16, 8, 0})
+            EXPECT_TRUE(row.alpha == 0.0 || ((row.color >> shift) & 0xff) <= most);
+        if (id >= 146) {
+            EXPECT_GT(strlen(row.name), 0u);
+            EXPECT_TRUE(row.flags == 0 || row.flags == 1 || row.flags == 3);
+        }
     }
-    EXPECT_STREQ(BiomeNames[0], "Ocean");
-    EXPECT_STREQ(BiomeNames[9], "Sky");
-    EXPECT_STREQ(BiomeNames[BIOME_COUNT - 1], "Jungle Hills");
+    const struct {
+        int id;
+        const char *name;
+    } biomes[] = {
+        {0, "Ocean"},
+        {9, "Sky"},
+        {22, "Jungle Hills"},
+        {24, "Deep Ocean"},
+        {29, "Roofed Forest"},
+        {35, "Savanna"},
+        {37, "Mesa"},
+        {39, "Mesa Plateau"},
+        {40, "Unknown Biome"},
+        {127, "The Void"},
+        {128, "Unknown Biome"},
+        {129, "Plains M"},
+        {167, "Mesa Plateau M"},
+    };
+    ASSERT_EQ(BIOME_COUNT, 168);
+    for (const auto &b : biomes)
+        EXPECT_STREQ(BiomeNames[b.id], b.name) << b.id;
 }
 
 struct LightCase {

@@ -98,11 +98,13 @@ TEST_F(ColorsMenu, SchemeItemsFollowTheStoreOrder)
     EXPECT_EQ(popup.at(2)->property(SCHEME_ID_PROPERTY).toInt(), 4);
 }
 
-// A world of one chunk of Grass up to y 63, drawn 16 x 16 at one pixel per block.
+// A world of one chunk of Grass up to y 63, drawn 16 x 16 at one pixel per block, with
+// block top (when not air) on it at (8, 64, 8).
 struct GrassWorld {
-    GrassWorld() : dir(fixture::TempDir("gelvane-scheme-world")), world(dir)
+    explicit GrassWorld(uint8_t top = 0) : dir(fixture::TempDir("gelvane-scheme-world")), world(dir)
     {
         world.chunk(0, 0).layer(0, 63, 2);
+        world.chunk(0, 0).set(8, 64, 8, top);
         EXPECT_TRUE(world.write());
         CloseAll();
     }
@@ -178,6 +180,44 @@ TEST_F(ColorsMenu, ChoosingASchemeRecoloursTheMap)
     SelectColorScheme(&popup.menu, 3001, refresh);
     EXPECT_EQ(popup.checked(), std::vector<int>{3000});
     EXPECT_EQ(world.pixel(), STANDARD_GRASS);
+}
+
+// A scheme stored before ids 146 to 255 had rows holds 0 there: it recolours the blocks
+// it names and still draws a hay bale as the built-in table does, unless it gives the
+// bale a word of its own.
+TEST_F(ColorsMenu, OldSchemeStillDrawsTheLaterBlocks)
+{
+    GrassWorld world(170);
+    InitSchemeMenu(&popup.menu);
+    const std::array<int, 4> standardHay = world.pixel();
+    EXPECT_NE(standardHay, STANDARD_GRASS);
+
+    const int32_t id = AddGrassScheme("old", 0x787878ff);
+    ColorScheme scheme = StoredScheme(id);
+    for (int i = 146; i < 256; ++i)
+        scheme.colors[i] = 0;
+    {
+        SchemeKey key;
+        ASSERT_TRUE(WriteScheme(scheme, key));
+    }
+    RebuildSchemeMenu(&popup.menu);
+    SelectColorScheme(&popup.menu, 3001, refresh);
+    EXPECT_EQ(world.pixel(), standardHay);
+    world.world.chunk(0, 0).set(8, 64, 8, 0);
+    ASSERT_TRUE(world.world.write());
+    CloseAll();
+    EXPECT_EQ(world.pixel(), GREY_GRASS);
+
+    world.world.chunk(0, 0).set(8, 64, 8, 170);
+    ASSERT_TRUE(world.world.write());
+    CloseAll();
+    scheme.colors[170] = 0x000000ff;
+    {
+        SchemeKey key;
+        ASSERT_TRUE(WriteScheme(scheme, key));
+    }
+    SelectColorScheme(&popup.menu, 3001, refresh);
+    EXPECT_EQ(world.pixel(), BLACK_GRASS);
 }
 
 TEST_F(ColorsMenu, SchemeMadeInTheDialogsIsAppliedAfterThem)

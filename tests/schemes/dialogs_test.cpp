@@ -254,7 +254,7 @@ TEST(SchemeEditorTable, ShowsTheDefinedBlocksAndFollowsTheFields)
     EXPECT_EQ(SchemeNameLength(editScheme), 254);
 
     QAbstractItemModel *model = e.table->model();
-    ASSERT_EQ(model->rowCount(), 146);
+    ASSERT_EQ(model->rowCount(), 256);
     ASSERT_EQ(model->columnCount(), 4);
     const char *headers[] = {"Id", "Name", "Color", "Alpha"};
     const int widths[] = {30, 200, 80, 50};
@@ -263,6 +263,7 @@ TEST(SchemeEditorTable, ShowsTheDefinedBlocksAndFollowsTheFields)
         EXPECT_EQ(e.table->columnWidth(c), widths[c]);
     }
     EXPECT_EQ(e.cell(145, 0), "145.");
+    EXPECT_EQ(e.cell(255, 1), "Structure Block");
     EXPECT_EQ(e.cell(8, 1), "Water");
     EXPECT_FALSE(e.color->isEnabled());
     EXPECT_FALSE(e.alpha->isEnabled());

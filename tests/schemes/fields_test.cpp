@@ -67,9 +67,10 @@ TEST(EditorCells, FormatTheRowAndItsSlot)
         int row, column;
         const char *text;
     } cells[] = {
-        {0, 0, "0."},      {145, 0, "145."},  {8, 1, "Water"},     {36, 1, ""},
-        {145, 1, "Anvil"}, {8, 2, "#295dfe"}, {145, 2, "#0000ff"}, {8, 3, "136"},
-        {145, 3, "1"},     {0, 2, "#000000"}, {146, 0, ""},
+        {0, 0, "0."},      {145, 0, "145."},  {8, 1, "Water"},          {36, 1, ""},
+        {145, 1, "Anvil"}, {8, 2, "#295dfe"}, {145, 2, "#0000ff"},      {8, 3, "136"},
+        {145, 3, "1"},     {0, 2, "#000000"}, {159, 1, "Stained Clay"}, {255, 0, "255."},
+        {256, 0, ""},
     };
     for (const Cell &c : cells)
         EXPECT_EQ(SchemeCellText(scheme, c.row, c.column), c.text)

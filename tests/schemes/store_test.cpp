@@ -30,6 +30,8 @@ TEST_F(SchemeStore, FirstSchemeOfAnEmptyStore)
 TEST_F(SchemeStore, RecordLayoutRoundTrips)
 {
     ColorScheme scheme = RecordWithId(-7, u"Gr\u00fcn \U0001F600");
+    for (int i = 0; i < 256; ++i)
+        scheme.colors[i] = 0x01020300u + uint32_t(i);
     scheme.colors[255] = 0xa1b2c3d4;
     std::vector<uint8_t> bytes = RecordBytes(scheme);
     ASSERT_EQ(bytes.size(), 1540u);
@@ -45,6 +47,33 @@ TEST_F(SchemeStore, RecordLayoutRoundTrips)
     back.id = -7;
     ASSERT_TRUE(ReadScheme(back, key));
     EXPECT_EQ(memcmp(&back, &scheme, sizeof scheme), 0);
+}
+
+// A scheme stored before the blocks of ids 146 to 255 had rows holds 0 in their slots:
+// those read as the standard colours, while a 0 below 146 and any other word stay.
+TEST_F(SchemeStore, ZeroLaterSlotsReadAsTheStandardColours)
+{
+    ColorScheme standard = {};
+    DefaultSchemeColors(standard);
+    ColorScheme old = RecordWithId(3, u"old");
+    old.colors[1] = 0;
+    old.colors[2] = 0x112233ff;
+    old.colors[200] = 0x445566ff;
+    old.colors[201] = 0x00000001;
+    SchemeKey key(TestKeyPath());
+    ASSERT_TRUE(WriteScheme(old, key));
+    ColorScheme back = {};
+    back.id = 3;
+    ASSERT_TRUE(ReadScheme(back, key));
+    EXPECT_EQ(back.colors[1], 0u);
+    EXPECT_EQ(back.colors[2], 0x112233ffu);
+    EXPECT_EQ(back.colors[200], 0x445566ffu);
+    EXPECT_EQ(back.colors[201], 0x00000001u);
+    for (int i = 146; i < 256; ++i)
+        EXPECT_EQ(back.colors[i], i == 200 || i == 201 ? old.colors[i] : standard.colors[i])
+            << "slot " << i;
+    EXPECT_EQ(back.colors[170], 0xa88d12ffu); // hay bale, opaque
+    EXPECT_EQ(back.colors[160], 0xfefefe7fu); // stained glass pane, half alpha
 }
 
 TEST_F(SchemeStore, IdsAreNeverReused)
@@ -173,9 +202,17 @@ struct StandardCase {
     uint32_t word; // 0xRRGGBBAA
 };
 const StandardCase kStandardCases[] = {
-    {1, "Stone", 0x787878ff}, {8, "Water", 0x295dfe88},         {20, "Glass", 0xc0f6fe7f},
-    {79, "Ice", 0x7dacfe9c},  {143, "Wooden Button", 0x000000}, {0, "Air", 0x00000000},
+    {1, "Stone", 0x787878ff},
+    {8, "Water", 0x295dfe88},
+    {20, "Glass", 0xc0f6fe7f},
+    {79, "Ice", 0x7dacfe9c},
+    {143, "Wooden Button", 0x000000},
+    {0, "Air", 0x00000000},
     {2, "Grass", 0x78b34dff},
+    {159, "Stained Clay", 0xd1b2a1ff},
+    {166, "Barrier", 0},
+    {253, "no block", 0},
+    {255, "Structure Block", 0x59495aff},
 };
 
 TEST(StandardColors, FromTheBuiltInTable)
@@ -188,8 +225,6 @@ TEST(StandardColors, FromTheBuiltInTable)
     DefaultSchemeColors(scheme);
     for (const StandardCase &c : kStandardCases)
         EXPECT_EQ(scheme.colors[c.id], c.word) << c.name;
-    for (int i = 146; i < 256; ++i)
-        EXPECT_EQ(scheme.colors[i], 0u) << "slot " << i;
     EXPECT_EQ(scheme.id, 9);
     EXPECT_EQ(Name(scheme), u"kept");
 }

@@ -1,6 +1,6 @@
 // The small settlement around the overworld spawn: a levelled plaza with a house, a glass
-// greenhouse, an ice rink, a lava pool, a portal frame, lamp posts and a floor of blocks
-// with ids 146 to 255 that the map does not draw.
+// greenhouse, an ice rink, a lava pool, a portal frame, lamp posts and a floor of every
+// block id from 146 to 255.
 #ifndef GELVANE_SAMPLE_SETTLEMENT_H
 #define GELVANE_SAMPLE_SETTLEMENT_H
 
