@@ -1,5 +1,6 @@
 // The blocks of ids 146 to 255 and the biomes of ids above 22: drawn and named like the
 // rows below them, on a fixture and on region files written by the game.
+#include "caller_load.h"
 #include "render_test.h"
 
 #include "render/chunk_renderer.h"
@@ -101,7 +102,7 @@ TEST(RealRegionLaterRows, DoublePlantsAndLaterBiomesAreDrawnAndNamed)
         std::filesystem::copy_file(fetched, dir + "/region/" + name);
         for (int entry = 0; entry < 1024; entry++) {
             const int32_t cx = region.rx * 32 + entry % 32, cz = region.rz * 32 + entry / 32;
-            ChunkData *chunk = LoadChunk(dir.c_str(), cx, cz);
+            ChunkData *chunk = LoadOnCaller(dir.c_str(), cx, cz);
             if (!chunk)
                 continue;
             SCOPED_TRACE(testing::Message() << region.version << " chunk " << cx << ", " << cz);
