@@ -276,14 +276,18 @@ int MemberOf(const char *name, int length)
     return -1;
 }
 
+// Where a chunk's Level says it lies: xPos and zPos, each only when present as an int.
+struct LevelPosition {
+    int32_t at[2];
+    bool has[2];
+};
+
 // Walks Level's members once, reading the first of each name that the load needs, since
-// the game stores the members of a compound in no fixed order. With at set, a Level that
-// names other coordinates in xPos or zPos fails: a location entry read while the game
-// moves chunks, or left behind by a crash, can lead to another chunk's record, which must
-// not be drawn in this one's place; data without them is taken as is. Data that runs out
-// inside Biomes or the sections fails the load instead of passing its zero fill off as the
-// chunk's content: a whole chunk still has the end tags of Level and the root after either.
-int ParseLevel(NbtReader r, ChunkScratch *chunk, const int32_t *at)
+// the game stores the members of a compound in no fixed order. With position set, xPos and
+// zPos are read into it. Data that runs out inside Biomes or the sections fails the load
+// instead of passing its zero fill off as the chunk's content: a whole chunk still has the
+// end tags of Level and the root after either.
+int ParseLevel(NbtReader r, ChunkScratch *chunk, LevelPosition *position)
 {
     NbtSkipRootHeader(r);
     if (NbtFindTag(r, "Level") != TAG_Compound)
@@ -291,7 +295,9 @@ int ParseLevel(NbtReader r, ChunkScratch *chunk, const int32_t *at)
     memset(chunk->blocks, 0, sizeof chunk->blocks);
     memset(chunk->blockLight, 0, sizeof chunk->blockLight);
     bool seen[MEMBER_COUNT] = {};
-    int needed = at ? MEMBER_COUNT : 2;
+    int needed = position ? MEMBER_COUNT : 2;
+    if (position)
+        *position = {};
     while (needed > 0) {
         const int type = NbtReadByte(r);
         if (type == TAG_End)
@@ -300,7 +306,7 @@ int ParseLevel(NbtReader r, ChunkScratch *chunk, const int32_t *at)
         int length;
         const char *name = NbtReadNameView(r, copy, sizeof copy, &length);
         const int member = MemberOf(name, length);
-        if (member < 0 || seen[member] || (!at && member <= MEMBER_Z_POS)) {
+        if (member < 0 || seen[member] || (!position && member <= MEMBER_Z_POS)) {
             NbtSkipPayload(r, type);
             continue;
         }
@@ -313,13 +319,43 @@ int ParseLevel(NbtReader r, ChunkScratch *chunk, const int32_t *at)
             if (type != TAG_List || !ReadSections(r, chunk))
                 return 0;
         } else if (type == TAG_Int) {
-            if (NbtReadInt(r) != at[member])
-                return 0;
+            position->at[member] = NbtReadInt(r);
+            position->has[member] = true;
         } else {
             NbtSkipPayload(r, type);
         }
     }
     return seen[MEMBER_BIOMES] && seen[MEMBER_SECTIONS];
+}
+
+// The first sector of the location entry at entryOffset in region's table, 0 for none.
+int64_t FirstSector(const RegionFile *region, int32_t entryOffset)
+{
+    if (entryOffset + 4 > region->locationsLength)
+        return 0;
+    const uint8_t *entry = region->locations + entryOffset;
+    return int64_t(entry[0]) << 16 | int64_t(entry[1]) << 8 | entry[2];
+}
+
+// Whether the record of chunk (x, z), whose Level names other coordinates, is another
+// chunk's left under this entry while the file is rewritten: another entry of the file
+// points at the same first sector, or the chunk it names belongs to this file and has an
+// entry of its own. A table read before the game writes its new one leads to sectors that
+// already hold another chunk, which then has a place in the table too; a record whose
+// chunk has no place of its own in the file, such as one of a region file moved or
+// renamed, is this slot's.
+bool StoredForAnotherSlot(const RegionFile *region, int32_t x, int32_t z,
+                          const LevelPosition &position)
+{
+    const int32_t slot = ((z & 31) * 32 + (x & 31)) * 4;
+    const int64_t first = FirstSector(region, slot);
+    for (int32_t other = 0; other < REGION_SECTOR_SIZE; other += 4)
+        if (other != slot && FirstSector(region, other) == first)
+            return true;
+    const int32_t namedX = position.has[MEMBER_X_POS] ? position.at[MEMBER_X_POS] : x;
+    const int32_t namedZ = position.has[MEMBER_Z_POS] ? position.at[MEMBER_Z_POS] : z;
+    return namedX >> 5 == x >> 5 && namedZ >> 5 == z >> 5 &&
+           FirstSector(region, ((namedZ & 31) * 32 + (namedX & 31)) * 4) != 0;
 }
 
 } // namespace
@@ -338,11 +374,14 @@ ChunkReadResult ReadRegionChunk(ChunkLoader *loader, const char *dir, int32_t x,
                       loader->inflateBuffer, INFLATE_BUFFER_SIZE, &produced))
         return CHUNK_UNREADABLE;
     int32_t cursor = 0;
-    const int32_t at[2] = {x, z};
-    return ParseLevel(NbtMemoryReader(loader->inflateBuffer, int32_t(produced), &cursor),
-                      loader->scratch, at)
-               ? CHUNK_READ
-               : CHUNK_UNREADABLE;
+    LevelPosition position;
+    if (!ParseLevel(NbtMemoryReader(loader->inflateBuffer, int32_t(produced), &cursor),
+                    loader->scratch, &position))
+        return CHUNK_UNREADABLE;
+    const bool elsewhere = (position.has[MEMBER_X_POS] && position.at[MEMBER_X_POS] != x) ||
+                           (position.has[MEMBER_Z_POS] && position.at[MEMBER_Z_POS] != z);
+    return elsewhere && StoredForAnotherSlot(&loader->region, x, z, position) ? CHUNK_UNREADABLE
+                                                                              : CHUNK_READ;
 }
 
 void ReleaseRegionFile(ChunkLoader *loader)
