@@ -22,6 +22,7 @@ extern "C" GELVANE_API void GELVANE_CALL CloseAll(void)
     LeaveFillSlab(&Library.callerLoader.blockFillSlab);
     TrimPoolSlabs(&Library.callerLoader.fillSlab);
     Library.drawStatus = {};
+    Library.dimensionFormat = {};
 }
 
 extern "C" GELVANE_API void GELVANE_CALL SetMapPalette(const unsigned int *colors, int count)

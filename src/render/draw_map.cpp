@@ -293,6 +293,7 @@ void DrawView(const char *world, double x, double z, int depth, int width, int h
     // large for the scan are walked with a lookup per chunk.
     char dir[DIMENSION_DIR_MAX + 1];
     const bool haveDir = world && DimensionDirectory(world, flags, dir);
+    NoteRegionFormat(haveDir ? dir : nullptr);
     ChunkData **found = nullptr;
     bool foundHolds = false;
     if (cells <= int64_t(CHUNK_CACHE_MAX_CAPACITY) * 4)

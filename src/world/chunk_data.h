@@ -10,6 +10,8 @@ constexpr int CHUNK_COLUMN_COUNT = 256;
 constexpr int CHUNK_SECTION_COUNT = 16; // sections of 16 layers
 constexpr int SECTION_BLOCKS = 4096;
 constexpr int SECTION_LIGHT = 2048;
+constexpr int SECTION_NIBBLES = 2048; // a section's array of one nibble per block
+constexpr uint8_t NO_BIOME = 255;     // the biome of a column in a world without biomes
 
 // 4096 zero bytes that stand for every section without blocks or without light; never
 // written, shared by every record for the life of the process.
@@ -66,9 +68,26 @@ struct ChunkScratch {
     SectionArray blocks[CHUNK_SECTION_COUNT];     // block ids, SECTION_BLOCKS bytes in full
     SectionArray blockLight[CHUNK_SECTION_COUNT]; // light of block i in byte i / 2,
                                                   // SECTION_LIGHT bytes in full
+    SectionArray data[CHUNK_SECTION_COUNT];       // data value of block i in byte i / 2,
+                                                  // SECTION_NIBBLES bytes in full
     uint8_t biomes[CHUNK_COLUMN_COUNT];           // biome id per column
-    uint8_t composed[CHUNK_BLOCK_COUNT + CHUNK_BLOCK_COUNT / 2]; // all blocks, then all light
+    // All blocks, then all light, then all data values.
+    uint8_t composed[CHUNK_BLOCK_COUNT + CHUNK_BLOCK_COUNT / 2 + CHUNK_BLOCK_COUNT / 2];
 };
+
+// Where the scratch's composition area keeps section s of each kind of array.
+constexpr int ComposedBlocks(int s)
+{
+    return s * SECTION_BLOCKS;
+}
+constexpr int ComposedLight(int s)
+{
+    return CHUNK_BLOCK_COUNT + s * SECTION_LIGHT;
+}
+constexpr int ComposedData(int s)
+{
+    return CHUNK_BLOCK_COUNT + CHUNK_BLOCK_COUNT / 2 + s * SECTION_NIBBLES;
+}
 
 // Makes chunk hold the chunk in scratch: biomes copied, and the sections that hold
 // anything copied into a new pool in place of its old one. 0 when memory ran out,

@@ -98,8 +98,10 @@ int HoldRegionFile(ChunkLoader *loader, const char *dir, int32_t rx, int32_t rz)
         region->dirLength == dirLength && memcmp(region->path, dir, dirLength) == 0)
         return 1;
     ReleaseRegionFile(loader);
-    const int length =
-        snprintf(region->path, sizeof region->path, "%s/region/r.%d.%d.mca", dir, int(rx), int(rz));
+    region->format = RegionFormatOf(dir) == REGION_MCREGION ? REGION_MCREGION : REGION_ANVIL;
+    const char *extension = region->format == REGION_MCREGION ? "mcr" : "mca";
+    const int length = snprintf(region->path, sizeof region->path, "%s/region/r.%d.%d.%s", dir,
+                                int(rx), int(rz), extension);
     if (length < 0 || length > GV_PATH_MAX)
         return 0;
     region->dirLength = dirLength;
@@ -208,10 +210,11 @@ int ReadSection(NbtReader r, ChunkScratch *chunk)
         const bool isY = NameIs(name, length, "Y");
         const bool blocks = type == TAG_Byte_Array && NameIs(name, length, "Blocks");
         const bool light = type == TAG_Byte_Array && NameIs(name, length, "BlockLight");
+        const bool data = type == TAG_Byte_Array && NameIs(name, length, "Data");
         if (s < 0 && isY) {
             if ((s = ReadSectionY(r, type)) < 0)
                 return 0;
-        } else if (blocks || light) {
+        } else if (blocks || light || data) {
             if (s < 0) {
                 const int64_t array = NbtTell(r);
                 NbtSkipPayload(r, type);
@@ -219,11 +222,12 @@ int ReadSection(NbtReader r, ChunkScratch *chunk)
                     return 0;
                 NbtSeek(r, array);
             }
-            const int ok =
-                blocks ? ReadSectionArray(r, &chunk->blocks[s], SECTION_BLOCKS,
-                                          chunk->composed + s * SECTION_BLOCKS)
-                       : ReadSectionArray(r, &chunk->blockLight[s], SECTION_LIGHT,
-                                          chunk->composed + CHUNK_BLOCK_COUNT + s * SECTION_LIGHT);
+            const int ok = blocks  ? ReadSectionArray(r, &chunk->blocks[s], SECTION_BLOCKS,
+                                                      chunk->composed + ComposedBlocks(s))
+                           : light ? ReadSectionArray(r, &chunk->blockLight[s], SECTION_LIGHT,
+                                                      chunk->composed + ComposedLight(s))
+                                   : ReadSectionArray(r, &chunk->data[s], SECTION_NIBBLES,
+                                                      chunk->composed + ComposedData(s));
             if (!ok)
                 return 0;
         } else {
@@ -260,20 +264,94 @@ int ReadBiomes(NbtReader r, ChunkScratch *chunk)
     return !NbtAtEnd(r);
 }
 
-// The members of Level that a load reads.
-enum LevelMember { MEMBER_X_POS, MEMBER_Z_POS, MEMBER_BIOMES, MEMBER_SECTIONS, MEMBER_COUNT };
+// The McRegion array at the reader, of full bytes, or null when it has another length or
+// the data ends inside it.
+const uint8_t *ReadColumnArray(NbtReader r, int32_t full)
+{
+    return NbtReadInt(r) == full ? NbtReadSpan(r, full) : nullptr;
+}
 
-int MemberOf(const char *name, int length)
+// Copies McRegion's blocks, kept column by column at y + z * 128 + x * 2048, into the
+// scratch's sections 0 to 7 in the record's layout.
+void ComposeColumnBlocks(const uint8_t *blocks, ChunkScratch *chunk)
+{
+    uint8_t *out = chunk->composed + ComposedBlocks(0);
+    for (int x = 0; x < 16; x++)
+        for (int z = 0; z < 16; z++)
+            for (int y = 0; y < MCREGION_HEIGHT; y++)
+                out[y * 256 + z * 16 + x] = blocks[y + z * MCREGION_HEIGHT + x * 2048];
+    for (int s = 0; s < MCREGION_HEIGHT / 16; s++)
+        chunk->blocks[s] = {out + ComposedBlocks(s), SECTION_BLOCKS};
+}
+
+// Copies one of McRegion's nibble arrays, in the order of its blocks, into out in the
+// record's order, and points arrays 0 to 7 at its sections.
+void ComposeColumnNibbles(const uint8_t *nibbles, uint8_t *out, SectionArray *arrays)
+{
+    memset(out, 0, MCREGION_HEIGHT * CHUNK_COLUMN_COUNT / 2);
+    for (int x = 0; x < 16; x++)
+        for (int z = 0; z < 16; z++)
+            for (int y = 0; y < MCREGION_HEIGHT; y++) {
+                const int from = y + z * MCREGION_HEIGHT + x * 2048;
+                const int to = y * 256 + z * 16 + x;
+                const int value = nibbles[from >> 1] >> (from & 1) * 4 & 0x0f;
+                out[to >> 1] = uint8_t(out[to >> 1] | value << (to & 1) * 4);
+            }
+    for (int s = 0; s < MCREGION_HEIGHT / 16; s++)
+        arrays[s] = {out + s * SECTION_NIBBLES, SECTION_NIBBLES};
+}
+
+// The members of Level that a load reads: Anvil's, then McRegion's arrays.
+enum LevelMember {
+    MEMBER_X_POS,
+    MEMBER_Z_POS,
+    MEMBER_BIOMES,
+    MEMBER_SECTIONS,
+    MEMBER_BLOCKS,
+    MEMBER_DATA,
+    MEMBER_BLOCK_LIGHT,
+    MEMBER_COUNT
+};
+
+int MemberOf(const char *name, int length, RegionFormat format)
 {
     if (NameIs(name, length, "xPos"))
         return MEMBER_X_POS;
     if (NameIs(name, length, "zPos"))
         return MEMBER_Z_POS;
+    if (format == REGION_MCREGION) {
+        if (NameIs(name, length, "Blocks"))
+            return MEMBER_BLOCKS;
+        if (NameIs(name, length, "Data"))
+            return MEMBER_DATA;
+        if (NameIs(name, length, "BlockLight"))
+            return MEMBER_BLOCK_LIGHT;
+        return -1;
+    }
     if (NameIs(name, length, "Biomes"))
         return MEMBER_BIOMES;
     if (NameIs(name, length, "Sections"))
         return MEMBER_SECTIONS;
     return -1;
+}
+
+// Reads McRegion's array member at the reader into chunk; 0 when it is unfit.
+int ReadColumnMember(NbtReader r, int member, int type, ChunkScratch *chunk)
+{
+    if (type != TAG_Byte_Array)
+        return 0;
+    const int32_t full = member == MEMBER_BLOCKS ? MCREGION_HEIGHT * CHUNK_COLUMN_COUNT
+                                                 : MCREGION_HEIGHT * CHUNK_COLUMN_COUNT / 2;
+    const uint8_t *array = ReadColumnArray(r, full);
+    if (!array)
+        return 0;
+    if (member == MEMBER_BLOCKS)
+        ComposeColumnBlocks(array, chunk);
+    else if (member == MEMBER_DATA)
+        ComposeColumnNibbles(array, chunk->composed + ComposedData(0), chunk->data);
+    else
+        ComposeColumnNibbles(array, chunk->composed + ComposedLight(0), chunk->blockLight);
+    return 1;
 }
 
 // Where a chunk's Level says it lies: xPos and zPos, each only when present as an int.
@@ -286,16 +364,21 @@ struct LevelPosition {
 // the game stores the members of a compound in no fixed order. With position set, xPos and
 // zPos are read into it. Data that runs out inside Biomes or the sections fails the load
 // instead of passing its zero fill off as the chunk's content: a whole chunk still has the
-// end tags of Level and the root after either.
-int ParseLevel(NbtReader r, ChunkScratch *chunk, LevelPosition *position)
+// end tags of Level and the root after either. A McRegion chunk needs its Blocks; its
+// Data and BlockLight are 0 where it lacks them, and its columns have no biome.
+int ParseLevel(NbtReader r, ChunkScratch *chunk, LevelPosition *position, RegionFormat format)
 {
     NbtSkipRootHeader(r);
     if (NbtFindTag(r, "Level") != TAG_Compound)
         return 0;
     memset(chunk->blocks, 0, sizeof chunk->blocks);
     memset(chunk->blockLight, 0, sizeof chunk->blockLight);
+    memset(chunk->data, 0, sizeof chunk->data);
+    const bool mcregion = format == REGION_MCREGION;
+    if (mcregion)
+        memset(chunk->biomes, NO_BIOME, sizeof chunk->biomes);
     bool seen[MEMBER_COUNT] = {};
-    int needed = position ? MEMBER_COUNT : 2;
+    int needed = (mcregion ? 3 : 2) + (position ? 2 : 0);
     if (position)
         *position = {};
     while (needed > 0) {
@@ -305,7 +388,7 @@ int ParseLevel(NbtReader r, ChunkScratch *chunk, LevelPosition *position)
         char copy[16];
         int length;
         const char *name = NbtReadNameView(r, copy, sizeof copy, &length);
-        const int member = MemberOf(name, length);
+        const int member = MemberOf(name, length, format);
         if (member < 0 || seen[member] || (!position && member <= MEMBER_Z_POS)) {
             NbtSkipPayload(r, type);
             continue;
@@ -318,6 +401,9 @@ int ParseLevel(NbtReader r, ChunkScratch *chunk, LevelPosition *position)
         } else if (member == MEMBER_SECTIONS) {
             if (type != TAG_List || !ReadSections(r, chunk))
                 return 0;
+        } else if (member >= MEMBER_BLOCKS) {
+            if (!ReadColumnMember(r, member, type, chunk))
+                return 0;
         } else if (type == TAG_Int) {
             position->at[member] = NbtReadInt(r);
             position->has[member] = true;
@@ -325,7 +411,7 @@ int ParseLevel(NbtReader r, ChunkScratch *chunk, LevelPosition *position)
             NbtSkipPayload(r, type);
         }
     }
-    return seen[MEMBER_BIOMES] && seen[MEMBER_SECTIONS];
+    return mcregion ? seen[MEMBER_BLOCKS] : seen[MEMBER_BIOMES] && seen[MEMBER_SECTIONS];
 }
 
 // The first sector of the location entry at entryOffset in region's table, 0 for none.
@@ -376,7 +462,7 @@ ChunkReadResult ReadRegionChunk(ChunkLoader *loader, const char *dir, int32_t x,
     int32_t cursor = 0;
     LevelPosition position;
     if (!ParseLevel(NbtMemoryReader(loader->inflateBuffer, int32_t(produced), &cursor),
-                    loader->scratch, &position))
+                    loader->scratch, &position, loader->region.format))
         return CHUNK_UNREADABLE;
     const bool elsewhere = (position.has[MEMBER_X_POS] && position.at[MEMBER_X_POS] != x) ||
                            (position.has[MEMBER_Z_POS] && position.at[MEMBER_Z_POS] != z);
@@ -394,6 +480,6 @@ void ReleaseRegionFile(ChunkLoader *loader)
 int ParseChunk(NbtReader r, ChunkData *chunk)
 {
     ChunkLoader *loader = &Library.callerLoader;
-    return GetScratch(loader) && ParseLevel(r, loader->scratch, nullptr) &&
+    return GetScratch(loader) && ParseLevel(r, loader->scratch, nullptr, REGION_ANVIL) &&
            StoreChunk(loader->scratch, chunk, &loader->fillSlab);
 }

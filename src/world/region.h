@@ -1,10 +1,11 @@
-// Reads one chunk from its Anvil region file into a loader's scratch.
+// Reads one chunk from its Anvil or McRegion region file into a loader's scratch.
 #ifndef GELVANE_REGION_H
 #define GELVANE_REGION_H
 
 #include "world/chunk_data.h"
 #include "world/chunk_inflate.h"
 #include "world/nbt.h"
+#include "world/region_format.h"
 
 #include "gelvane_ext.h"
 
@@ -26,6 +27,7 @@ struct RegionFile {
     char path[GV_PATH_MAX + 1];            // its path, as built from the directory and region
     size_t dirLength;                      // the length of the directory that begins path
     int32_t regionX, regionZ;              // the region's coordinates in path
+    RegionFormat format;                   // the kind of file path names
     uint8_t locations[REGION_SECTOR_SIZE]; // its location table, read when it was opened
     int32_t locationsLength; // bytes of the table the file held; entries past them are absent
 };

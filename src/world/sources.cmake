@@ -7,6 +7,7 @@ set(GELVANE_WORLD_SOURCES
     world/pool_slabs.cpp
     world/chunk_inflate.cpp
     world/region.cpp
+    world/region_format.cpp
     world/chunk_load.cpp
     world/world_file.cpp
 )
