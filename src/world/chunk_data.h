@@ -33,10 +33,13 @@ struct ChunkData {
     uint8_t *blockSections[CHUNK_SECTION_COUNT]; // 4096 block ids each; written by the loader
     uint8_t *lightSections[CHUNK_SECTION_COUNT]; // 2048 bytes each, block i's light in byte
                                                  // (i % 4096) / 2, low nibble for even i
-    uint8_t *pool;                               // the stored sections, or null
-    struct PoolSlab *poolSlab;                   // the slab of pool, or null
-    uint32_t poolSize;                           // bytes in pool
-    struct RecordBlock *block;                   // the block of the header, or null
+    // 2048 bytes each, block i's data value as light is kept; only sections that hold a
+    // block whose data value selects its kind keep theirs, the others point at EmptySection.
+    uint8_t *dataSections[CHUNK_SECTION_COUNT];
+    uint8_t *pool;             // the stored sections, or null
+    struct PoolSlab *poolSlab; // the slab of pool, or null
+    uint32_t poolSize;         // bytes in pool
+    struct RecordBlock *block; // the block of the header, or null
 };
 
 // The block id at index.
@@ -49,6 +52,13 @@ inline uint8_t ChunkBlock(const ChunkData *chunk, int index)
 inline int ChunkLight(const ChunkData *chunk, int index)
 {
     const uint8_t pair = chunk->lightSections[index >> 12][(index & (SECTION_BLOCKS - 1)) >> 1];
+    return index % 2 == 0 ? pair & 0x0f : pair >> 4;
+}
+
+// The data value of the block at index, 0 where its section keeps none.
+inline int ChunkDataValue(const ChunkData *chunk, int index)
+{
+    const uint8_t pair = chunk->dataSections[index >> 12][(index & (SECTION_BLOCKS - 1)) >> 1];
     return index % 2 == 0 ? pair & 0x0f : pair >> 4;
 }
 
@@ -90,7 +100,8 @@ constexpr int ComposedData(int s)
 }
 
 // Makes chunk hold the chunk in scratch: biomes copied, and the sections that hold
-// anything copied into a new pool in place of its old one. 0 when memory ran out,
+// anything copied into a new pool in place of its old one; data values only for the
+// sections that hold a block whose kind they select. 0 when memory ran out,
 // the record then keeping a valid empty content.
 // The pool comes from *fill, the slab the calling thread fills.
 int StoreChunk(const ChunkScratch *scratch, ChunkData *chunk, struct PoolSlab **fill);

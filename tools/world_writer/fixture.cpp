@@ -14,7 +14,8 @@
 #include <unistd.h>
 #endif
 
-namespace fixture {
+namespace fixture
+{
 
 Nbt &Nbt::tag(uint8_t type, std::string_view name)
 {
@@ -79,12 +80,30 @@ Nbt &Nbt::raw(std::string_view bytes)
     return *this;
 }
 
-Nbt &Nbt::Byte(std::string_view name, int8_t v) { return tag(1, name).u8(uint8_t(v)); }
-Nbt &Nbt::Short(std::string_view name, int16_t v) { return tag(2, name).be16(uint16_t(v)); }
-Nbt &Nbt::Int(std::string_view name, int32_t v) { return tag(3, name).be32(v); }
-Nbt &Nbt::Long(std::string_view name, int64_t v) { return tag(4, name).be64(v); }
-Nbt &Nbt::Float(std::string_view name, float v) { return tag(5, name).f32(v); }
-Nbt &Nbt::Double(std::string_view name, double v) { return tag(6, name).f64(v); }
+Nbt &Nbt::Byte(std::string_view name, int8_t v)
+{
+    return tag(1, name).u8(uint8_t(v));
+}
+Nbt &Nbt::Short(std::string_view name, int16_t v)
+{
+    return tag(2, name).be16(uint16_t(v));
+}
+Nbt &Nbt::Int(std::string_view name, int32_t v)
+{
+    return tag(3, name).be32(v);
+}
+Nbt &Nbt::Long(std::string_view name, int64_t v)
+{
+    return tag(4, name).be64(v);
+}
+Nbt &Nbt::Float(std::string_view name, float v)
+{
+    return tag(5, name).f32(v);
+}
+Nbt &Nbt::Double(std::string_view name, double v)
+{
+    return tag(6, name).f64(v);
+}
 
 Nbt &Nbt::ByteArray(std::string_view name, const Bytes &data)
 {
@@ -112,8 +131,14 @@ Nbt &Nbt::DoubleList(std::string_view name, const std::vector<double> &values)
     return *this;
 }
 
-Nbt &Nbt::Compound(std::string_view name) { return tag(10, name); }
-Nbt &Nbt::End() { return u8(0); }
+Nbt &Nbt::Compound(std::string_view name)
+{
+    return tag(10, name);
+}
+Nbt &Nbt::End()
+{
+    return u8(0);
+}
 
 Nbt &Nbt::List(std::string_view name, uint8_t elementType, int32_t count)
 {
@@ -146,14 +171,25 @@ Bytes GzipCompress(const Bytes &data)
     return rc == Z_STREAM_END ? out : Bytes{};
 }
 
-void ChunkContent::light(int x, int y, int z, int level)
+// Sets the nibble of block (x, y, z) in an array of one nibble per block.
+static void SetNibble(Bytes &nibbles, int x, int y, int z, int value)
 {
     int i = y * 256 + z * 16 + x;
-    uint8_t &b = blockLight[i / 2];
+    uint8_t &b = nibbles[i / 2];
     if (i % 2 == 0)
-        b = uint8_t((b & 0xF0) | (level & 15));
+        b = uint8_t((b & 0xF0) | (value & 15));
     else
-        b = uint8_t((b & 0x0F) | (level & 15) << 4);
+        b = uint8_t((b & 0x0F) | (value & 15) << 4);
+}
+
+void ChunkContent::light(int x, int y, int z, int level)
+{
+    SetNibble(blockLight, x, y, z, level);
+}
+
+void ChunkContent::dataValue(int x, int y, int z, int value)
+{
+    SetNibble(data, x, y, z, value);
 }
 
 void ChunkContent::column(int x, int z, int y0, int y1, uint8_t id)
@@ -169,7 +205,8 @@ void ChunkContent::layer(int y0, int y1, uint8_t id)
             column(x, z, y0, y1, id);
 }
 
-namespace {
+namespace
+{
 
 using Member = std::function<void(Nbt &)>;
 
@@ -221,9 +258,10 @@ Bytes ChunkNbt(int cx, int cz, const ChunkContent &chunk, const ChunkLayout &lay
             Bytes blocks(chunk.blocks.begin() + s * 4096, chunk.blocks.begin() + (s + 1) * 4096);
             Bytes light(chunk.blockLight.begin() + s * 2048,
                         chunk.blockLight.begin() + (s + 1) * 2048);
+            Bytes data(chunk.data.begin() + s * 2048, chunk.data.begin() + (s + 1) * 2048);
             std::vector<Member> members = {
                 [&](Nbt &v) { v.ByteArray("Blocks", blocks); },
-                [&](Nbt &v) { v.ByteArray("Data", Bytes(2048, 0)); },
+                [&](Nbt &v) { v.ByteArray("Data", data); },
                 [&](Nbt &v) { v.ByteArray("SkyLight", Bytes(2048, 0xFF)); },
                 [&](Nbt &v) { v.ByteArray("BlockLight", light); },
             };
@@ -419,8 +457,8 @@ std::string TempDir(const std::string &prefix)
     std::filesystem::path base = std::filesystem::temp_directory_path();
     std::random_device rd;
     for (;;) {
-        std::filesystem::path p = base / (prefix + "-" + std::to_string(rd()) + "-" +
-                                          std::to_string(counter++));
+        std::filesystem::path p =
+            base / (prefix + "-" + std::to_string(rd()) + "-" + std::to_string(counter++));
         std::error_code ec;
         if (std::filesystem::create_directory(p, ec)) {
             made.paths.push_back(p);

@@ -12,15 +12,17 @@
 #include <utility>
 #include <vector>
 
-namespace fixture {
+namespace fixture
+{
 
 using Bytes = std::vector<uint8_t>;
 
 // Appends NBT to a byte vector. The named helpers write a whole tag; the raw helpers
 // (tag, u8, be16, ...) write any byte sequence, so a test can declare lengths and
 // counts that do not match the data that follows.
-class Nbt {
-public:
+class Nbt
+{
+  public:
     // Raw pieces: a type byte and a name, and big-endian numbers.
     Nbt &tag(uint8_t type, std::string_view name);
     Nbt &u8(uint8_t v);
@@ -56,7 +58,7 @@ public:
     // The bytes written so far, cut to the first n.
     Bytes cut(size_t n) const { return Bytes(out.begin(), out.begin() + std::min(n, out.size())); }
 
-private:
+  private:
     Bytes out;
 };
 
@@ -68,11 +70,13 @@ Bytes GzipCompress(const Bytes &data);
 struct ChunkContent {
     Bytes blocks = Bytes(65536, 0);     // index y * 256 + z * 16 + x
     Bytes blockLight = Bytes(32768, 0); // nibble of block i in byte i / 2, low for even i
+    Bytes data = Bytes(32768, 0);       // data values, laid out as blockLight
     Bytes biomes = Bytes(256, 1);       // index z * 16 + x; plains by default
 
     void set(int x, int y, int z, uint8_t id) { blocks[y * 256 + z * 16 + x] = id; }
     uint8_t at(int x, int y, int z) const { return blocks[y * 256 + z * 16 + x]; }
     void light(int x, int y, int z, int level);
+    void dataValue(int x, int y, int z, int value);
     void biome(int x, int z, uint8_t id) { biomes[z * 16 + x] = id; }
     // Fills the column (x, z) from y0 to y1 inclusive with id.
     void column(int x, int z, int y0, int y1, uint8_t id);
@@ -96,8 +100,9 @@ struct ChunkLayout {
 Bytes ChunkNbt(int cx, int cz, const ChunkContent &chunk, const ChunkLayout &layout = {});
 
 // A region file being put together: 1024 location entries, then chunks in sectors.
-class Region {
-public:
+class Region
+{
+  public:
     // Compresses nbt with zlib and stores it as chunk slot (x & 31, z & 31), compression
     // byte 2, at the next free sector, or at `sector` when it is not 0.
     Region &put(int cx, int cz, const Bytes &nbt, int sector = 0);
@@ -110,7 +115,7 @@ public:
 
     Bytes build() const;
 
-private:
+  private:
     std::map<int, Bytes> sectors; // first sector -> bytes starting there
     uint32_t entries[1024] = {};
     int nextSector = 2;
@@ -136,8 +141,9 @@ Bytes LevelDatNbt(const LevelInfo &info);
 
 // A world folder: level.dat and the chunks of each dimension ("" for the overworld,
 // "DIM-1" or "DIM1"), written as region files.
-class World {
-public:
+class World
+{
+  public:
     explicit World(std::string dir) : root(std::move(dir)) {}
     ChunkContent &chunk(int cx, int cz, const std::string &dimension = "");
     void layout(int cx, int cz, const ChunkLayout &l, const std::string &dimension = "");
@@ -145,7 +151,7 @@ public:
     bool write() const;
     const std::string &path() const { return root; }
 
-private:
+  private:
     using Key = std::pair<std::string, std::pair<int, int>>;
     std::string root;
     std::map<Key, ChunkContent> chunks;
