@@ -7,6 +7,7 @@
 
 #include "fixture.h"
 #include "gelvane.h"
+#include "gelvane_ext.h"
 
 #include <gtest/gtest.h>
 
@@ -125,6 +126,34 @@ TEST_F(McRegionTest, AnvilFilesBesideThemWin)
     std::filesystem::remove(dir + "/region/r.1.0.mca");
     EXPECT_EQ(FindRegionFormat(dir.c_str()), REGION_MCREGION);
     EXPECT_EQ(FindRegionFormat((dir + "/nothing").c_str()), REGION_NONE);
+}
+
+// The format and height range a caller is told for each dimension, as DrawMap reads it.
+TEST_F(McRegionTest, WorldFormatNamesTheFilesAndHeights)
+{
+    ASSERT_TRUE(fixture::WriteFile(dir + "/DIM-1/region/r.0.0.mca", fixture::Region().build()));
+    struct Case {
+        const char *world;
+        int flags;
+        int format, maxY;
+    };
+    const std::string missing = dir + "/nothing";
+    const Case cases[] = {
+        {dir.c_str(), RF_CAVE | RF_BLOCK_VARIANTS, GV_FORMAT_MCREGION, 127},
+        {dir.c_str(), RF_NETHER, GV_FORMAT_ANVIL, 255},
+        {dir.c_str(), RF_END, GV_FORMAT_NONE, -1},
+        {missing.c_str(), 0, GV_FORMAT_NONE, -1},
+        {nullptr, 0, GV_FORMAT_NONE, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.world ? c.world : "null") << " flags " << c.flags);
+        GvWorldFormat format = {-5, -5, -5};
+        EXPECT_EQ(GvGetWorldFormat(c.world, c.flags, &format), c.format);
+        EXPECT_EQ(format.format, c.format);
+        EXPECT_EQ(format.minY, 0);
+        EXPECT_EQ(format.maxY, c.maxY);
+    }
+    EXPECT_EQ(GvGetWorldFormat(dir.c_str(), 0, nullptr), GV_FORMAT_MCREGION);
 }
 
 } // namespace
