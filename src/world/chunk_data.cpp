@@ -4,6 +4,7 @@
 #include "world/chunk_records.h"
 #include "world/pool_slabs.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -18,9 +19,16 @@ bool HoldsAnything(SectionArray array)
     return array.length > 0 && memcmp(array.bytes, EmptySection, size_t(array.length)) != 0;
 }
 
-// Whether the blocks of a section, SECTION_BLOCKS ids, hold one whose data value selects
-// its kind.
-bool HoldsKinds(SectionArray blocks)
+// Copies an array to dst, zero-filling it to its full size; returns the byte after it.
+uint8_t *CopyArray(uint8_t *dst, SectionArray array, int32_t full)
+{
+    memcpy(dst, array.bytes, size_t(array.length));
+    memset(dst + array.length, 0, size_t(full - array.length));
+    return dst + full;
+}
+
+// 1 for each block id whose data value selects its kind, else 0.
+const std::array<uint8_t, 256> &KindSelectors()
 {
     static const std::array<uint8_t, 256> selects = [] {
         std::array<uint8_t, 256> out{};
@@ -28,18 +36,48 @@ bool HoldsKinds(SectionArray blocks)
             out[size_t(id)] = (BlockKindBits(id) & KIND_VARIANTS) != 0;
         return out;
     }();
-    for (int32_t i = 0; i < blocks.length; i++)
-        if (selects[blocks.bytes[i]])
-            return true;
-    return false;
+    return selects;
 }
 
-// Copies an array to dst, zero-filling it to its full size; returns the byte after it.
-uint8_t *CopyArray(uint8_t *dst, SectionArray array, int32_t full)
+// How many blocks of a section have a data value other than 0 that selects their kind.
+int CountKindValues(SectionArray blocks, SectionArray data)
 {
-    memcpy(dst, array.bytes, size_t(array.length));
-    memset(dst + array.length, 0, size_t(full - array.length));
-    return dst + full;
+    const std::array<uint8_t, 256> &selects = KindSelectors();
+    int count = 0;
+    const int32_t n = std::min(blocks.length, data.length * 2);
+    for (int32_t i = 0; i < n; i++)
+        count += selects[blocks.bytes[i]] & (data.bytes[i >> 1] >> (i & 1) * 4 & 0x0f ? 1 : 0);
+    return count;
+}
+
+// The bytes a section's kept data values take for count blocks.
+uint32_t KeptDataSize(int count)
+{
+    return count == 0 ? 0 : count <= DATA_LIST_MOST ? 2 + 2 * uint32_t(count) : 2 + SECTION_NIBBLES;
+}
+
+// Writes a section's kept data values for count blocks to dst; returns the byte after them.
+uint8_t *WriteKeptData(uint8_t *dst, SectionArray blocks, SectionArray data, int count)
+{
+    const bool full = count > DATA_LIST_MOST;
+    const int n = full ? DATA_LIST_FULL : count;
+    dst[0] = uint8_t(n & 0xff);
+    dst[1] = uint8_t(n >> 8);
+    if (full)
+        return CopyArray(dst + 2, data, SECTION_NIBBLES);
+    const std::array<uint8_t, 256> &selects = KindSelectors();
+    uint8_t *entry = dst + 2;
+    const int32_t limit = std::min(blocks.length, data.length * 2);
+    for (int32_t i = 0; i < limit; i++) {
+        const int value = data.bytes[i >> 1] >> (i & 1) * 4 & 0x0f;
+        if (value == 0 || !selects[blocks.bytes[i]])
+            continue;
+        const int word = i << 4 | value;
+        entry[0] = uint8_t(word & 0xff);
+        entry[1] = uint8_t(word >> 8);
+        entry += 2;
+    }
+    return entry;
 }
 
 } // namespace
@@ -63,15 +101,16 @@ int StoreChunk(const ChunkScratch *scratch, ChunkData *chunk, PoolSlab **fill)
 {
     bool keepBlocks[CHUNK_SECTION_COUNT];
     bool keepLight[CHUNK_SECTION_COUNT];
-    bool keepData[CHUNK_SECTION_COUNT];
+    int kindValues[CHUNK_SECTION_COUNT];
     uint32_t size = 0;
     for (int s = 0; s < CHUNK_SECTION_COUNT; s++) {
         keepBlocks[s] = HoldsAnything(scratch->blocks[s]);
         keepLight[s] = HoldsAnything(scratch->blockLight[s]);
-        keepData[s] =
-            keepBlocks[s] && HoldsAnything(scratch->data[s]) && HoldsKinds(scratch->blocks[s]);
+        kindValues[s] = keepBlocks[s] && HoldsAnything(scratch->data[s])
+                            ? CountKindValues(scratch->blocks[s], scratch->data[s])
+                            : 0;
         size += (keepBlocks[s] ? SECTION_BLOCKS : 0) + (keepLight[s] ? SECTION_LIGHT : 0) +
-                (keepData[s] ? SECTION_NIBBLES : 0);
+                KeptDataSize(kindValues[s]);
     }
     // A fresh pool even where the old one has the right size: pools are then laid down in
     // the order the cache takes them and forgets them, so that whole slabs fall free.
@@ -94,10 +133,14 @@ int StoreChunk(const ChunkScratch *scratch, ChunkData *chunk, PoolSlab **fill)
             chunk->lightSections[s] = next;
             next = CopyArray(next, scratch->blockLight[s], SECTION_LIGHT);
         }
+    }
+    // The data values after every block and light array, which keep the alignment of whole
+    // arrays.
+    for (int s = 0; s < CHUNK_SECTION_COUNT; s++) {
         chunk->dataSections[s] = EmptySection;
-        if (keepData[s]) {
+        if (kindValues[s] > 0) {
             chunk->dataSections[s] = next;
-            next = CopyArray(next, scratch->data[s], SECTION_NIBBLES);
+            next = WriteKeptData(next, scratch->blocks[s], scratch->data[s], kindValues[s]);
         }
     }
     memcpy(chunk->biomes, scratch->biomes, sizeof chunk->biomes);

@@ -33,8 +33,8 @@ struct ChunkData {
     uint8_t *blockSections[CHUNK_SECTION_COUNT]; // 4096 block ids each; written by the loader
     uint8_t *lightSections[CHUNK_SECTION_COUNT]; // 2048 bytes each, block i's light in byte
                                                  // (i % 4096) / 2, low nibble for even i
-    // 2048 bytes each, block i's data value as light is kept; only sections that hold a
-    // block whose data value selects its kind keep theirs, the others point at EmptySection.
+    // The data values that select a block's kind, per section in the form SectionDataValue
+    // reads; a section without such a block of data other than 0 points at EmptySection.
     uint8_t *dataSections[CHUNK_SECTION_COUNT];
     uint8_t *pool;             // the stored sections, or null
     struct PoolSlab *poolSlab; // the slab of pool, or null
@@ -55,11 +55,41 @@ inline int ChunkLight(const ChunkData *chunk, int index)
     return index % 2 == 0 ? pair & 0x0f : pair >> 4;
 }
 
-// The data value of the block at index, 0 where its section keeps none.
+// A section's kept data values: a 16-bit count n, then either, for n below
+// DATA_LIST_FULL, n 16-bit entries (block index << 4 | value) in index order, one for each
+// block whose value is not 0, or, for n = DATA_LIST_FULL, the section's 2048 nibbles as
+// light is kept. Few blocks of a section are of a kind other than the first (granite in
+// stone, birch among oaks), so most sections keep a short list. EmptySection reads as a
+// list of none.
+constexpr int DATA_LIST_FULL = 0xffff;
+constexpr int DATA_LIST_MOST = (SECTION_NIBBLES - 2) / 2; // longest list kept as a list
+
+// The data value of block b (0 to 4095) of a section's kept values.
+inline int SectionDataValue(const uint8_t *kept, int b)
+{
+    const int n = kept[0] | kept[1] << 8;
+    if (n == DATA_LIST_FULL) {
+        const uint8_t pair = kept[2 + (b >> 1)];
+        return b % 2 == 0 ? pair & 0x0f : pair >> 4;
+    }
+    int lo = 0, hi = n; // the entry of b, if any, lies in [lo, hi)
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        const int entry = kept[2 + 2 * mid] | kept[3 + 2 * mid] << 8;
+        if (entry >> 4 == b)
+            return entry & 0x0f;
+        if (entry >> 4 < b)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return 0;
+}
+
+// The data value of the block at index where it selects the block's kind, else 0.
 inline int ChunkDataValue(const ChunkData *chunk, int index)
 {
-    const uint8_t pair = chunk->dataSections[index >> 12][(index & (SECTION_BLOCKS - 1)) >> 1];
-    return index % 2 == 0 ? pair & 0x0f : pair >> 4;
+    return SectionDataValue(chunk->dataSections[index >> 12], index & (SECTION_BLOCKS - 1));
 }
 
 // Where one section array of a parsed chunk lies: in the data the chunk was parsed from,
@@ -100,8 +130,8 @@ constexpr int ComposedData(int s)
 }
 
 // Makes chunk hold the chunk in scratch: biomes copied, and the sections that hold
-// anything copied into a new pool in place of its old one; data values only for the
-// sections that hold a block whose kind they select. 0 when memory ran out,
+// anything copied into a new pool in place of its old one; of the data values only those
+// that select a block's kind. 0 when memory ran out,
 // the record then keeping a valid empty content.
 // The pool comes from *fill, the slab the calling thread fills.
 int StoreChunk(const ChunkScratch *scratch, ChunkData *chunk, struct PoolSlab **fill);

@@ -132,27 +132,38 @@ TEST_F(BlockKindsTest, SchemeColourOfItsOwnWinsOverKindsAndTints)
     EXPECT_EQ(Pixel(own, 0, 4), Pixel(standard, 0, 4));
 }
 
-// Data values cost memory: a section keeps them only when it holds a block whose kind
-// they select, and the stored values are the chunk's.
-TEST_F(BlockKindsTest, OnlySectionsWithKindsKeepTheirDataValues)
+// Data values cost memory: a section keeps only those that select a block's kind and are
+// not 0, as a list, or whole when the list would be as long; and they read back as stored.
+TEST_F(BlockKindsTest, SectionsKeepOnlyTheDataValuesThatSelectKinds)
 {
     fixture::ChunkContent &c = world.chunk(0, 0);
     c.layer(0, 15, 1); // section 0: stone of data 0
     for (int x = 0; x < 16; x++) {
         c.set(x, 20, 0, STAIRS); // section 1: stairs, whose data values face them
         c.dataValue(x, 20, 0, 3);
-        c.set(x, 40, 0, WOOL); // section 2: wool of data x
+        c.set(x, 40, 0, WOOL); // section 2: wool of data x, 15 of them not 0
         c.dataValue(x, 40, 0, x);
     }
+    c.layer(48, 63, WOOL); // section 3: wool of data 1 to 15 throughout
+    for (int y = 48; y < 64; y++)
+        for (int z = 0; z < 16; z++)
+            for (int x = 0; x < 16; x++)
+                c.dataValue(x, y, z, (x + y + z) % 15 + 1);
     ASSERT_TRUE(WriteWorld());
     ChunkData *chunk = LoadOnCaller(dir.c_str(), 0, 0);
     ASSERT_NE(chunk, nullptr);
     EXPECT_EQ(chunk->dataSections[0], EmptySection);
     EXPECT_EQ(chunk->dataSections[1], EmptySection);
-    ASSERT_NE(chunk->dataSections[2], EmptySection);
-    for (int x = 0; x < 16; x++)
+    for (int x = 0; x < 16; x++) {
         EXPECT_EQ(ChunkDataValue(chunk, 40 * 256 + x), x);
-    EXPECT_EQ(chunk->poolSize, uint32_t(3 * SECTION_BLOCKS + SECTION_NIBBLES));
+        EXPECT_EQ(ChunkDataValue(chunk, 40 * 256 + 16 + x), 0);
+        EXPECT_EQ(ChunkDataValue(chunk, 20 * 256 + x), 0);
+    }
+    for (int i = 48 * 256; i < 64 * 256; i++) {
+        const int x = i % 16, z = i / 16 % 16, y = i / 256;
+        ASSERT_EQ(ChunkDataValue(chunk, i), (x + y + z) % 15 + 1) << "block " << i;
+    }
+    EXPECT_EQ(chunk->poolSize, uint32_t(4 * SECTION_BLOCKS + (2 + 2 * 15) + (2 + SECTION_NIBBLES)));
     DiscardChunk(chunk);
 }
 
