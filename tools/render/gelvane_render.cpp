@@ -220,11 +220,12 @@ int Run(const std::vector<std::string> &args)
     case PARSE_OK:
         break;
     }
+    // A Bedrock world's level.dat is of another kind: such a folder is named as what it is.
     const std::string missing = MissingRegions(o);
-    if (!IsWorldFolder(o.world) && HoldsBedrockDatabase(PathFromUtf8(o.world)) && !missing.empty())
-        return Fail(o.world + ": " + missing);
     if (!IsWorldFolder(o.world))
-        return Fail(o.world + " is not a world folder (it has no readable level.dat)");
+        return Fail(HoldsBedrockDatabase(PathFromUtf8(o.world)) && !missing.empty()
+                        ? o.world + ": " + missing
+                        : o.world + " is not a world folder (it has no readable level.dat)");
     if (!LevelPathFits(o.world))
         return Fail(PathTooLong(o.world));
     if (o.info) {
