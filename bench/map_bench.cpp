@@ -63,9 +63,21 @@ struct Pixels {
     std::vector<unsigned char> bits;
 };
 
+// The RF_ bits of every draw: GELVANE_BENCH_FLAGS as a number (0x300 for variants and
+// tints), 0 without it.
+int BenchFlags()
+{
+    static const int flags = [] {
+        const char *text = getenv("GELVANE_BENCH_FLAGS");
+        return text ? int(strtol(text, nullptr, 0)) : 0;
+    }();
+    return flags;
+}
+
 void DrawView(Pixels &p, double zoom)
 {
-    DrawMap(gWorld.c_str(), 0.0, 0.0, 255, p.width, p.height, zoom, p.bits.data(), 0, CountRead);
+    DrawMap(gWorld.c_str(), 0.0, 0.0, 255, p.width, p.height, zoom, p.bits.data(), BenchFlags(),
+            CountRead);
 }
 
 // Bytes of the cached records: each header and its pool of sections.

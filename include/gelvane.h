@@ -46,6 +46,10 @@ extern "C" {
 #define RF_END 0x20           /* read the End's region files (DIM1) */
 #define RF_SEED_CHUNKS 0x40   /* tint the chunks that the world-seed test selects */
 #define RF_MOB_SPAWN 0x80     /* paint magenta every block a monster could spawn on */
+/* colour blocks whose data value selects a kind (wool colours, woods, stones) by kind */
+#define RF_BLOCK_VARIANTS 0x100
+/* colour grass, leaves, vines and water by the biome of their column */
+#define RF_BIOME_TINT 0x200
 
 /* Called by DrawMap after each chunk it reads from disk, on the calling thread, with the
  * fraction (0 up to below 1) of the view's chunk positions handled before that chunk.

@@ -4,12 +4,14 @@
 #include "gelvane_ext.h"
 #include "library_state.h"
 #include "render/chunk_prefetch.h"
+#include "render/chunk_image.h"
 #include "render/draw_map.h"
 #include "render/id_block.h"
 #include "render/palette.h"
 #include "world/chunk_cache.h"
 #include "world/pool_slabs.h"
 #include "world/region.h"
+#include "world/region_format.h"
 
 #include <cstdlib>
 
@@ -62,6 +64,7 @@ extern "C" GELVANE_API void GELVANE_CALL CloseAll(void)
     LeaveFillSlab(&Library.callerLoader.blockFillSlab);
     TrimPoolSlabs(&Library.callerLoader.fillSlab);
     Library.drawStatus = {};
+    Library.dimensionFormat = {};
 }
 
 extern "C" GELVANE_API void GELVANE_CALL SetMapPalette(const unsigned int *colors, int count)
@@ -96,4 +99,21 @@ extern "C" GELVANE_API void GELVANE_CALL GvGetDrawStatus(GvDrawStatus *status)
 {
     if (status)
         *status = Library.drawStatus;
+}
+
+extern "C" GELVANE_API int GELVANE_CALL GvGetWorldFormat(const char *world, int flags,
+                                                         GvWorldFormat *format)
+{
+    char dir[DIMENSION_DIR_MAX + 1];
+    const RegionFormat found = world && DimensionDirectory(world, uint32_t(flags), dir)
+                                   ? FindRegionFormat(dir)
+                                   : REGION_NONE;
+    GvWorldFormat out = {GV_FORMAT_NONE, 0, -1};
+    if (found == REGION_ANVIL)
+        out = {GV_FORMAT_ANVIL, 0, CHUNK_SECTION_COUNT * 16 - 1};
+    else if (found == REGION_MCREGION)
+        out = {GV_FORMAT_MCREGION, 0, MCREGION_HEIGHT - 1};
+    if (format)
+        *format = out;
+    return out.format;
 }

@@ -16,6 +16,7 @@
 #include "world/pool_slabs.h"
 #include "world/region.h"
 #include "world/worker_threads.h"
+#include "world/region_format.h"
 
 #include <atomic>
 #include <cstdint>
@@ -92,7 +93,10 @@ struct LibraryState {
     // read), which the seed-chunk tint mixes into its test.
     int64_t worldSeed;
     GvDrawStatus drawStatus; // what the last DrawMap found; zeroed by CloseAll
-    LibraryKnobs knobs;      // set by tests and benchmarks alone
+    // The region format of the dimension last drawn, noted by DrawMap before its loaders
+    // start and read by them; forgotten by CloseAll.
+    DimensionFormat dimensionFormat;
+    LibraryKnobs knobs; // set by tests and benchmarks alone
 };
 
 // The one instance; constant-initialised, so it holds its start values before any code runs.

@@ -317,6 +317,7 @@ void DrawView(const char *world, double x, double z, int depth, int width, int h
     // bands of rows that the cache can hold.
     char dir[DIMENSION_DIR_MAX + 1];
     const bool haveDir = world && DimensionDirectory(world, flags, dir);
+    NoteRegionFormat(haveDir ? dir : nullptr);
     ChunkData **found = nullptr;
     bool foundHolds = false;
     if (cells <= int64_t(CHUNK_CACHE_MAX_CAPACITY) * 4)

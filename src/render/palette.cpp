@@ -1,6 +1,7 @@
 #include "render/palette.h"
 
 #include "library_state.h"
+#include "render/block_kinds.h"
 
 #include <algorithm>
 
@@ -11,42 +12,40 @@ constinit uint32_t (&LightPalette)[BLOCK_TYPE_COUNT][LIGHT_LEVEL_COUNT] =
 namespace
 {
 
-// Limits a channel to 0..255 and truncates it toward zero.
-uint32_t ClampChannel(double v)
+// The word 0xRRGGBBAA that stands for a row in a colour scheme, as the Standard scheme
+// writes it: each channel divided by the alpha.
+uint32_t SchemeWordOf(const BlockInfo &row)
 {
-    if (v >= 255.0)
-        return 255;
-    if (v <= 0.0)
+    if (row.alpha == 0.0)
         return 0;
-    return uint32_t(v);
+    const auto channel = [&](int shift) {
+        return uint32_t(double((row.color >> shift) & 0xff) / row.alpha) & 0xff;
+    };
+    return channel(16) << 24 | channel(8) << 16 | channel(0) << 8 |
+           (uint32_t(row.alpha * 255.0) & 0xff);
 }
 
-// Converts each colour to luma and chroma once and scales only the luma with the light
-// level, so level 15 gives back the block colour and lower levels darken it while the
-// chroma offsets stay fixed.
-void BuildLightRow(PaletteState &palette, int id)
+// The row that SetMapPalette makes of word.
+BlockInfo RowOfWord(const BlockInfo &row, uint32_t word)
 {
-    const uint32_t color = palette.blockTable[id].color;
-    const double r = double((color >> 16) & 0xff);
-    const double g = double((color >> 8) & 0xff);
-    const double b = double(color & 0xff);
+    const int r = int(word >> 24);
+    const int g = int((word >> 16) & 0xff);
+    const int b = int((word >> 8) & 0xff);
+    const double a = double(word & 0xff) / 255.0;
+    BlockInfo out = row;
+    out.color = uint32_t(r * a) << 16 | uint32_t(g * a) << 8 | uint32_t(b * a);
+    out.alpha = a;
+    return out;
+}
 
-    const double y = (0.587 * g + 0.299 * r) + 0.114 * b;
-    const double cb = (b - y) * 0.565;
-    const double cr = (r - y) * 0.713;
-    const double step = y / 15.0;
-    const double r0 = 1.403 * cr;
-    const double g1 = 0.344 * cb;
-    const double g2 = 0.714 * cr;
-    const double b0 = 1.77 * cb;
-
-    for (int level = 0; level < LIGHT_LEVEL_COUNT; level++) {
-        const double m = level * step;
-        const uint32_t red = ClampChannel(r0 + m);
-        const uint32_t green = ClampChannel((m - g1) - g2);
-        const uint32_t blue = ClampChannel(m + b0);
-        palette.lightPalette[id][level] = red << 16 | green << 8 | blue;
-    }
+// Whether row of id has the built-in colour, as the built-in table holds it or as the
+// built-in row's scheme word gives it back.
+bool KeepsBuiltinColor(const BlockInfo &row, int id)
+{
+    const BlockInfo &builtin = DefaultBlockTable[id];
+    const BlockInfo scheme = RowOfWord(builtin, SchemeWordOf(builtin));
+    return (row.color == builtin.color && row.alpha == builtin.alpha) ||
+           (row.color == scheme.color && row.alpha == scheme.alpha);
 }
 
 // Fills the missing-chunk image with 4 x 4 squares of two greys, the lighter one at the
@@ -71,8 +70,12 @@ void BuildLightPalette()
 {
     PaletteState &palette = Library.palette;
     palette.built = true;
-    for (int id = 0; id < BLOCK_TYPE_COUNT; id++)
-        BuildLightRow(palette, id);
+    for (int id = 0; id < BLOCK_TYPE_COUNT; id++) {
+        for (int level = 0; level < LIGHT_LEVEL_COUNT; level++)
+            palette.lightPalette[id][level] = LightColorAt(palette.blockTable[id].color, level);
+        palette.kindBits[id] =
+            KeepsBuiltinColor(palette.blockTable[id], id) ? BlockKindBits(id) : 0;
+    }
     BuildMissingChunkImage(palette.missingChunkImage);
 }
 
@@ -84,15 +87,7 @@ void SetPaletteWords(const unsigned int *colors, int count)
     PaletteState &palette = Library.palette;
     palette.generation = uint16_t(palette.generation + 1);
     const int rows = colors ? std::min(count, BLOCK_TABLE_SIZE) : 0;
-    for (int i = 0; i < rows; i++) {
-        const uint32_t word = colors[i];
-        const int r = int(word >> 24);
-        const int g = int((word >> 16) & 0xff);
-        const int b = int((word >> 8) & 0xff);
-        const double a = double(word & 0xff) / 255.0;
-        palette.blockTable[i].color =
-            uint32_t(r * a) << 16 | uint32_t(g * a) << 8 | uint32_t(b * a);
-        palette.blockTable[i].alpha = a;
-    }
+    for (int i = 0; i < rows; i++)
+        palette.blockTable[i] = RowOfWord(palette.blockTable[i], colors[i]);
     BuildLightPalette();
 }

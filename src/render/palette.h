@@ -26,6 +26,9 @@ struct PaletteState {
     // The grey checkerboard drawn for chunks that cannot be read, in chunk image layout;
     // written by BuildLightPalette.
     uint8_t missingChunkImage[CHUNK_IMAGE_BYTES];
+    // The KIND_ bits of each id whose row still has its built-in colour: a scheme colour of
+    // its own wins over kinds and tints. Written by BuildLightPalette.
+    uint8_t kindBits[BLOCK_TABLE_SIZE];
     uint16_t generation; // advanced (wrapping) by every SetMapPalette; stamped on images
     bool built;          // whether BuildLightPalette has run; never cleared
 };
@@ -35,7 +38,23 @@ struct PaletteState {
 extern BlockInfo (&BlockTable)[BLOCK_TABLE_SIZE];
 extern uint32_t (&LightPalette)[BLOCK_TYPE_COUNT][LIGHT_LEVEL_COUNT];
 
-// Rebuilds the light palette and the missing-chunk image from the block table.
+// Colour 0x00RRGGBB (multiplied by alpha) at a light level: the luma scaled by the level,
+// the chroma kept, so that level 15 gives back color.
+inline uint32_t LightColorAt(uint32_t color, int level)
+{
+    const double r = double((color >> 16) & 0xff);
+    const double g = double((color >> 8) & 0xff);
+    const double b = double(color & 0xff);
+    const double y = (0.587 * g + 0.299 * r) + 0.114 * b;
+    const double cb = (b - y) * 0.565;
+    const double cr = (r - y) * 0.713;
+    const double m = level * (y / 15.0);
+    const auto clamp = [](double v) { return v >= 255.0 ? 255u : v <= 0.0 ? 0u : uint32_t(v); };
+    return clamp(1.403 * cr + m) << 16 | clamp((m - 0.344 * cb) - 0.714 * cr) << 8 |
+           clamp(m + 1.77 * cb);
+}
+
+// Rebuilds the light palette, the kind bits and the missing-chunk image from the block table.
 void BuildLightPalette();
 
 // SetMapPalette's work: count words 0xRRGGBBAA into the rows of the block table, then a

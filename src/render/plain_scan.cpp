@@ -10,7 +10,7 @@ constexpr BlockInfo (&blockTable)[BLOCK_TABLE_SIZE] = Library.palette.blockTable
 constexpr uint32_t (&lightPalette)[BLOCK_TYPE_COUNT][LIGHT_LEVEL_COUNT] =
     Library.palette.lightPalette;
 
-void BuildPlainTables(PlainTables &tables)
+void BuildPlainTables(PlainTables &tables, uint8_t kinds)
 {
     static_assert(BLOCK_SKIPPED == 0 && BLOCK_BLENDED == 1 && BLOCK_OPAQUE == 2);
     memset(tables.blockClass, BLOCK_SKIPPED, sizeof tables.blockClass);
@@ -18,6 +18,8 @@ void BuildPlainTables(PlainTables &tables)
     for (int id = 1; id < BLOCK_TYPE_COUNT; id++) {
         const double alpha = blockTable[id].alpha;
         tables.blockClass[id] = uint8_t((alpha != 0.0) + (alpha == 1.0));
+        if (Library.palette.kindBits[id] & kinds)
+            tables.blockClass[id] |= BLOCK_BY_KIND;
     }
     memset(tables.root, 0xff, sizeof tables.root); // every entry -1
     tables.nodeCount = 0;
@@ -62,7 +64,8 @@ int FindOpaqueBelow(const ChunkData *chunk, int column, int y, const uint8_t *bl
         if (section != EmptySection) {
             const uint8_t *blocks = section + column;
             for (; layer >= 0; layer--)
-                if (blockClass[blocks[layer * CHUNK_COLUMN_COUNT]] == BLOCK_OPAQUE)
+                if ((blockClass[blocks[layer * CHUNK_COLUMN_COUNT]] & ~BLOCK_BY_KIND) ==
+                    BLOCK_OPAQUE)
                     return s * 16 + layer;
         }
         if (s == 0)
@@ -117,7 +120,7 @@ bool ScanRun(const ChunkData *chunk, int column, int y, int westHeight, PlainTab
             return false;
         below--;
         const int id = BlockAt(chunk, column, below);
-        if (tables.blockClass[id] == BLOCK_SKIPPED)
+        if (tables.blockClass[id] != BLOCK_BLENDED && tables.blockClass[id] != BLOCK_OPAQUE)
             return false;
         node = RunAfter(tables, node, id);
         if (node < 0)
@@ -152,7 +155,7 @@ PlainTables *PlainTablesFor(const RenderOptions &opt, PlainTables &tables)
 {
     if (opt.lit || opt.spawn || opt.hide)
         return nullptr;
-    BuildPlainTables(tables);
+    BuildPlainTables(tables, opt.kinds);
     return &tables;
 }
 
@@ -176,6 +179,8 @@ ColumnColor ScanPlain(const ChunkData *chunk, int x, int z, int prevHeight, int 
         const int westHeight = prevHeight == -1 ? y : prevHeight;
         if (kind == BLOCK_OPAQUE)
             return PlainOpaque(id, westHeight, y);
+        if (kind & BLOCK_BY_KIND)
+            return ScanColumn(chunk, x, z, prevHeight, y, opt);
         ColumnColor out;
         if (ScanRun(chunk, column, y, westHeight, tables, &out))
             return out;

@@ -9,8 +9,10 @@
 
 #include <cstdint>
 
-// What a scan without lighting, spawn marks or hidden blocks does with a block id.
-enum : uint8_t { BLOCK_SKIPPED, BLOCK_BLENDED, BLOCK_OPAQUE };
+// What a scan without lighting, spawn marks or hidden blocks does with a block id; a block
+// coloured by its kind or biome, whose alpha may be its kind's, also has BLOCK_BY_KIND,
+// and the scan of its column is left to ScanColumn.
+enum : uint8_t { BLOCK_SKIPPED, BLOCK_BLENDED, BLOCK_OPAQUE, BLOCK_BY_KIND = 4 };
 
 constexpr int RUN_MAX = 12;   // most blocks of a translucent run that are looked up whole
 constexpr int RUN_NODES = 96; // distinct runs one render keeps

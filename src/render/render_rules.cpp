@@ -3,6 +3,7 @@
 #include "gelvane.h"
 #include "library_state.h"
 #include "render/block_ids.h"
+#include "render/block_kinds.h"
 
 #include <cstring>
 
@@ -117,6 +118,7 @@ RenderOptions OptionsOf(int depth, uint32_t flags, bool seedSelected)
     opt.lit = (flags & RF_LIGHTING) != 0;
     opt.spawn = (flags & RF_MOB_SPAWN) != 0 && (flags & (RF_NETHER | RF_END)) == 0;
     opt.seedSelected = seedSelected;
+    opt.kinds = KindMaskOf(flags);
     return opt;
 }
 
@@ -148,7 +150,11 @@ ColumnColor ScanColumn(const ChunkData *chunk, int x, int z, int prevHeight, int
             continue;
         if (id >= BLOCK_TYPE_COUNT)
             continue;
-        const double alpha = blockTable[id].alpha;
+        // A block coloured by its kind or biome takes the kind's alpha too.
+        const bool byKind = opt.kinds && (Library.palette.kindBits[id] & opt.kinds);
+        double alpha = blockTable[id].alpha;
+        const uint32_t kindColor =
+            byKind ? KindColor(chunk, index, id, blockTable[id], opt.kinds, &alpha) : 0;
         if (alpha == 0.0)
             continue;
 
@@ -170,7 +176,9 @@ ColumnColor ScanColumn(const ChunkData *chunk, int x, int z, int prevHeight, int
             prevHeight = y;
         level = ReliefLevel(level, prevHeight, y);
 
-        BlendBlock(out, opacity, Library.palette.lightPalette[id][level], alpha);
+        const uint32_t c =
+            byKind ? LightColorAt(kindColor, level) : Library.palette.lightPalette[id][level];
+        BlendBlock(out, opacity, c, alpha);
         if (alpha == 1.0) {
             out.stopHeight = y;
             break;

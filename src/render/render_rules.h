@@ -18,6 +18,7 @@ struct RenderOptions {
     bool lit;
     bool spawn;
     bool seedSelected;
+    uint8_t kinds; // the KIND_ bits the render colours by: kinds, biome tints, or none
 };
 
 // What the scan of one column produced.

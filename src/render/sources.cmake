@@ -16,5 +16,6 @@ set(GELVANE_RENDER_SOURCES
     render/id_block.cpp
     render/biome_tint.cpp
     render/block_variants.cpp
+    render/block_kinds.cpp
     render/block_states.cpp
 )

@@ -1,8 +1,11 @@
 #include "world/chunk_data.h"
 
+#include "render/block_kinds.h"
 #include "world/chunk_records.h"
 #include "world/pool_slabs.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 
@@ -24,6 +27,59 @@ uint8_t *CopyArray(uint8_t *dst, SectionArray array, int32_t full)
     return dst + full;
 }
 
+// 1 for each block id whose data value selects its kind, else 0.
+const std::array<uint8_t, 256> &KindSelectors()
+{
+    static const std::array<uint8_t, 256> selects = [] {
+        std::array<uint8_t, 256> out{};
+        for (int id = 0; id < 256; id++)
+            out[size_t(id)] = (BlockKindBits(id) & KIND_VARIANTS) != 0;
+        return out;
+    }();
+    return selects;
+}
+
+// How many blocks of a section have a data value other than 0 that selects their kind.
+int CountKindValues(SectionArray blocks, SectionArray data)
+{
+    const std::array<uint8_t, 256> &selects = KindSelectors();
+    int count = 0;
+    const int32_t n = std::min(blocks.length, data.length * 2);
+    for (int32_t i = 0; i < n; i++)
+        count += selects[blocks.bytes[i]] & (data.bytes[i >> 1] >> (i & 1) * 4 & 0x0f ? 1 : 0);
+    return count;
+}
+
+// The bytes a section's kept data values take for count blocks.
+uint32_t KeptDataSize(int count)
+{
+    return count == 0 ? 0 : count <= DATA_LIST_MOST ? 2 + 2 * uint32_t(count) : 2 + SECTION_NIBBLES;
+}
+
+// Writes a section's kept data values for count blocks to dst; returns the byte after them.
+uint8_t *WriteKeptData(uint8_t *dst, SectionArray blocks, SectionArray data, int count)
+{
+    const bool full = count > DATA_LIST_MOST;
+    const int n = full ? DATA_LIST_FULL : count;
+    dst[0] = uint8_t(n & 0xff);
+    dst[1] = uint8_t(n >> 8);
+    if (full)
+        return CopyArray(dst + 2, data, SECTION_NIBBLES);
+    const std::array<uint8_t, 256> &selects = KindSelectors();
+    uint8_t *entry = dst + 2;
+    const int32_t limit = std::min(blocks.length, data.length * 2);
+    for (int32_t i = 0; i < limit; i++) {
+        const int value = data.bytes[i >> 1] >> (i & 1) * 4 & 0x0f;
+        if (value == 0 || !selects[blocks.bytes[i]])
+            continue;
+        const int word = i << 4 | value;
+        entry[0] = uint8_t(word & 0xff);
+        entry[1] = uint8_t(word >> 8);
+        entry += 2;
+    }
+    return entry;
+}
+
 } // namespace
 
 void ClearChunkSections(ChunkData *chunk)
@@ -35,6 +91,7 @@ void ClearChunkSections(ChunkData *chunk)
     for (int s = 0; s < CHUNK_SECTION_COUNT; s++) {
         chunk->blockSections[s] = EmptySection;
         chunk->lightSections[s] = EmptySection;
+        chunk->dataSections[s] = EmptySection;
     }
 }
 
@@ -44,11 +101,16 @@ int StoreChunk(const ChunkScratch *scratch, ChunkData *chunk, PoolSlab **fill)
 {
     bool keepBlocks[CHUNK_SECTION_COUNT];
     bool keepLight[CHUNK_SECTION_COUNT];
+    int kindValues[CHUNK_SECTION_COUNT];
     uint32_t size = 0;
     for (int s = 0; s < CHUNK_SECTION_COUNT; s++) {
         keepBlocks[s] = HoldsAnything(scratch->blocks[s]);
         keepLight[s] = HoldsAnything(scratch->blockLight[s]);
-        size += (keepBlocks[s] ? SECTION_BLOCKS : 0) + (keepLight[s] ? SECTION_LIGHT : 0);
+        kindValues[s] = keepBlocks[s] && HoldsAnything(scratch->data[s])
+                            ? CountKindValues(scratch->blocks[s], scratch->data[s])
+                            : 0;
+        size += (keepBlocks[s] ? SECTION_BLOCKS : 0) + (keepLight[s] ? SECTION_LIGHT : 0) +
+                KeptDataSize(kindValues[s]);
     }
     // A fresh pool even where the old one has the right size: pools are then laid down in
     // the order the cache takes them and forgets them, so that whole slabs fall free.
@@ -70,6 +132,15 @@ int StoreChunk(const ChunkScratch *scratch, ChunkData *chunk, PoolSlab **fill)
         if (keepLight[s]) {
             chunk->lightSections[s] = next;
             next = CopyArray(next, scratch->blockLight[s], SECTION_LIGHT);
+        }
+    }
+    // The data values after every block and light array, which keep the alignment of whole
+    // arrays.
+    for (int s = 0; s < CHUNK_SECTION_COUNT; s++) {
+        chunk->dataSections[s] = EmptySection;
+        if (kindValues[s] > 0) {
+            chunk->dataSections[s] = next;
+            next = WriteKeptData(next, scratch->blocks[s], scratch->data[s], kindValues[s]);
         }
     }
     memcpy(chunk->biomes, scratch->biomes, sizeof chunk->biomes);

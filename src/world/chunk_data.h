@@ -10,6 +10,8 @@ constexpr int CHUNK_COLUMN_COUNT = 256;
 constexpr int CHUNK_SECTION_COUNT = 16; // sections of 16 layers
 constexpr int SECTION_BLOCKS = 4096;
 constexpr int SECTION_LIGHT = 2048;
+constexpr int SECTION_NIBBLES = 2048; // a section's array of one nibble per block
+constexpr uint8_t NO_BIOME = 255;     // the biome of a column in a world without biomes
 
 // 4096 zero bytes that stand for every section without blocks or without light; never
 // written, shared by every record for the life of the process.
@@ -32,10 +34,13 @@ struct ChunkData {
     uint8_t *blockSections[CHUNK_SECTION_COUNT]; // 4096 block ids each; written by the loader
     uint8_t *lightSections[CHUNK_SECTION_COUNT]; // 2048 bytes each, block i's light in byte
                                                  // (i % 4096) / 2, low nibble for even i
-    uint8_t *pool;                               // the stored sections, or null
-    struct PoolSlab *poolSlab;                   // the slab of pool, or null
-    uint32_t poolSize;                           // bytes in pool
-    struct RecordBlock *block;                   // the block of the header, or null
+    // The data values that select a block's kind, per section in the form SectionDataValue
+    // reads; a section without such a block of data other than 0 points at EmptySection.
+    uint8_t *dataSections[CHUNK_SECTION_COUNT];
+    uint8_t *pool;             // the stored sections, or null
+    struct PoolSlab *poolSlab; // the slab of pool, or null
+    uint32_t poolSize;         // bytes in pool
+    struct RecordBlock *block; // the block of the header, or null
 };
 
 // The block id at index.
@@ -49,6 +54,43 @@ inline int ChunkLight(const ChunkData *chunk, int index)
 {
     const uint8_t pair = chunk->lightSections[index >> 12][(index & (SECTION_BLOCKS - 1)) >> 1];
     return index % 2 == 0 ? pair & 0x0f : pair >> 4;
+}
+
+// A section's kept data values: a 16-bit count n, then either, for n below
+// DATA_LIST_FULL, n 16-bit entries (block index << 4 | value) in index order, one for each
+// block whose value is not 0, or, for n = DATA_LIST_FULL, the section's 2048 nibbles as
+// light is kept. Few blocks of a section are of a kind other than the first (granite in
+// stone, birch among oaks), so most sections keep a short list. EmptySection reads as a
+// list of none.
+constexpr int DATA_LIST_FULL = 0xffff;
+constexpr int DATA_LIST_MOST = (SECTION_NIBBLES - 2) / 2; // longest list kept as a list
+
+// The data value of block b (0 to 4095) of a section's kept values.
+inline int SectionDataValue(const uint8_t *kept, int b)
+{
+    const int n = kept[0] | kept[1] << 8;
+    if (n == DATA_LIST_FULL) {
+        const uint8_t pair = kept[2 + (b >> 1)];
+        return b % 2 == 0 ? pair & 0x0f : pair >> 4;
+    }
+    int lo = 0, hi = n; // the entry of b, if any, lies in [lo, hi)
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        const int entry = kept[2 + 2 * mid] | kept[3 + 2 * mid] << 8;
+        if (entry >> 4 == b)
+            return entry & 0x0f;
+        if (entry >> 4 < b)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return 0;
+}
+
+// The data value of the block at index where it selects the block's kind, else 0.
+inline int ChunkDataValue(const ChunkData *chunk, int index)
+{
+    return SectionDataValue(chunk->dataSections[index >> 12], index & (SECTION_BLOCKS - 1));
 }
 
 // Where one section array of a parsed chunk lies: in the data the chunk was parsed from,
@@ -67,13 +109,31 @@ struct ChunkScratch {
     SectionArray blocks[CHUNK_SECTION_COUNT];     // block ids, SECTION_BLOCKS bytes in full
     SectionArray blockLight[CHUNK_SECTION_COUNT]; // light of block i in byte i / 2,
                                                   // SECTION_LIGHT bytes in full
+    SectionArray data[CHUNK_SECTION_COUNT];       // data value of block i in byte i / 2,
+                                                  // SECTION_NIBBLES bytes in full
     uint8_t biomes[CHUNK_COLUMN_COUNT];           // biome id per column
     uint8_t namedBlocks; // 1 when the chunk stored its blocks as named states
-    uint8_t composed[CHUNK_BLOCK_COUNT + CHUNK_BLOCK_COUNT / 2]; // all blocks, then all light
+    // All blocks, then all light, then all data values.
+    uint8_t composed[CHUNK_BLOCK_COUNT + CHUNK_BLOCK_COUNT / 2 + CHUNK_BLOCK_COUNT / 2];
 };
 
+// Where the scratch's composition area keeps section s of each kind of array.
+constexpr int ComposedBlocks(int s)
+{
+    return s * SECTION_BLOCKS;
+}
+constexpr int ComposedLight(int s)
+{
+    return CHUNK_BLOCK_COUNT + s * SECTION_LIGHT;
+}
+constexpr int ComposedData(int s)
+{
+    return CHUNK_BLOCK_COUNT + CHUNK_BLOCK_COUNT / 2 + s * SECTION_NIBBLES;
+}
+
 // Makes chunk hold the chunk in scratch: biomes copied, and the sections that hold
-// anything copied into a new pool in place of its old one. 0 when memory ran out,
+// anything copied into a new pool in place of its old one; of the data values only those
+// that select a block's kind. 0 when memory ran out,
 // the record then keeping a valid empty content.
 // The pool comes from *fill, the slab the calling thread fills.
 int StoreChunk(const ChunkScratch *scratch, ChunkData *chunk, struct PoolSlab **fill);

@@ -100,8 +100,10 @@ int HoldRegionFile(ChunkLoader *loader, const char *dir, int32_t rx, int32_t rz)
         region->dirLength == dirLength && memcmp(region->path, dir, dirLength) == 0)
         return 1;
     ReleaseRegionFile(loader);
+    region->format = RegionFormatOf(dir) == REGION_MCREGION ? REGION_MCREGION : REGION_ANVIL;
     char name[40];
-    snprintf(name, sizeof name, "region" PATH_SEPARATOR "r.%d.%d.mca", int(rx), int(rz));
+    snprintf(name, sizeof name, "region" PATH_SEPARATOR "r.%d.%d.%s", int(rx), int(rz),
+             region->format == REGION_MCREGION ? "mcr" : "mca");
     if (!JoinPath(region->path, sizeof region->path, dir, name))
         return 0;
     region->dirLength = dirLength;
@@ -207,10 +209,11 @@ int ReadSection(NbtReader r, ChunkScratch *chunk)
         const bool isY = NameIs(name, length, "Y");
         const bool blocks = type == TAG_Byte_Array && NameIs(name, length, "Blocks");
         const bool light = type == TAG_Byte_Array && NameIs(name, length, "BlockLight");
+        const bool data = type == TAG_Byte_Array && NameIs(name, length, "Data");
         if (s < 0 && isY) {
             if ((s = ReadSectionY(r, type)) < 0)
                 return 0;
-        } else if (blocks || light) {
+        } else if (blocks || light || data) {
             if (s < 0) {
                 const int64_t array = NbtTell(r);
                 NbtSkipPayload(r, type);
@@ -218,11 +221,12 @@ int ReadSection(NbtReader r, ChunkScratch *chunk)
                     return 0;
                 NbtSeek(r, array);
             }
-            const int ok =
-                blocks ? ReadSectionArray(r, &chunk->blocks[s], SECTION_BLOCKS,
-                                          chunk->composed + s * SECTION_BLOCKS)
-                       : ReadSectionArray(r, &chunk->blockLight[s], SECTION_LIGHT,
-                                          chunk->composed + CHUNK_BLOCK_COUNT + s * SECTION_LIGHT);
+            const int ok = blocks  ? ReadSectionArray(r, &chunk->blocks[s], SECTION_BLOCKS,
+                                                      chunk->composed + ComposedBlocks(s))
+                           : light ? ReadSectionArray(r, &chunk->blockLight[s], SECTION_LIGHT,
+                                                      chunk->composed + ComposedLight(s))
+                                   : ReadSectionArray(r, &chunk->data[s], SECTION_NIBBLES,
+                                                      chunk->composed + ComposedData(s));
             if (!ok)
                 return 0;
         } else {
@@ -259,15 +263,70 @@ int ReadBiomes(NbtReader r, ChunkScratch *chunk)
     return !NbtAtEnd(r);
 }
 
-// The members of Level that a load reads.
-enum LevelMember { MEMBER_X_POS, MEMBER_Z_POS, MEMBER_BIOMES, MEMBER_SECTIONS, MEMBER_COUNT };
+// The McRegion array at the reader, of full bytes, or null when it has another length or
+// the data ends inside it.
+const uint8_t *ReadColumnArray(NbtReader r, int32_t full)
+{
+    return NbtReadInt(r) == full ? NbtReadSpan(r, full) : nullptr;
+}
 
-int MemberOf(const char *name, int length)
+// Copies McRegion's blocks, kept column by column at y + z * 128 + x * 2048, into the
+// scratch's sections 0 to 7 in the record's layout.
+void ComposeColumnBlocks(const uint8_t *blocks, ChunkScratch *chunk)
+{
+    uint8_t *out = chunk->composed + ComposedBlocks(0);
+    for (int x = 0; x < 16; x++)
+        for (int z = 0; z < 16; z++)
+            for (int y = 0; y < MCREGION_HEIGHT; y++)
+                out[y * 256 + z * 16 + x] = blocks[y + z * MCREGION_HEIGHT + x * 2048];
+    for (int s = 0; s < MCREGION_HEIGHT / 16; s++)
+        chunk->blocks[s] = {out + ComposedBlocks(s), SECTION_BLOCKS};
+}
+
+// Copies one of McRegion's nibble arrays, in the order of its blocks, into out in the
+// record's order, and points arrays 0 to 7 at its sections.
+void ComposeColumnNibbles(const uint8_t *nibbles, uint8_t *out, SectionArray *arrays)
+{
+    memset(out, 0, MCREGION_HEIGHT * CHUNK_COLUMN_COUNT / 2);
+    for (int x = 0; x < 16; x++)
+        for (int z = 0; z < 16; z++)
+            for (int y = 0; y < MCREGION_HEIGHT; y++) {
+                const int from = y + z * MCREGION_HEIGHT + x * 2048;
+                const int to = y * 256 + z * 16 + x;
+                const int value = nibbles[from >> 1] >> (from & 1) * 4 & 0x0f;
+                out[to >> 1] = uint8_t(out[to >> 1] | value << (to & 1) * 4);
+            }
+    for (int s = 0; s < MCREGION_HEIGHT / 16; s++)
+        arrays[s] = {out + s * SECTION_NIBBLES, SECTION_NIBBLES};
+}
+
+// The members of Level that a load reads: Anvil's, then McRegion's arrays.
+enum LevelMember {
+    MEMBER_X_POS,
+    MEMBER_Z_POS,
+    MEMBER_BIOMES,
+    MEMBER_SECTIONS,
+    MEMBER_BLOCKS,
+    MEMBER_DATA,
+    MEMBER_BLOCK_LIGHT,
+    MEMBER_COUNT
+};
+
+int MemberOf(const char *name, int length, RegionFormat format)
 {
     if (NameIs(name, length, "xPos"))
         return MEMBER_X_POS;
     if (NameIs(name, length, "zPos"))
         return MEMBER_Z_POS;
+    if (format == REGION_MCREGION) {
+        if (NameIs(name, length, "Blocks"))
+            return MEMBER_BLOCKS;
+        if (NameIs(name, length, "Data"))
+            return MEMBER_DATA;
+        if (NameIs(name, length, "BlockLight"))
+            return MEMBER_BLOCK_LIGHT;
+        return -1;
+    }
     if (NameIs(name, length, "Biomes"))
         return MEMBER_BIOMES;
     if (NameIs(name, length, "Sections"))
@@ -275,22 +334,52 @@ int MemberOf(const char *name, int length)
     return -1;
 }
 
+// Reads McRegion's array member at the reader into chunk; 0 when it is unfit.
+int ReadColumnMember(NbtReader r, int member, int type, ChunkScratch *chunk)
+{
+    if (type != TAG_Byte_Array)
+        return 0;
+    const int32_t full = member == MEMBER_BLOCKS ? MCREGION_HEIGHT * CHUNK_COLUMN_COUNT
+                                                 : MCREGION_HEIGHT * CHUNK_COLUMN_COUNT / 2;
+    const uint8_t *array = ReadColumnArray(r, full);
+    if (!array)
+        return 0;
+    if (member == MEMBER_BLOCKS)
+        ComposeColumnBlocks(array, chunk);
+    else if (member == MEMBER_DATA)
+        ComposeColumnNibbles(array, chunk->composed + ComposedData(0), chunk->data);
+    else
+        ComposeColumnNibbles(array, chunk->composed + ComposedLight(0), chunk->blockLight);
+    return 1;
+}
+
+// Where a chunk's Level says it lies: xPos and zPos, each only when present as an int.
+struct LevelPosition {
+    int32_t at[2];
+    bool has[2];
+};
+
 // Walks Level's members once, reading the first of each name that the load needs, since
-// the game stores the members of a compound in no fixed order. With at set, a Level that
-// names other coordinates in xPos or zPos fails: a location entry read while the game
-// moves chunks, or left behind by a crash, can lead to another chunk's record, which must
-// not be drawn in this one's place; data without them is taken as is. Data that runs out
-// inside Biomes or the sections fails the load instead of passing its zero fill off as the
-// chunk's content: a whole chunk still has the end tags of Level and the root after either.
-int ParseLevel(NbtReader r, ChunkScratch *chunk, const int32_t *at)
+// the game stores the members of a compound in no fixed order. With position set, xPos and
+// zPos are read into it. Data that runs out inside Biomes or the sections fails the load
+// instead of passing its zero fill off as the chunk's content: a whole chunk still has the
+// end tags of Level and the root after either. A McRegion chunk needs its Blocks; its
+// Data and BlockLight are 0 where it lacks them, and its columns have no biome.
+int ParseLevel(NbtReader r, ChunkScratch *chunk, LevelPosition *position, RegionFormat format)
 {
     NbtSkipRootHeader(r);
     if (NbtFindTag(r, "Level") != TAG_Compound)
         return 0;
     memset(chunk->blocks, 0, sizeof chunk->blocks);
     memset(chunk->blockLight, 0, sizeof chunk->blockLight);
+    memset(chunk->data, 0, sizeof chunk->data);
+    const bool mcregion = format == REGION_MCREGION;
+    if (mcregion)
+        memset(chunk->biomes, NO_BIOME, sizeof chunk->biomes);
     bool seen[MEMBER_COUNT] = {};
-    int needed = at ? MEMBER_COUNT : 2;
+    int needed = (mcregion ? 3 : 2) + (position ? 2 : 0);
+    if (position)
+        *position = {};
     while (needed > 0) {
         const int type = NbtReadByte(r);
         if (type == TAG_End)
@@ -298,8 +387,8 @@ int ParseLevel(NbtReader r, ChunkScratch *chunk, const int32_t *at)
         char copy[16];
         int length;
         const char *name = NbtReadNameView(r, copy, sizeof copy, &length);
-        const int member = MemberOf(name, length);
-        if (member < 0 || seen[member] || (!at && member <= MEMBER_Z_POS)) {
+        const int member = MemberOf(name, length, format);
+        if (member < 0 || seen[member] || (!position && member <= MEMBER_Z_POS)) {
             NbtSkipPayload(r, type);
             continue;
         }
@@ -311,14 +400,47 @@ int ParseLevel(NbtReader r, ChunkScratch *chunk, const int32_t *at)
         } else if (member == MEMBER_SECTIONS) {
             if (type != TAG_List || !ReadSections(r, chunk))
                 return 0;
-        } else if (type == TAG_Int) {
-            if (NbtReadInt(r) != at[member])
+        } else if (member >= MEMBER_BLOCKS) {
+            if (!ReadColumnMember(r, member, type, chunk))
                 return 0;
+        } else if (type == TAG_Int) {
+            position->at[member] = NbtReadInt(r);
+            position->has[member] = true;
         } else {
             NbtSkipPayload(r, type);
         }
     }
-    return seen[MEMBER_BIOMES] && seen[MEMBER_SECTIONS];
+    return mcregion ? seen[MEMBER_BLOCKS] : seen[MEMBER_BIOMES] && seen[MEMBER_SECTIONS];
+}
+
+// The first sector of the location entry at entryOffset in region's table, 0 for none.
+int64_t FirstSector(const RegionFile *region, int32_t entryOffset)
+{
+    if (entryOffset + 4 > region->locationsLength)
+        return 0;
+    const uint8_t *entry = region->locations + entryOffset;
+    return int64_t(entry[0]) << 16 | int64_t(entry[1]) << 8 | entry[2];
+}
+
+// Whether the record of chunk (x, z), whose Level names other coordinates, is another
+// chunk's left under this entry while the file is rewritten: another entry of the file
+// points at the same first sector, or the chunk it names belongs to this file and has an
+// entry of its own. A table read before the game writes its new one leads to sectors that
+// already hold another chunk, which then has a place in the table too; a record whose
+// chunk has no place of its own in the file, such as one of a region file moved or
+// renamed, is this slot's.
+bool StoredForAnotherSlot(const RegionFile *region, int32_t x, int32_t z,
+                          const LevelPosition &position)
+{
+    const int32_t slot = ((z & 31) * 32 + (x & 31)) * 4;
+    const int64_t first = FirstSector(region, slot);
+    for (int32_t other = 0; other < REGION_SECTOR_SIZE; other += 4)
+        if (other != slot && FirstSector(region, other) == first)
+            return true;
+    const int32_t namedX = position.has[MEMBER_X_POS] ? position.at[MEMBER_X_POS] : x;
+    const int32_t namedZ = position.has[MEMBER_Z_POS] ? position.at[MEMBER_Z_POS] : z;
+    return namedX >> 5 == x >> 5 && namedZ >> 5 == z >> 5 &&
+           FirstSector(region, ((namedZ & 31) * 32 + (namedX & 31)) * 4) != 0;
 }
 
 // Walks a chunk of named blocks, 1.13 and later, into the loader's scratch; returns the
@@ -358,17 +480,30 @@ bool LevelFirst(const uint8_t *nbt, size_t size)
 ChunkReadResult ParseNbt(ChunkLoader *loader, const uint8_t *nbt, size_t size, const int32_t *at)
 {
     loader->scratch->namedBlocks = 0;
+    memset(loader->scratch->data, 0, sizeof loader->scratch->data);
+    LevelPosition position;
     const auto numeric = [&] {
         int32_t cursor = 0;
         return size <= INFLATE_BUFFER_SIZE &&
-               ParseLevel(NbtMemoryReader(nbt, int32_t(size), &cursor), loader->scratch, at);
+               ParseLevel(NbtMemoryReader(nbt, int32_t(size), &cursor), loader->scratch,
+                          at ? &position : nullptr, at ? loader->region.format : REGION_ANVIL);
+    };
+    // A numeric chunk whose Level names another slot is drawn where it is stored, unless
+    // the file says the record is another chunk's.
+    const auto placed = [&] {
+        const bool elsewhere =
+            at && ((position.has[MEMBER_X_POS] && position.at[MEMBER_X_POS] != at[0]) ||
+                   (position.has[MEMBER_Z_POS] && position.at[MEMBER_Z_POS] != at[1]));
+        return elsewhere && StoredForAnotherSlot(&loader->region, at[0], at[1], position)
+                   ? CHUNK_UNREADABLE
+                   : CHUNK_READ;
     };
     const bool levelFirst = LevelFirst(nbt, size);
     if (levelFirst && numeric())
-        return CHUNK_READ;
+        return placed();
     const int read = ReadPaletteChunkWith(loader, nbt, size, at);
     if (read == PALETTE_CHUNK_NUMERIC && !levelFirst && numeric())
-        return CHUNK_READ;
+        return placed();
     return read == PALETTE_CHUNK_READ         ? CHUNK_READ
            : read == PALETTE_CHUNK_UNFINISHED ? CHUNK_ABSENT
                                               : CHUNK_UNREADABLE;

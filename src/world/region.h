@@ -1,4 +1,4 @@
-// Reads one chunk from its Anvil region file into a loader's scratch.
+// Reads one chunk from its Anvil or McRegion region file into a loader's scratch.
 #ifndef GELVANE_REGION_H
 #define GELVANE_REGION_H
 
@@ -7,6 +7,7 @@
 #include "world/chunk_payload.h"
 #include "world/nbt.h"
 #include "world/palette_chunk.h"
+#include "world/region_format.h"
 
 #include "gelvane_ext.h"
 
@@ -28,6 +29,7 @@ struct RegionFile {
     char path[GV_PATH_MAX + 1];            // its path, as built from the directory and region
     size_t dirLength;                      // the length of the directory that begins path
     int32_t regionX, regionZ;              // the region's coordinates in path
+    RegionFormat format;                   // the kind of file path names
     uint8_t locations[REGION_SECTOR_SIZE]; // its location table, read when it was opened
     int32_t locationsLength; // bytes of the table the file held; entries past them are absent
 };

@@ -18,6 +18,7 @@ set(GELVANE_WORLD_SOURCES
     world/palette_ids.cpp
     world/chunk_status.cpp
     world/region.cpp
+    world/region_format.cpp
     world/chunk_load.cpp
     world/world_file.cpp
     world/worker_threads.cpp

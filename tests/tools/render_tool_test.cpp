@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -177,12 +178,14 @@ const PictureCase kPictureCases[] = {
      {{0, 0, 150, 150, 150, 128}, {4, 0, 140, 140, 140, 128}}},
 };
 
+// The colours of the cases are those of the built-in table: --plain keeps kinds and biomes
+// out of them.
 TEST_F(RenderTool, WritesThePictureOfEachOption)
 {
     for (const PictureCase &c : kPictureCases) {
         SCOPED_TRACE(c.what);
         std::string png = output("picture.png");
-        std::vector<std::string> args = {*dir, "-o", png};
+        std::vector<std::string> args = {*dir, "-o", png, "--plain"};
         args.insert(args.end(), c.args.begin(), c.args.end());
         ToolRun r = Render(args);
         ASSERT_EQ(r.status, 0) << r.err;
@@ -238,7 +241,8 @@ TEST_F(RenderTool, VersionAndHelp)
           "--area",          "--zoom",          "--depth",     "--lighting",    "--cave",
           "--hide-obscured", "--depth-shading", "--mob-spawn", "--seed-chunks", "--nether",
           "--end",           "--background",    "--markers",   "--scheme",      "--palette",
-          "--small",         "--threads",       "--quiet",     "--version",     "--help"})
+          "--small",         "--threads",       "--quiet",     "--version",     "--help",
+          "--no-variants",   "--no-biome-tint", "--plain"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
 }
 
@@ -444,7 +448,9 @@ TEST_F(RenderTool, FailsWhenNotOneChunkCanBeRead)
         SCOPED_TRACE(args[1]);
         ToolRun r = Render(args);
         EXPECT_EQ(r.status, 1);
-        EXPECT_NE(r.err.find("not one chunk could be read: the 2 chunks"), std::string::npos)
+        EXPECT_NE(r.err.find(world + ": 2 of 2 chunks unreadable: damaged, or stored in a form "
+                                     "this version does not read\n"),
+                  std::string::npos)
             << r.err;
     }
     EXPECT_EQ(ReadAll(png), std::string(earlier.begin(), earlier.end()));
@@ -458,6 +464,52 @@ TEST_F(RenderTool, FailsWhenNotOneChunkCanBeRead)
     std::filesystem::remove_all(world);
 }
 
+// Kinds and biome colours are on unless switched off: row 0 of the chunk holds wool of
+// the 16 data values, row 8 grass, in plains west of x 8 and in swamp east of it.
+TEST_F(RenderTool, ColourOptionsAreOnUntilSwitchedOff)
+{
+    const std::string world = fixture::TempDir("gelvane-render-colours");
+    fixture::World w(world);
+    fixture::ChunkContent &c = w.chunk(0, 0);
+    for (int x = 0; x < 16; x++) {
+        c.set(x, 10, 0, 35);
+        c.dataValue(x, 10, 0, x);
+        c.set(x, 10, 8, 2);
+        c.biome(x, 8, x < 8 ? 1 : 6);
+    }
+    ASSERT_TRUE(w.write());
+    const std::string png = world + "/colours.png";
+    struct ColourCase {
+        std::vector<std::string> off; // the options that switch colours off
+        size_t woolColours;           // distinct colours of row 0
+        bool grassByBiome;            // row 8 has two colours
+    };
+    const ColourCase cases[] = {
+        {{}, 16, true},
+        {{"--no-variants"}, 1, true},
+        {{"--no-biome-tint"}, 16, false},
+        {{"--no-variants", "--no-biome-tint"}, 1, false},
+        {{"--plain"}, 1, false},
+    };
+    for (const ColourCase &k : cases) {
+        SCOPED_TRACE(k.off.empty() ? std::string("defaults") : k.off[0]);
+        std::vector<std::string> args = {world, "-o", png, "--area", "0,0,15,15", "--quiet"};
+        args.insert(args.end(), k.off.begin(), k.off.end());
+        const ToolRun r = Render(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        Picture p = ReadPng(png);
+        ASSERT_TRUE(p.ok);
+        std::set<std::vector<int>> wool;
+        for (int x = 0; x < 16; x++)
+            wool.insert(std::vector<int>(p.at(x, 0), p.at(x, 0) + 4));
+        EXPECT_EQ(wool.size(), k.woolColours);
+        const std::vector<int> plains(p.at(2, 8), p.at(2, 8) + 4);
+        const std::vector<int> swamp(p.at(12, 8), p.at(12, 8) + 4);
+        EXPECT_EQ(plains != swamp, k.grassByBiome);
+    }
+    std::filesystem::remove_all(world);
+}
+
 // Status 2 for a command line that is wrong, 1 for a run that cannot be done; either way
 // a message, nothing on the standard output and no picture.
 TEST_F(RenderTool, RefusesBadInput)
@@ -468,6 +520,14 @@ TEST_F(RenderTool, RefusesBadInput)
     std::string noChunks = fixture::TempDir("gelvane-render-nochunks");
     ASSERT_TRUE(fixture::WriteFile(noChunks + "/level.dat",
                                    fixture::GzipCompress(fixture::LevelDatNbt({}))));
+    std::string emptyRegion = fixture::TempDir("gelvane-render-emptyregion");
+    ASSERT_TRUE(fixture::WriteFile(emptyRegion + "/level.dat",
+                                   fixture::GzipCompress(fixture::LevelDatNbt({}))));
+    ASSERT_TRUE(fixture::WriteFile(emptyRegion + "/region/r.0.0.mca", fixture::Region().build()));
+    // A Bedrock world's level.dat is little-endian NBT behind an eight-byte header.
+    std::string bedrock = fixture::TempDir("gelvane-render-bedrock");
+    ASSERT_TRUE(fixture::WriteFile(bedrock + "/level.dat", fixture::Bytes(64, 0x0a)));
+    ASSERT_TRUE(fixture::WriteFile(bedrock + "/db/CURRENT", fixture::Bytes(16, 'M')));
     std::string png = output("refused.png");
     struct ErrorCase {
         const char *what;
@@ -481,7 +541,20 @@ TEST_F(RenderTool, RefusesBadInput)
         {"missing folder", {*dir + "/no-such-world", "-o", png}, 1, "not a world"},
         {"level.dat that is not gzip", {plainLevel, "-o", png}, 1, "not a world"},
         {"info of a folder that is not a world", {"--info", notWorld}, 1, "not a world"},
-        {"dimension without chunks", {noChunks, "-o", png}, 1, "no chunks"},
+        {"no region files", {noChunks, "-o", png}, 1, ": no region files in region/\n"},
+        {"no region files in a view given",
+         {noChunks, "-o", png, "--center", "0,0", "--size", "16x16"},
+         1,
+         "no region files in region/"},
+        {"no region files of the End",
+         {noChunks, "--tiles", png, "--end"},
+         1,
+         "no region files in DIM1/region/"},
+        {"region files without chunks", {emptyRegion, "-o", png}, 1, "holds no chunks"},
+        {"a Bedrock world",
+         {bedrock, "-o", png},
+         1,
+         ": a Bedrock world (db/ folder): not supported\n"},
         {"no output", {*dir}, 2, "no output"},
         {"output in a missing folder",
          {*dir, "-o", *dir + "/no/such/folder/x.png"},
@@ -538,7 +611,7 @@ TEST_F(RenderTool, RefusesBadInput)
         EXPECT_EQ(r.out, "");
         EXPECT_FALSE(std::filesystem::exists(png));
     }
-    for (const auto &d : {notWorld, plainLevel, noChunks})
+    for (const auto &d : {notWorld, plainLevel, noChunks, emptyRegion, bedrock})
         std::filesystem::remove_all(d);
 }
 

@@ -367,7 +367,7 @@ void MainWindowTest::sliderFocusStopsAccelerators()
     QTest::keyClick(slider, Qt::Key_F5);
     QTest::keyClick(slider, Qt::Key_W);
     QTest::keyClick(slider, Qt::Key_O, Qt::ControlModifier);
-    QCOMPARE(window.mapView().flags, 0);
+    QCOMPARE(window.mapView().flags, START_FLAGS);
     QCOMPARE(window.mapView().centerZ, 34.0);
     QVERIFY(window.isVisible());
     QTest::keyClick(slider, Qt::Key_End);
@@ -389,10 +389,10 @@ void MainWindowTest::sliderFocusStopsAccelerators()
     QTest::mouseClick(window.clientArea(), Qt::LeftButton, {}, CentrePoint(window));
     QCOMPARE(window.focusWidget(), window.clientArea());
     QTest::keyClick(window.clientArea(), Qt::Key_1, Qt::KeypadModifier);
-    QCOMPARE(window.mapView().flags, RF_LIGHTING);
+    QCOMPARE(window.mapView().flags, RF_LIGHTING | START_FLAGS);
     QVERIFY(Checked(window, IDM_LIGHTING));
     QTest::keyClick(window.clientArea(), Qt::Key_F5);
-    QCOMPARE(window.mapView().flags, RF_LIGHTING | RF_NETHER);
+    QCOMPARE(window.mapView().flags, RF_LIGHTING | RF_NETHER | START_FLAGS);
 }
 
 // The native codes of the key where W lies on a US keyboard, as the platform reports them.
@@ -438,22 +438,28 @@ void MainWindowTest::viewCommands_data()
     QTest::addColumn<int>("flags");
     QTest::addColumn<double>("centerX");
     QTest::addColumn<double>("centerZ");
-    QTest::newRow("Lighting") << QList<int>{IDM_LIGHTING} << RF_LIGHTING << -120.0 << 34.0;
+    // Block Variants and Biome Colours are on as the window starts.
+    const int on = START_FLAGS;
+    QTest::newRow("Lighting") << QList<int>{IDM_LIGHTING} << (RF_LIGHTING | on) << -120.0 << 34.0;
     QTest::newRow("Lighting twice")
-        << QList<int>{IDM_LIGHTING, IDM_LIGHTING} << 0 << -120.0 << 34.0;
+        << QList<int>{IDM_LIGHTING, IDM_LIGHTING} << on << -120.0 << 34.0;
     QTest::newRow("every option") << QList<int>{IDM_LIGHTING, IDM_CAVE_MODE, IDM_HIDE_OBSCURED,
                                                 IDM_DEPTH_SHADING, IDM_MOB_SPAWN}
                                   << (RF_LIGHTING | RF_CAVE | RF_HIDE_OBSCURED | RF_DEPTH_SHADING |
-                                      RF_MOB_SPAWN)
+                                      RF_MOB_SPAWN | on)
                                   << -120.0 << 34.0;
-    QTest::newRow("Nether") << QList<int>{IDM_VIEW_NETHER} << RF_NETHER << -15.0 << 4.25;
+    QTest::newRow("Nether") << QList<int>{IDM_VIEW_NETHER} << (RF_NETHER | on) << -15.0 << 4.25;
     QTest::newRow("Nether and back")
-        << QList<int>{IDM_VIEW_NETHER, IDM_VIEW_NETHER} << 0 << -120.0 << 34.0;
+        << QList<int>{IDM_VIEW_NETHER, IDM_VIEW_NETHER} << on << -120.0 << 34.0;
     QTest::newRow("Nether, then End")
-        << QList<int>{IDM_VIEW_NETHER, IDM_VIEW_END} << RF_END << -120.0 << 34.0;
+        << QList<int>{IDM_VIEW_NETHER, IDM_VIEW_END} << (RF_END | on) << -120.0 << 34.0;
     QTest::newRow("End, then Nether")
-        << QList<int>{IDM_VIEW_END, IDM_VIEW_NETHER} << RF_NETHER << -15.0 << 4.25;
-    QTest::newRow("End and back") << QList<int>{IDM_VIEW_END, IDM_VIEW_END} << 0 << -120.0 << 34.0;
+        << QList<int>{IDM_VIEW_END, IDM_VIEW_NETHER} << (RF_NETHER | on) << -15.0 << 4.25;
+    QTest::newRow("End and back") << QList<int>{IDM_VIEW_END, IDM_VIEW_END} << on << -120.0 << 34.0;
+    QTest::newRow("Block Variants off")
+        << QList<int>{IDM_BLOCK_VARIANTS} << int(RF_BIOME_TINT) << -120.0 << 34.0;
+    QTest::newRow("both colour options off")
+        << QList<int>{IDM_BLOCK_VARIANTS, IDM_BIOME_TINT} << 0 << -120.0 << 34.0;
 }
 
 void MainWindowTest::viewCommands()
@@ -478,6 +484,8 @@ void MainWindowTest::viewCommands()
         {IDM_MOB_SPAWN, RF_MOB_SPAWN},
         {IDM_VIEW_NETHER, RF_NETHER},
         {IDM_VIEW_END, RF_END},
+        {IDM_BLOCK_VARIANTS, RF_BLOCK_VARIANTS},
+        {IDM_BIOME_TINT, RF_BIOME_TINT},
     };
     for (const auto &[command, bit] : marks)
         QCOMPARE(Checked(window, command), (flags & bit) != 0);
@@ -491,7 +499,7 @@ void MainWindowTest::jumpsScaleInTheNether()
     Show(window);
     // Before a world the options still switch and the map stays white.
     QTest::keyClick(window.clientArea(), Qt::Key_3);
-    QCOMPARE(window.mapView().flags, RF_HIDE_OBSCURED);
+    QCOMPARE(window.mapView().flags, RF_HIDE_OBSCURED | START_FLAGS);
     QVERIFY(Checked(window, IDM_HIDE_OBSCURED));
     QCOMPARE(window.backBuffer().pixel(0, 0), 0xFFFFFFFFu);
     window.commandAction(IDM_HIDE_OBSCURED)->trigger();

@@ -241,7 +241,10 @@ void ViewArithmeticTest::accelerators_data()
     QTest::newRow("keypad 4") << int(Qt::Key_4) << int(Qt::KeypadModifier) << "4" << 0
                               << int(IDM_DEPTH_SHADING);
     QTest::newRow("5") << int(Qt::Key_5) << none << "5" << 0 << int(IDM_MOB_SPAWN);
-    QTest::newRow("6 is nothing") << int(Qt::Key_6) << none << "6" << 0 << 0;
+    QTest::newRow("6") << int(Qt::Key_6) << none << "6" << 0 << int(IDM_BLOCK_VARIANTS);
+    QTest::newRow("keypad 7") << int(Qt::Key_7) << int(Qt::KeypadModifier) << "7" << 0
+                              << int(IDM_BIOME_TINT);
+    QTest::newRow("8 is nothing") << int(Qt::Key_8) << none << "8" << 0 << 0;
     QTest::newRow("Shift+1 types !")
         << int(Qt::Key_Exclam) << int(Qt::ShiftModifier) << "!" << 0 << 0;
     QTest::newRow("Ctrl+1") << int(Qt::Key_1) << int(Qt::ControlModifier) << "1" << 0 << 0;

@@ -1,11 +1,13 @@
 // The viewer core on its own, without any toolkit: where marks and export strips land on the
 // map as DrawMap and IDBlock see it, Find Block's palette, opening and reloading worlds, the
-// names shown for folders and the settings kept between runs.
+// names shown for folders, the colour options and the settings kept between runs.
+#include "accelerators.h"
 #include "area_export.h"
 #include "color_scheme.h"
 #include "find_block.h"
 #include "map_geometry.h"
 #include "markers.h"
+#include "menu_table.h"
 #include "view_commands.h"
 #include "viewer.h"
 #include "world_list.h"
@@ -15,10 +17,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <vector>
 
 namespace
@@ -376,7 +380,8 @@ TEST_F(ViewerCore, ReloadKeepsThePlaceAndShowsChangedChunks)
     std::filesystem::remove_all(dir);
 }
 
-TEST_F(ViewerCore, AWorldOfDamagedChunksSaysSo)
+// The sentences are gelvane-render's, word for word.
+TEST_F(ViewerCore, AViewWithNothingReadableSaysWhy)
 {
     std::string dir = fixture::TempDir("gelvane-damaged");
     fixture::Region region;
@@ -392,18 +397,43 @@ TEST_F(ViewerCore, AWorldOfDamagedChunksSaysSo)
     v.view.bits = bits.data();
     v.view.centerX = 32.0;
     EXPECT_EQ(RedrawFrame(v, nullptr), FX_STATUS);
-    EXPECT_EQ(v.status, "No chunk here could be read: 4 chunks are damaged.");
+    const std::string damaged = "\"" + dir +
+                                "\": 4 of 4 chunks unreadable: damaged, or stored in a form "
+                                "this version does not read.";
+    EXPECT_EQ(v.status, damaged);
     // Away from them nothing is damaged, only unexplored: the message goes.
     v.view.centerX = 5000.0;
     EXPECT_EQ(RedrawFrame(v, nullptr), FX_STATUS);
     EXPECT_EQ(v.status, "");
     EXPECT_EQ(RedrawFrame(v, nullptr), 0);
+    // A dimension without region files says so, and gives way to the damaged chunks again.
+    RunViewCommand(v, IDM_VIEW_NETHER);
+    RedrawFrame(v, nullptr);
+    EXPECT_EQ(v.status, "\"" + dir + "\": no region files in DIM-1/region/.");
+    RunViewCommand(v, IDM_VIEW_NETHER);
+    v.view.centerX = 32.0;
+    RedrawFrame(v, nullptr);
+    EXPECT_EQ(v.status, damaged);
     // A view that shows one good chunk beside damaged ones is no failure either.
     MapView good = View(0.0, 0.0, 1.0, 64, 64);
     Viewer w;
     w.view = good;
     EXPECT_EQ(RedrawFrame(w, nullptr), 0);
     std::filesystem::remove_all(dir);
+
+    // A Bedrock world is named as one when it opens, and its frames keep saying so.
+    std::string bedrock = fixture::TempDir("gelvane-bedrock");
+    ASSERT_TRUE(fixture::WriteFile(bedrock + "/level.dat", fixture::Bytes(64, 0x0a)));
+    ASSERT_TRUE(fixture::WriteFile(bedrock + "/db/CURRENT", fixture::Bytes(16, 'M')));
+    Viewer b;
+    OpenWorldFolder(b, bedrock);
+    const std::string said = "\"" + bedrock + "\": a Bedrock world (db/ folder): not supported.";
+    EXPECT_EQ(b.status, said);
+    b.view.width = b.view.height = 64;
+    b.view.bits = bits.data();
+    RedrawFrame(b, nullptr);
+    EXPECT_EQ(b.status, said);
+    std::filesystem::remove_all(bedrock);
 }
 
 TEST(WorldNames, BytesThatAreNoTextStillShowAndOpen)
@@ -488,10 +518,75 @@ TEST(ViewerCommands, GoToAndCopyCoordinates)
     EXPECT_EQ(w.view.centerX, -119.5);
 }
 
+// Block Variants and Biome Colours start on, stand checkable in the View menu under keys 6
+// and 7, and switch what is drawn: row 0 of the chunk holds wool of the 16 data values, row
+// 8 grass in plains west of x 8 and in swamp east of it.
+TEST(ViewerCommands, ColourOptionsStartOnAndSwitchWhatIsDrawn)
+{
+    std::vector<int> viewItems;
+    for (const MenuItem &item : MenuBarTable()[1].items)
+        if (item.checkable)
+            viewItems.push_back(item.command);
+    const std::string dir = fixture::TempDir("gelvane-colours");
+    fixture::World w(dir);
+    fixture::ChunkContent &c = w.chunk(0, 0);
+    for (int x = 0; x < 16; ++x) {
+        c.set(x, 10, 0, 35);
+        c.dataValue(x, 10, 0, x);
+        c.set(x, 10, 8, GRASS);
+        c.biome(x, 8, x < 8 ? 1 : 6);
+    }
+    ASSERT_TRUE(w.write());
+    Viewer v;
+    OpenWorldFolder(v, dir);
+    std::vector<unsigned char> bits(16 * 16 * 4);
+    v.view.width = v.view.height = 16;
+    v.view.bits = bits.data();
+    v.view.centerX = v.view.centerZ = 8.0;
+    const auto pixel = [&](int x, int y) {
+        uint32_t p;
+        std::memcpy(&p, &bits[size_t(y * 16 + x) * 4], 4);
+        return p;
+    };
+    const auto woolColours = [&] {
+        RedrawFrame(v, nullptr);
+        std::set<uint32_t> colours;
+        for (int x = 0; x < 16; ++x)
+            colours.insert(pixel(x, 0));
+        return colours.size();
+    };
+    struct Option {
+        int command, flag;
+        char32_t key;
+    };
+    for (const Option &o : {Option{IDM_BLOCK_VARIANTS, RF_BLOCK_VARIANTS, U'6'},
+                            Option{IDM_BIOME_TINT, RF_BIOME_TINT, U'7'}}) {
+        SCOPED_TRACE(o.command);
+        EXPECT_NE(std::find(viewItems.begin(), viewItems.end(), o.command), viewItems.end());
+        EXPECT_EQ(CharacterCommand(0, 0, o.key), o.command);
+        EXPECT_EQ(OptionFlag(o.command), o.flag);
+        EXPECT_TRUE(CommandChecked(v, o.command));
+    }
+    EXPECT_EQ(woolColours(), 16u);
+    EXPECT_NE(pixel(2, 8), pixel(12, 8));
+    EXPECT_EQ(RunViewCommand(v, IDM_BLOCK_VARIANTS) & FX_FRAME, FX_FRAME);
+    EXPECT_FALSE(CommandChecked(v, IDM_BLOCK_VARIANTS));
+    EXPECT_EQ(woolColours(), 1u);
+    EXPECT_NE(pixel(2, 8), pixel(12, 8));
+    RunViewCommand(v, IDM_BIOME_TINT);
+    EXPECT_FALSE(CommandChecked(v, IDM_BIOME_TINT));
+    RedrawFrame(v, nullptr);
+    EXPECT_EQ(pixel(2, 8), pixel(12, 8));
+    RunViewCommand(v, IDM_BLOCK_VARIANTS);
+    EXPECT_EQ(woolColours(), 16u);
+    EXPECT_EQ(pixel(2, 8), pixel(12, 8));
+    std::filesystem::remove_all(dir);
+}
+
 TEST(ViewerSettings, OptionsAndRecentWorldsComeBack)
 {
     Viewer v;
-    v.view.flags = RF_LIGHTING | RF_CAVE | RF_NETHER;
+    v.view.flags = RF_LIGHTING | RF_CAVE | RF_NETHER | RF_BLOCK_VARIANTS;
     v.view.zoom = 0.25;
     v.view.depth = 40;
     v.showMarkers = false;
@@ -511,7 +606,7 @@ TEST(ViewerSettings, OptionsAndRecentWorldsComeBack)
     Viewer back;
     LoadSettings(back, lookup, &store);
     // The dimension belongs to the world, not to the run.
-    EXPECT_EQ(back.view.flags, RF_LIGHTING | RF_CAVE);
+    EXPECT_EQ(back.view.flags, RF_LIGHTING | RF_CAVE | RF_BLOCK_VARIANTS);
     EXPECT_EQ(back.view.zoom, 0.25);
     EXPECT_EQ(back.view.depth, 40);
     EXPECT_FALSE(back.showMarkers);
@@ -519,16 +614,27 @@ TEST(ViewerSettings, OptionsAndRecentWorldsComeBack)
               std::vector<std::string>(v.recent.begin(), v.recent.begin() + RECENT_WORLDS));
 
     // Values that cannot be read, or lie out of range, leave the defaults.
-    std::map<std::string, std::string> bad = {{"view/zoom", "0.01"}, {"view/depth", "300"},
-                                              {"view/flags", "x"},   {"view/markers", ""},
-                                              {"recent/0", "/a%G0"}, {"recent/1", "/ok"}};
+    std::map<std::string, std::string> bad = {{"view/zoom", "0.01"},      {"view/depth", "300"},
+                                              {"view/flags", "x"},        {"view/markers", ""},
+                                              {"recent/0", "/a%G0"},      {"recent/1", "/ok"},
+                                              {"view/colorFlags", "1024"}};
     Viewer fresh;
     LoadSettings(fresh, lookup, &bad);
     EXPECT_EQ(fresh.view.zoom, 1.0);
     EXPECT_EQ(fresh.view.depth, 255);
-    EXPECT_EQ(fresh.view.flags, 0);
+    EXPECT_EQ(fresh.view.flags, RF_BLOCK_VARIANTS | RF_BIOME_TINT);
     EXPECT_TRUE(fresh.showMarkers);
     EXPECT_EQ(fresh.recent, std::vector<std::string>({"/ok"}));
+
+    // Settings of a run before the colour options existed leave them on, as a view starts;
+    // switched off, they stay off.
+    std::map<std::string, std::string> older = {{"view/flags", "8"}};
+    Viewer upgraded;
+    LoadSettings(upgraded, lookup, &older);
+    EXPECT_EQ(upgraded.view.flags, RF_LIGHTING | RF_BLOCK_VARIANTS | RF_BIOME_TINT);
+    std::map<std::string, std::string> off = {{"view/flags", "8"}, {"view/colorFlags", "0"}};
+    LoadSettings(upgraded, lookup, &off);
+    EXPECT_EQ(upgraded.view.flags, RF_LIGHTING);
 }
 
 TEST_F(ViewerCore, RecentWorldsNewestFirstWithoutRepeats)

@@ -414,6 +414,7 @@ void ViewerFeaturesTest::settingsComeBack()
         window.restoreSettings();
         Open(window, plains);
         window.commandAction(IDM_LIGHTING)->trigger();
+        window.commandAction(IDM_BIOME_TINT)->trigger();
         window.commandAction(IDM_VIEW_NETHER)->trigger();
         window.depthSlider()->setValue(200);
         QTest::keyClick(window.clientArea(), Qt::Key_PageDown);
@@ -421,8 +422,10 @@ void ViewerFeaturesTest::settingsComeBack()
     }
     MainWindow again;
     again.restoreSettings();
-    QCOMPARE(again.mapView().flags, int(RF_LIGHTING));
+    QCOMPARE(again.mapView().flags, int(RF_LIGHTING | RF_BLOCK_VARIANTS));
     QVERIFY(again.commandAction(IDM_LIGHTING)->isChecked());
+    QVERIFY(again.commandAction(IDM_BLOCK_VARIANTS)->isChecked());
+    QVERIFY(!again.commandAction(IDM_BIOME_TINT)->isChecked());
     QCOMPARE(again.mapView().zoom, 0.5);
     QCOMPARE(again.mapView().depth, 55);
     QCOMPARE(again.depthLabel()->text(), QStringLiteral("55"));

@@ -122,6 +122,38 @@ TEST(LoadChunk, FindsEachChunkInItsRegionFileAndEntry)
     }
 }
 
+// A record whose Level names another chunk is read as the chunk of the slot it sits in,
+// as the game reads it, unless the chunk it names has a place of its own in the same file:
+// then the entry is a stale one of a rewrite and leads to that chunk's record.
+TEST(LoadChunk, RecordNamingAnotherChunkLoadsWhereItIsStored)
+{
+    struct Case {
+        const char *what;
+        int32_t namedX, namedZ;
+        bool namedHasEntry;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"a chunk of another region file", 32, 0, false, true},
+        {"a chunk of this file without an entry", 5, 3, false, true},
+        {"a chunk of this file with an entry of its own", 5, 3, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ChunkContent content = SampleContent();
+        Region region;
+        region.put(0, 0, fixture::ChunkNbt(c.namedX, c.namedZ, content));
+        if (c.namedHasEntry)
+            region.put(c.namedX, c.namedZ, fixture::ChunkNbt(c.namedX, c.namedZ, SampleContent()));
+        const std::string dir = WriteRegion(region.build());
+        Loaded loaded(dir, 0, 0);
+        if (c.loads)
+            ExpectContent(loaded.chunk, content);
+        else
+            EXPECT_EQ(loaded.chunk, nullptr);
+    }
+}
+
 TEST(LoadChunk, LoadsTheSameContentWhateverTheLayout)
 {
     struct LayoutCase {

@@ -6,6 +6,7 @@
 #include "gelvane.h"
 #include "gelvane_ext.h"
 #include "level_info.h"
+#include "nothing_drawn.h"
 #include "output_file.h"
 #include "picture_render.h"
 #include "progress.h"
@@ -77,6 +78,16 @@ std::string PathTooLong(const std::string &world)
 bool LevelPathFits(const std::string &world)
 {
     return world.size() + std::strlen("/level.dat") <= GV_PATH_MAX;
+}
+
+// Why the dimension the options draw has nothing to draw from, or "" when it has region files.
+std::string MissingRegions(const RenderOptions &o)
+{
+    ViewFindings found;
+    found.format = GvGetWorldFormat(o.world.c_str(), o.flags, nullptr);
+    found.bedrockDatabase = HoldsBedrockDatabase(PathFromUtf8(o.world));
+    found.flags = o.flags;
+    return NothingDrawnSentence(found);
 }
 
 // Whether the map library can open every region file the drawing takes: it opens
@@ -209,8 +220,12 @@ int Run(const std::vector<std::string> &args)
     case PARSE_OK:
         break;
     }
+    // A Bedrock world's level.dat is of another kind: such a folder is named as what it is.
+    const std::string missing = MissingRegions(o);
     if (!IsWorldFolder(o.world))
-        return Fail(o.world + " is not a world folder (it has no readable level.dat)");
+        return Fail(HoldsBedrockDatabase(PathFromUtf8(o.world)) && !missing.empty()
+                        ? o.world + ": " + missing
+                        : o.world + " is not a world folder (it has no readable level.dat)");
     if (!LevelPathFits(o.world))
         return Fail(PathTooLong(o.world));
     if (o.info) {
@@ -220,6 +235,8 @@ int Run(const std::vector<std::string> &args)
     }
     if (o.output.empty() && o.tiles.empty())
         return 0;
+    if (!missing.empty())
+        return Fail(o.world + ": " + missing);
     SetLoaderThreads(o.threads);
     if (!ApplyColors(&o, &error))
         return Fail(error);

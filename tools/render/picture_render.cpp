@@ -2,6 +2,7 @@
 
 #include "gelvane.h"
 #include "gelvane_ext.h"
+#include "nothing_drawn.h"
 #include "output_file.h"
 #include "png_writer.h"
 #include "progress.h"
@@ -48,8 +49,10 @@ bool NothingReadable(const DrawCount &count)
 
 std::string NothingReadableMessage(const DrawCount &count)
 {
-    return "not one chunk could be read: the " + std::to_string(count.unreadable) +
-           " chunks there are damaged or of a format this version does not read";
+    ViewFindings found;
+    found.drawn = count.drawn;
+    found.unreadable = count.unreadable;
+    return NothingDrawnSentence(found);
 }
 
 bool RenderPicture(const RenderOptions &o, const std::vector<Marker> &markers, DrawCount *count,

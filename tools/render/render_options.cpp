@@ -37,6 +37,10 @@ const char kUsage[] =
     "  --depth-shading     darken columns by their height below the depth\n"
     "  --mob-spawn         paint magenta the blocks monsters could spawn on\n"
     "  --seed-chunks       tint the chunks the world seed selects\n"
+    "  --no-variants       one colour per block id, not one per kind (wool colours,\n"
+    "                      woods, stones)\n"
+    "  --no-biome-tint     one green for grass and leaves, not one per biome\n"
+    "  --plain             both: --no-variants and --no-biome-tint\n"
     "  --nether            draw the Nether (DIM-1)\n"
     "  --end               draw the End (DIM1)\n"
     "  --background B      what stands for chunks that cannot be read: checker\n"
@@ -53,9 +57,11 @@ const char kUsage[] =
     "  --                  what follows is the world folder, even when it starts with -\n"
     "\n"
     "Numbers are decimal: digits with an optional sign and point.\n"
+    "Blocks are coloured by their kind and grass and leaves by their biome unless\n"
+    "--no-variants, --no-biome-tint or --plain says otherwise.\n"
     "Exit status: 0 on success, 1 when the run fails (a folder that is not a world, no\n"
-    "chunk of the view could be read, a picture that cannot be written), 2 for bad\n"
-    "arguments.\n";
+    "region files, no chunk of the view could be read, a picture that cannot be\n"
+    "written), 2 for bad arguments.\n";
 
 struct Flag {
     const char *name;
@@ -71,6 +77,13 @@ const Flag kFlags[] = {
     {"--seed-chunks", RF_SEED_CHUNKS},
     {"--nether", RF_NETHER},
     {"--end", RF_END},
+};
+
+// Options that switch off render options that are on by default.
+const Flag kOffFlags[] = {
+    {"--no-variants", RF_BLOCK_VARIANTS},
+    {"--no-biome-tint", RF_BIOME_TINT},
+    {"--plain", RF_BLOCK_VARIANTS | RF_BIOME_TINT},
 };
 
 const char *const kValueOptions[] = {"-o",           "--output",  "--center", "--size",
@@ -343,6 +356,11 @@ ParseResult ParseRenderOptions(const std::vector<std::string> &args, RenderOptio
             for (const Flag &f : kFlags)
                 if (arg == f.name) {
                     o->flags |= f.bit;
+                    known = true;
+                }
+            for (const Flag &f : kOffFlags)
+                if (arg == f.name) {
+                    o->flags &= ~f.bit;
                     known = true;
                 }
             if (known)

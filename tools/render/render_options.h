@@ -2,6 +2,8 @@
 #ifndef GELVANE_RENDER_OPTIONS_H
 #define GELVANE_RENDER_OPTIONS_H
 
+#include "gelvane.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,6 +13,10 @@ constexpr double ZOOM_MIN = 0.0625; // one pixel per chunk
 constexpr double ZOOM_MAX = 64.0;
 constexpr double COORDINATE_LIMIT = 3.0e7; // coordinates stay within the world's border
 constexpr int THREAD_LIMIT = 16;           // the library loads chunks on at most this many
+
+// The render options on unless the command line switches them off: kinds and biome
+// colours, for a picture closer to what the game shows.
+constexpr int DEFAULT_FLAGS = RF_BLOCK_VARIANTS | RF_BIOME_TINT;
 
 // What replaces the pixels of chunks that cannot be read.
 enum Background { BACKGROUND_CHECKER, BACKGROUND_TRANSPARENT, BACKGROUND_COLOR };
@@ -29,7 +35,7 @@ struct RenderOptions {
     double zoom = 1.0;
     bool hasDepth = false;
     int depth = 255;
-    int flags = 0; // RF_ bits of gelvane.h
+    int flags = DEFAULT_FLAGS; // RF_ bits of gelvane.h
     Background background = BACKGROUND_CHECKER;
     uint32_t backgroundColor = 0; // 0xRRGGBB for BACKGROUND_COLOR
     bool markers = false;

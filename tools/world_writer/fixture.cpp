@@ -238,14 +238,25 @@ Bytes GzipWithZeros(const Bytes &prefix, int64_t zeros, const Bytes &suffix)
     return out;
 }
 
-void ChunkContent::light(int x, int y, int z, int level)
+// Sets the nibble of block (x, y, z) in an array of one nibble per block.
+static void SetNibble(Bytes &nibbles, int x, int y, int z, int value)
 {
     int i = y * 256 + z * 16 + x;
-    uint8_t &b = blockLight[i / 2];
+    uint8_t &b = nibbles[i / 2];
     if (i % 2 == 0)
-        b = uint8_t((b & 0xF0) | (level & 15));
+        b = uint8_t((b & 0xF0) | (value & 15));
     else
-        b = uint8_t((b & 0x0F) | (level & 15) << 4);
+        b = uint8_t((b & 0x0F) | (value & 15) << 4);
+}
+
+void ChunkContent::light(int x, int y, int z, int level)
+{
+    SetNibble(blockLight, x, y, z, level);
+}
+
+void ChunkContent::dataValue(int x, int y, int z, int value)
+{
+    SetNibble(data, x, y, z, value);
 }
 
 void ChunkContent::column(int x, int z, int y0, int y1, uint8_t id)
@@ -314,9 +325,10 @@ Bytes ChunkNbt(int cx, int cz, const ChunkContent &chunk, const ChunkLayout &lay
             Bytes blocks(chunk.blocks.begin() + s * 4096, chunk.blocks.begin() + (s + 1) * 4096);
             Bytes light(chunk.blockLight.begin() + s * 2048,
                         chunk.blockLight.begin() + (s + 1) * 2048);
+            Bytes data(chunk.data.begin() + s * 2048, chunk.data.begin() + (s + 1) * 2048);
             std::vector<Member> members = {
                 [&](Nbt &v) { v.ByteArray("Blocks", blocks); },
-                [&](Nbt &v) { v.ByteArray("Data", Bytes(2048, 0)); },
+                [&](Nbt &v) { v.ByteArray("Data", data); },
                 [&](Nbt &v) { v.ByteArray("SkyLight", Bytes(2048, 0xFF)); },
                 [&](Nbt &v) { v.ByteArray("BlockLight", light); },
             };

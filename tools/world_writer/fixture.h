@@ -76,11 +76,13 @@ Bytes LevelDatAfterZeros(int32_t zeros);
 struct ChunkContent {
     Bytes blocks = Bytes(65536, 0);     // index y * 256 + z * 16 + x
     Bytes blockLight = Bytes(32768, 0); // nibble of block i in byte i / 2, low for even i
+    Bytes data = Bytes(32768, 0);       // data values, laid out as blockLight
     Bytes biomes = Bytes(256, 1);       // index z * 16 + x; plains by default
 
     void set(int x, int y, int z, uint8_t id) { blocks[y * 256 + z * 16 + x] = id; }
     uint8_t at(int x, int y, int z) const { return blocks[y * 256 + z * 16 + x]; }
     void light(int x, int y, int z, int level);
+    void dataValue(int x, int y, int z, int value);
     void biome(int x, int z, uint8_t id) { biomes[z * 16 + x] = id; }
     // Fills the column (x, z) from y0 to y1 inclusive with id.
     void column(int x, int z, int y0, int y1, uint8_t id);

@@ -28,10 +28,11 @@ struct CharacterAccelerator {
 };
 
 const CharacterAccelerator kCharacters[] = {
-    {U'1', IDM_LIGHTING},      {U'2', IDM_CAVE_MODE},        {U'3', IDM_HIDE_OBSCURED},
-    {U'4', IDM_DEPTH_SHADING}, {U'5', IDM_MOB_SPAWN},        {0x0F, IDM_OPEN},
-    {0x17, IDM_CLOSE},         {0x03, IDM_COPY_COORDINATES}, {0x07, IDM_GO_TO},
-    {0x12, IDM_RELOAD},        {0x06, IDM_FIND_BLOCK},
+    {U'1', IDM_LIGHTING},         {U'2', IDM_CAVE_MODE}, {U'3', IDM_HIDE_OBSCURED},
+    {U'4', IDM_DEPTH_SHADING},    {U'5', IDM_MOB_SPAWN}, {U'6', IDM_BLOCK_VARIANTS},
+    {U'7', IDM_BIOME_TINT},       {0x0F, IDM_OPEN},      {0x17, IDM_CLOSE},
+    {0x03, IDM_COPY_COORDINATES}, {0x07, IDM_GO_TO},     {0x12, IDM_RELOAD},
+    {0x06, IDM_FIND_BLOCK},
 };
 
 // Characters typed with Alt held.

@@ -2,6 +2,8 @@
 #ifndef GELVANE_VIEWER_MAP_VIEW_H
 #define GELVANE_VIEWER_MAP_VIEW_H
 
+#include "gelvane.h"
+
 #include <cstddef>
 
 // Client y of the map area's top edge; the strip above holds the depth slider and its label.
@@ -15,6 +17,10 @@ constexpr int WORLD_PATH_SIZE = 260;
 constexpr int STATUS_PART0_RIGHT = 300;
 constexpr int STATUS_PART1_RIGHT = 400;
 
+// The render options a view starts with: blocks coloured by their kind and by their
+// biome, which make a truer first picture than the library's plain colours.
+constexpr int START_FLAGS = RF_BLOCK_VARIANTS | RF_BIOME_TINT;
+
 // A rectangle of client pixels.
 struct ViewRect {
     int x, y, width, height;
@@ -27,7 +33,7 @@ struct MapView {
     double centerZ = 0.0;                 // world z at the vertical centre of the map area
     double zoom = 1.0;                    // screen pixels per block, ZOOM_MIN to ZOOM_MAX
     int depth = 255;                      // highest block level drawn
-    int flags = 0;                        // RF_ bits passed to DrawMap
+    int flags = START_FLAGS;              // RF_ bits passed to DrawMap
     int loaded = 0;                       // 1 once a world has been opened; never cleared
     int spawnX = 0, spawnY = 0, spawnZ = 0;
     int playerX = 0, playerY = 0, playerZ = 0;

@@ -31,6 +31,8 @@ const MenuItem kViewItems[] = {
     {"Hide &Obscured\t3", IDM_HIDE_OBSCURED, true},
     {"&Depth Shading\t4", IDM_DEPTH_SHADING, true},
     {"Show &Mob Spawn\t5", IDM_MOB_SPAWN, true},
+    {"Block &Variants\t6", IDM_BLOCK_VARIANTS, true},
+    {"&Biome Colours\t7", IDM_BIOME_TINT, true},
     {nullptr, 0, false},
     {"Show M&arkers", IDM_SHOW_MARKERS, true},
     {"&Find Block...\tCtrl+F", IDM_FIND_BLOCK, false},

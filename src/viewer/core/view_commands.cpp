@@ -22,6 +22,10 @@ int OptionFlag(int command)
         return RF_DEPTH_SHADING;
     case IDM_MOB_SPAWN:
         return RF_MOB_SPAWN;
+    case IDM_BLOCK_VARIANTS:
+        return RF_BLOCK_VARIANTS;
+    case IDM_BIOME_TINT:
+        return RF_BIOME_TINT;
     default:
         return 0;
     }

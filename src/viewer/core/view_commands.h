@@ -29,6 +29,8 @@ enum : int {
     IDM_EXPORT_VIEW = 524,
     IDM_EXPORT_AREA = 525,
     IDM_OPEN_FOLDER = 526,
+    IDM_BLOCK_VARIANTS = 527,
+    IDM_BIOME_TINT = 528,
     IDM_RECENT_WORLD = 1000, // the recent worlds follow it: 1000 + n for the n-th, newest first
     IDM_LAST_RECENT = 1009,
     IDM_CUSTOM_WORLD = 2000, // the world items follow it: 2000 + n for the n-th world

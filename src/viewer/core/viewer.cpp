@@ -1,6 +1,7 @@
 #include "viewer.h"
 
 #include "find_block.h"
+#include "nothing_drawn.h"
 #include "view_commands.h"
 
 #include "color_scheme.h"
@@ -20,6 +21,9 @@ namespace
 // The render options that a run hands on to the next; the dimension is the world's.
 constexpr int SAVED_FLAGS =
     RF_LIGHTING | RF_CAVE | RF_HIDE_OBSCURED | RF_DEPTH_SHADING | RF_MOB_SPAWN;
+// The colour options, kept under a name of their own: settings written before they existed
+// hold no word of them, and they then stay on as a view starts.
+constexpr int SAVED_COLOR_FLAGS = RF_BLOCK_VARIANTS | RF_BIOME_TINT;
 
 std::string Quoted(const std::string &path)
 {
@@ -34,6 +38,11 @@ std::string OpenMessage(OpenResult result, const std::string &folder)
     case OPEN_NO_LEVEL:
         return Quoted(folder) + " holds no readable level.dat: spawn and player read as 0, 0.";
     case OPEN_NOT_A_WORLD:
+        if (HoldsBedrockDatabase(PathFromBytes(folder))) {
+            ViewFindings bedrock;
+            bedrock.bedrockDatabase = true;
+            return Quoted(folder) + ": " + NothingDrawnSentence(bedrock) + ".";
+        }
         return Quoted(folder) +
                " is not a world: it holds neither a readable level.dat nor region files.";
     case OPEN_REGIONS_TOO_LONG:
@@ -44,6 +53,28 @@ std::string OpenMessage(OpenResult result, const std::string &folder)
                std::to_string(GV_PATH_MAX) + " bytes at most with level.dat).";
     }
     return std::string();
+}
+
+// The status sentence of a frame that drew no chunk it could read, "" for any other frame;
+// damaged says whether chunks were there and could not be read.
+std::string NothingDrawnStatus(const MapView &view, bool *damaged)
+{
+    if (!view.loaded || BackBufferBytes(view) == 0)
+        return std::string();
+    GvDrawStatus drawn = {};
+    GvGetDrawStatus(&drawn);
+    *damaged = drawn.drawn == 0 && drawn.unreadable > 0;
+    ViewFindings found;
+    found.drawn = drawn.drawn;
+    found.unreadable = drawn.unreadable;
+    found.flags = view.flags;
+    // Only a view of nothing at all asks the disk what the dimension holds.
+    if (drawn.drawn == 0 && drawn.unreadable == 0) {
+        found.format = GvGetWorldFormat(view.worldPath, view.flags, nullptr);
+        found.bedrockDatabase = HoldsBedrockDatabase(PathFromBytes(view.worldPath));
+    }
+    const std::string sentence = NothingDrawnSentence(found);
+    return sentence.empty() ? sentence : Quoted(view.worldPath) + ": " + sentence + ".";
 }
 
 // The folder named by path: path itself, or for a file (a world's level.dat) its folder.
@@ -155,13 +186,12 @@ int RedrawFrame(Viewer &v, int (*progress)(float))
 {
     DrawView(v.view, progress);
     SwapRedBlue(v.view.bits, BackBufferBytes(v.view));
-    GvDrawStatus drawn = {};
-    if (v.view.loaded && BackBufferBytes(v.view) != 0)
-        GvGetDrawStatus(&drawn);
-    // A damaged world would otherwise look like a world not yet explored.
-    if (drawn.drawn == 0 && drawn.unreadable > 0) {
-        v.status = "No chunk here could be read: " + std::to_string(drawn.unreadable) +
-                   (drawn.unreadable == 1 ? " chunk is" : " chunks are") + " damaged.";
+    bool damaged = false;
+    const std::string sentence = NothingDrawnStatus(v.view, &damaged);
+    // A damaged world would otherwise look like a world not yet explored. A message of the
+    // opening stays, unless the chunks it drew are damaged.
+    if (!sentence.empty() && (v.status.empty() || v.nothingReadable || damaged)) {
+        v.status = sentence;
         v.nothingReadable = true;
         return FX_STATUS;
     }
@@ -196,6 +226,8 @@ int RunViewCommand(Viewer &v, int command)
     case IDM_HIDE_OBSCURED:
     case IDM_DEPTH_SHADING:
     case IDM_MOB_SPAWN:
+    case IDM_BLOCK_VARIANTS:
+    case IDM_BIOME_TINT:
         return ToggleOption(v, command);
     case IDM_VIEW_NETHER:
     case IDM_VIEW_END:
@@ -305,6 +337,7 @@ std::vector<SavedSetting> SaveSettings(const Viewer &v)
 {
     std::vector<SavedSetting> settings = {
         {"view/flags", std::to_string(v.view.flags & SAVED_FLAGS)},
+        {"view/colorFlags", std::to_string(v.view.flags & SAVED_COLOR_FLAGS)},
         {"view/zoom", std::to_string(v.view.zoom)},
         {"view/depth", std::to_string(v.view.depth)},
         {"view/markers", v.showMarkers ? "1" : "0"},
@@ -323,6 +356,9 @@ void LoadSettings(Viewer &v, std::string (*lookup)(const char *name, void *conte
     double number = 0.0;
     if (ReadNumber(lookup("view/flags", context), &number) && number >= 0 && number <= 255)
         v.view.flags = (v.view.flags & ~SAVED_FLAGS) | (int(number) & SAVED_FLAGS);
+    if (ReadNumber(lookup("view/colorFlags", context), &number) && number >= 0 &&
+        number <= SAVED_COLOR_FLAGS)
+        v.view.flags = (v.view.flags & ~SAVED_COLOR_FLAGS) | (int(number) & SAVED_COLOR_FLAGS);
     if (ReadNumber(lookup("view/zoom", context), &number) && number >= ZOOM_MIN &&
         number <= ZOOM_MAX)
         v.view.zoom = number;
