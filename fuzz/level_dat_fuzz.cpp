@@ -1,9 +1,8 @@
 // The four level.dat queries over an arbitrary file, gzip or not (zlib reads data without
-// a gzip header as it stands), and the full NBT walk over the same gzip stream. The input
-// goes to one of two worlds in turn: the library keeps the last level.dat it read while the
-// file keeps its size and modification time, which an input of the same size written within
-// the same tick of the clock would, so that every input is read afresh only from a path
-// that the previous one did not use.
+// a gzip header as it stands), and the full NBT walk over the same gzip stream. The library
+// answers from the last level.dat it read while the file keeps its size and modification
+// time, as an input of the same size written within one tick of the clock does; so the
+// inputs go to two worlds in turn, each to a path that the previous input did not use.
 #include "fuzz_files.h"
 #include "gelvane.h"
 #include "library_state.h"
