@@ -2,9 +2,10 @@
 // input after a header of 8 bytes that picks the view: render flags, depth, zoom, centre
 // and buffer size. The Nether and End folders lead to the same region folder, so every
 // flag combination, both dimension bits included, reads the input. Each run starts and ends with an
-// empty cache.
+// empty cache; the loading threads stay asleep between runs, as they do between a viewer's draws.
 #include "fuzz_files.h"
 #include "gelvane.h"
+#include "library_state.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -55,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size < HEADER_SIZE)
         return 0;
     const std::string &world = World();
+    Library.knobs.workersOutliveCloseAll = 1;
     FuzzWriteFile(world + "/region/r.0.0.mca", data + HEADER_SIZE, size - HEADER_SIZE);
 
     const int flags = data[0];

@@ -1,5 +1,8 @@
 // The four level.dat queries over an arbitrary file, gzip or not (zlib reads data without
-// a gzip header as it stands), and the full NBT walk over the same gzip stream.
+// a gzip header as it stands), and the full NBT walk over the same gzip stream. The library
+// answers from the last level.dat it read while the file keeps its size and modification
+// time, as an input of the same size written within one tick of the clock does; so the
+// inputs go to two worlds in turn, each to a path that the previous input did not use.
 #include "fuzz_files.h"
 #include "gelvane.h"
 #include "library_state.h"
@@ -14,11 +17,15 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const std::string world = FuzzScratchDir() + "/level-fuzz";
-    static const std::string path = world + "/level.dat";
-    static const bool made = FuzzMakeDirs(world);
+    static const std::string worlds[2] = {FuzzScratchDir() + "/level-fuzz-0",
+                                          FuzzScratchDir() + "/level-fuzz-1"};
+    static const bool made = FuzzMakeDirs(worlds[0]) && FuzzMakeDirs(worlds[1]);
     if (!made)
         abort();
+    static int turn = 0;
+    const std::string &world = worlds[turn];
+    turn ^= 1;
+    const std::string path = world + "/level.dat";
     FuzzWriteFile(path, data, size);
 
     int x = 1, y = 1, z = 1;

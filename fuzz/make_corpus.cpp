@@ -1,7 +1,7 @@
 // gelvane_fuzz_corpus OUT [REGION_DIR...]: writes the seed corpus of every fuzz target
 // into OUT/<target>/: chunks, region files and level.dat files made by the fixture writer
-// and the sample-world maker, damaged ones among them, and from each region file (*.mca)
-// found under the REGION_DIRs a few of its chunks, inflated and as a small region file.
+// and the sample-world maker, player files, damaged ones among them, and from each region file
+// (*.mca) found under the REGION_DIRs a few of its chunks, inflated and as a small region file.
 #include "chunk_writer.h"
 #include "fixture.h"
 #include "sample_world.h"
@@ -161,6 +161,26 @@ void LevelSeeds()
     Seed("level_dat", "level-not-gzip", fixture::LevelDatNbt(info));
 }
 
+// Player files: a root compound with Pos and a Dimension of each kind.
+void PlayerSeeds()
+{
+    using fixture::Nbt;
+    const Nbt pos = Nbt().DoubleList("Pos", {-12.5, 64, 3e6});
+    const Nbt dimensions[] = {Nbt().Int("Dimension", -1),
+                              Nbt().String("Dimension", "minecraft:the_end"),
+                              Nbt().String("Dimension", "mymod:mining"), Nbt()};
+    int i = 0;
+    for (const Nbt &dimension : dimensions) {
+        const Bytes nbt = Nbt().Compound("").raw(dimension.bytes()).raw(pos.bytes()).End().bytes();
+        Seed("player_file", "player" + std::to_string(i++), fixture::GzipCompress(nbt));
+    }
+    constexpr uint8_t floatTag = 5; // a Pos of floats, which no player file holds
+    const Bytes floats =
+        Nbt().Compound("").List("Pos", floatTag, 3).f32(1).f32(2).f32(3).End().bytes();
+    Seed("player_file", "player-pos-floats", fixture::GzipCompress(floats));
+    Seed("player_file", "player-not-gzip", Nbt().Compound("").raw(pos.bytes()).End().bytes());
+}
+
 void SampleSeeds()
 {
     const std::string dir = fixture::TempDir("gelvane-corpus");
@@ -273,6 +293,7 @@ int main(int argc, char **argv)
     out = argv[1];
     FixtureChunks();
     LevelSeeds();
+    PlayerSeeds();
     SampleSeeds();
     SchemeSeeds();
     const int made = written;

@@ -7,9 +7,10 @@ namespace
 constexpr int WALK_DEPTH = 64;
 
 // The names the library searches for, in an order that reaches every one of them.
-const char *const kChain[] = {"Level",  "Data",   "Player",    "Biomes",     "Sections",
-                              "Pos",    "Y",      "Blocks",    "BlockLight", "SpawnX",
-                              "SpawnY", "SpawnZ", "RandomSeed"};
+const char *const kChain[] = {"Level",     "Data",   "Player",     "Biomes",           "Sections",
+                              "Pos",       "Y",      "Blocks",     "BlockLight",       "SpawnX",
+                              "SpawnY",    "SpawnZ", "RandomSeed", "WorldGenSettings", "seed",
+                              "Dimension", "xPos",   "zPos"};
 
 void WalkPayload(NbtReader r, int type, int depth);
 

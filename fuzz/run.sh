@@ -16,7 +16,7 @@ seconds=$1
 build=${GELVANE_FUZZ_BUILD:-$PWD/build-fuzz}
 cores=$(nproc 2>/dev/null || echo 2)
 parallel=$((cores < 8 ? cores : 8))
-targets=(nbt parse_chunk region_chunk level_dat draw_map scheme_fields scheme_record)
+targets=(nbt parse_chunk region_chunk level_dat player_file draw_map scheme_fields scheme_record)
 
 mkdir -p "$build"
 CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \

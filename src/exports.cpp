@@ -58,7 +58,8 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved)
 // through the next draw, which most often takes them again for another world or dimension.
 extern "C" GELVANE_API void GELVANE_CALL CloseAll(void)
 {
-    StopWorkerPool();
+    if (!Library.knobs.workersOutliveCloseAll)
+        StopWorkerPool();
     ReleaseRegionFile(&Library.callerLoader);
     ClearCache();
     LeaveFillSlab(&Library.callerLoader.blockFillSlab);

@@ -68,6 +68,9 @@ struct LibraryKnobs {
     int32_t cacheCapacityLimit = CHUNK_CACHE_MAX_CAPACITY;
     int loaderThreads;   // above 0: the loading threads in place of GELVANE_THREADS
     int inflateWithZlib; // 1: inflate with zlib even where libdeflate is built in
+    // 1: CloseAll leaves the loading threads asleep for the next draw, so that a caller
+    // closing after every draw, as a fuzz target does, does not start and join them each time.
+    int workersOutliveCloseAll;
 };
 
 struct LibraryState {

@@ -59,6 +59,25 @@ TEST_F(WorkerPoolTest, ThreadsStartOnceSleepBetweenDrawsAndEndAtCloseAll)
     EXPECT_EQ(pool.threadsStarted - started, 6);
 }
 
+TEST_F(WorkerPoolTest, KnobKeepsTheThreadsThroughCloseAllForTheNextColdDraw)
+{
+    Library.knobs.loaderThreads = 3;
+    CloseAll();
+    const PrefetchState &pool = Library.prefetch;
+    const std::vector<uint8_t> first = Draw(24.0, 24.0, 16, 16, 1.0);
+    const int64_t started = pool.threadsStarted;
+    Library.knobs.workersOutliveCloseAll = 1;
+    CloseAll();
+    EXPECT_EQ(pool.poolSize, 3);
+    const int64_t loaded = Library.prefetchedChunks;
+    EXPECT_EQ(Draw(24.0, 24.0, 16, 16, 1.0), first);
+    EXPECT_EQ(Library.prefetchedChunks - loaded, 16); // the empty cache was filled by them
+    EXPECT_EQ(pool.threadsStarted, started);
+    Library.knobs.workersOutliveCloseAll = 0;
+    CloseAll();
+    EXPECT_EQ(pool.poolSize, 0);
+}
+
 TEST_F(WorkerPoolTest, GridsBeyondTheScanAreLoadedByTheWorkersBandByBand)
 {
     // At one pixel per chunk a 512 x 512 view has 515 x 515 = 265,225 cells, more than the
