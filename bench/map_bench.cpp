@@ -162,8 +162,7 @@ void BM_LoadChunk(benchmark::State &state)
     size_t i = 0, failed = 0;
     ChunkReadResult result;
     for (auto _ : state) {
-        ChunkData *c = LoadChunk(&Library.callerLoader, gWorld.c_str(), chunks[i].first,
-                                 chunks[i].second, &result);
+        ChunkData *c = LoadChunk(gWorld.c_str(), chunks[i].first, chunks[i].second, &result);
         if (c)
             DiscardChunk(c);
         else
@@ -183,8 +182,7 @@ void BM_RenderChunk(benchmark::State &state)
     std::vector<ChunkData *> chunks;
     for (size_t i = 0; i < view.size() && chunks.size() < 1024; i++) {
         ChunkReadResult result;
-        ChunkData *c = LoadChunk(&Library.callerLoader, gWorld.c_str(), view[i].first,
-                                 view[i].second, &result);
+        ChunkData *c = LoadChunk(gWorld.c_str(), view[i].first, view[i].second, &result);
         if (!c) {
             state.SkipWithError("a chunk of the view failed to load");
             break;

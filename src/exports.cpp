@@ -10,6 +10,7 @@
 #include "world/chunk_cache.h"
 #include "world/pool_slabs.h"
 #include "world/region.h"
+#include "world/region_table.h"
 
 #include <cstdlib>
 
@@ -31,6 +32,7 @@ void FreeEverything()
     Library.cache.spare = nullptr;
     free(Library.lastScan.found);
     Library.lastScan = {};
+    ClearRegions();
     FreeLoader(&Library.callerLoader);
     for (ChunkLoader &loader : Library.workerLoaders)
         FreeLoader(&loader);
@@ -56,8 +58,14 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved)
 // through the next draw, which most often takes them again for another world or dimension.
 extern "C" GELVANE_API void GELVANE_CALL CloseAll(void)
 {
-    StopWorkerPool();
-    ReleaseRegionFile(&Library.callerLoader);
+    // A progress function that calls CloseAll runs inside the walk, whose workers still
+    // read the files: those end with the draw.
+    if (Library.prefetch.jobs) {
+        Library.prefetch.closeAfterDraw = true;
+    } else {
+        StopWorkerPool();
+        ClearRegions();
+    }
     ClearCache();
     LeaveFillSlab(&Library.callerLoader.blockFillSlab);
     TrimPoolSlabs(&Library.callerLoader.fillSlab);
@@ -69,9 +77,8 @@ extern "C" GELVANE_API void GELVANE_CALL SetMapPalette(const unsigned int *color
     SetPaletteWords(colors, count);
 }
 
-// The walk ends with the world's housekeeping: the region file it held is closed, so that
-// none stays open between calls and one the game replaces is opened afresh, and the slabs
-// CloseAll emptied that this draw did not take go back to the system.
+// The walk ends with the world's housekeeping: what a CloseAll during the draw left, and the
+// slabs CloseAll emptied that this draw did not take, which go back to the system.
 extern "C" GELVANE_API void GELVANE_CALL DrawMap(const char *world, double x, double z, int depth,
                                                  int width, int height, double zoom,
                                                  unsigned char *bits, int flags,
@@ -79,9 +86,11 @@ extern "C" GELVANE_API void GELVANE_CALL DrawMap(const char *world, double x, do
 {
     DrawView(world, x, z, depth, width, height, zoom, bits, uint32_t(flags), progress,
              &Library.drawStatus);
-    if (Library.prefetch.endPoolAfterDraw)
+    if (Library.prefetch.closeAfterDraw) {
+        Library.prefetch.closeAfterDraw = false;
         StopWorkerPool();
-    ReleaseRegionFile(&Library.callerLoader);
+        ClearRegions();
+    }
     ReleaseIdleSlabs();
 }
 

@@ -15,6 +15,7 @@
 #include "world/chunk_records.h"
 #include "world/pool_slabs.h"
 #include "world/region.h"
+#include "world/region_table.h"
 #include "world/worker_threads.h"
 
 #include <atomic>
@@ -79,6 +80,9 @@ struct LibraryState {
     // One loader per worker, used only by that worker while a prefetch runs; buffers
     // made on first use and kept for the process.
     ChunkLoader workerLoaders[MAX_LOADER_THREADS];
+    // What the calling thread knows of the region files of the dimension it draws, with the
+    // files it holds open; kept across draws, emptied by CloseAll.
+    RegionTable regions;
     // The prefetch of the DrawMap under way: set up and torn down by that DrawMap, shared
     // with its workers under prefetchSync.lock in between.
     PrefetchState prefetch;
