@@ -203,18 +203,21 @@ int CountOf(int64_t n)
     return n > INT32_MAX ? INT32_MAX : int(n);
 }
 
-// The place of chunk (x, z) for the workers when the cache lacks it and its file lists it.
-bool WantedChunk(const char *dir, int32_t x, int32_t z, PrefetchKey *key)
+// What the scan leaves in found for a cell whose file lists no chunk, or whose chunk failed
+// to read: the walk then draws the missing-chunk image without a look at the disk. Never
+// read or written through.
+const ChunkData kAbsentCell = {};
+const ChunkData kUnreadableCell = {};
+
+ChunkData *Marked(const ChunkData &mark)
 {
-    key->x = x;
-    key->z = z;
-    return LocateChunk(dir, x, z, &key->place) == CHUNK_READ;
+    return const_cast<ChunkData *>(&mark);
 }
 
 // Looks up every chunk of the grid once, in the walk's order, into found (null for the
-// chunks the cache lacks), unless found already holds them, and starts workers on the
-// missing ones that their files list, when there are workers to use. Returns whether the
-// prefetch runs.
+// chunks the cache lacks, a mark for those that their files do not list or that failed to
+// read), unless found already holds them, and starts workers on the missing ones that
+// their files list, when there are workers to use. Returns whether the prefetch runs.
 bool ScanGrid(const char *dir, const ViewGeometry &g, int depth, uint32_t flags, int workers,
               bool foundHolds, ChunkData **found)
 {
@@ -222,8 +225,7 @@ bool ScanGrid(const char *dir, const ViewGeometry &g, int depth, uint32_t flags,
     PrefetchKey *keys = nullptr;
     if (workers > 1 && dir)
         keys = static_cast<PrefetchKey *>(malloc(size_t(cells) * sizeof(PrefetchKey)));
-    if (foundHolds && !keys)
-        return false;
+    PrefetchKey spare; // the key of a cell when no workers take keys
     int64_t count = 0;
     int64_t k = 0;
     for (int64_t i = 0; i <= g.countZ; i++) {
@@ -233,7 +235,16 @@ bool ScanGrid(const char *dir, const ViewGeometry &g, int depth, uint32_t flags,
                 PrefetchChunkNode(cx + PREFETCH_DISTANCE * 2, cz);
                 found[k] = FindChunk(cx, cz);
             }
-            if (!found[k] && keys && WantedChunk(dir, cx, cz, &keys[count]))
+            if (found[k] || !dir)
+                continue;
+            PrefetchKey &key = keys ? keys[count] : spare;
+            key = {cx, cz, {}};
+            const ChunkReadResult where = LocateChunk(dir, cx, cz, &key.place);
+            if (where == CHUNK_ABSENT)
+                found[k] = Marked(kAbsentCell);
+            else if (where == CHUNK_UNREADABLE)
+                found[k] = Marked(kUnreadableCell);
+            else if (keys)
                 count++;
         }
     }
@@ -256,7 +267,8 @@ bool PrefetchBand(const char *dir, const ViewGeometry &g, int64_t rowFrom, int64
     for (int64_t i = rowFrom; i < rowTo; i++) {
         for (int64_t j = 0; j <= g.countX; j++) {
             const int32_t cx = int32_t(g.cx + j), cz = int32_t(g.cz + i);
-            if (!FindChunk(cx, cz) && WantedChunk(dir, cx, cz, &keys[count]))
+            keys[count] = {cx, cz, {}};
+            if (!FindChunk(cx, cz) && LocateChunk(dir, cx, cz, &keys[count].place) == CHUNK_READ)
                 count++;
         }
     }
@@ -356,6 +368,8 @@ void DrawView(const char *world, double x, double z, int depth, int width, int h
     bool foundHolds = false;
     if (cells <= int64_t(CHUNK_CACHE_MAX_CAPACITY) * 4)
         found = TakeScan(g, cells, &foundHolds);
+    // The marks of absent and unreadable cells hold while no file changed.
+    foundHolds = foundHolds && Library.regions.knowledgeChanged != Library.regions.draw;
     const int workers = LoaderThreadCount();
     bool prefetching =
         found && ScanGrid(haveDir ? dir : nullptr, g, depth, flags, workers, foundHolds, found);
@@ -392,6 +406,15 @@ void DrawView(const char *world, double x, double z, int depth, int width, int h
             if (scanHolds && k + PREFETCH_DISTANCE < cells && found[k + PREFETCH_DISTANCE])
                 PrefetchRecord(found[k + PREFETCH_DISTANCE]);
             ChunkData *cached = scanHolds ? found[k] : FindChunk(cx, cz);
+            if (cached == &kAbsentCell || cached == &kUnreadableCell) {
+                counts[cached == &kAbsentCell ? CHUNK_ABSENT : CHUNK_UNREADABLE]++;
+                if (images)
+                    images[j] = Library.palette.missingChunkImage;
+                else
+                    BlitChunkRuns(j * g.tile - g.ox, py, Library.palette.missingChunkImage, bits,
+                                  runs, width, height);
+                continue;
+            }
             // Reading a chunk may evict the records whose images wait to be copied.
             if (images && !cached && pending < j) {
                 BlitTileRow(pending * g.tile - g.ox, py, images + pending, j - pending, bits, runs,

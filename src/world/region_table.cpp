@@ -83,6 +83,7 @@ void LookAgain(RegionInfo *region)
         now.identity == was.identity)
         return;
     region->stamp = now;
+    table.knowledgeChanged = table.draw;
     if (seenBefore)
         region->changedDraw = table.draw;
     memset(region->failed, 0, sizeof region->failed);
@@ -108,12 +109,15 @@ void FreeRegions()
 
 void BeginRegionDraw(const char *dir)
 {
-    if (!dir || strcmp(dir, table.dir) != 0) {
+    const bool other = !dir || strcmp(dir, table.dir) != 0;
+    if (other) {
         ClearRegions();
         if (dir)
             snprintf(table.dir, sizeof table.dir, "%s", dir);
     }
     table.draw++;
+    if (other)
+        table.knowledgeChanged = table.draw;
 }
 
 RegionInfo *LookAtRegion(int32_t rx, int32_t rz)
@@ -172,6 +176,7 @@ void MarkChunkUnreadable(int32_t x, int32_t z)
     const int slot = SlotOf(x, z);
     if (region)
         region->failed[slot / 8] = uint8_t(region->failed[slot / 8] | 1 << (slot % 8));
+    table.knowledgeChanged = table.draw;
 }
 
 bool ChunkIsCurrent(const RegionInfo *region, const ChunkData *chunk, int32_t x, int32_t z)

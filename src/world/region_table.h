@@ -38,6 +38,7 @@ struct RegionTable {
     RegionInfo *buckets[REGION_HASH_SIZE];
     char dir[GV_PATH_MAX + 1];  // the dimension directory the table is of, "" for none
     int64_t draw;               // DrawMap calls that began a look at the files
+    int64_t knowledgeChanged;   // the last draw that found a file, or a chunk, other than before
     int openFiles;              // files held open
     int64_t opens;              // region files opened since the process started
     std::atomic<int64_t> reads; // reads of region files since the process started
