@@ -15,7 +15,8 @@
 #include "world/chunk_records.h"
 #include "world/pool_slabs.h"
 #include "world/region.h"
-#include "world/region_format.h"
+#include "world/region_table.h"
+#include "world/worker_threads.h"
 
 #include <atomic>
 #include <cstdint>
@@ -41,7 +42,7 @@ struct CacheState {
 // The blocks of record headers; shared by the calling thread and the workers under lock.
 struct RecordState {
     RecordBlock *blocksWithRoom; // blocks with a header to give, the last given back to first
-    std::atomic_flag lock;       // guards blocksWithRoom and every block
+    WorkerLock lock = WORKER_LOCK_INIT; // guards blocksWithRoom and every block
 };
 
 // The slabs of section pools and header blocks; shared under lock, except mapped.
@@ -54,8 +55,8 @@ struct SlabState {
     // Empty slabs the next ReleaseIdleSlabs gives back: those CloseAll found empty and no
     // thread has taken since.
     int64_t idleCount;
-    std::atomic_flag lock;       // guards withRoom, empty and the counts
-    std::atomic<int64_t> mapped; // slabs mapped from the system and not yet given back
+    WorkerLock lock = WORKER_LOCK_INIT; // guards withRoom, empty and the counts
+    std::atomic<int64_t> mapped;        // slabs mapped from the system and not yet given back
 };
 
 // Settings that tests and benchmarks change to reach paths a default run takes rarely or
@@ -79,6 +80,9 @@ struct LibraryState {
     // One loader per worker, used only by that worker while a prefetch runs; buffers
     // made on first use and kept for the process.
     ChunkLoader workerLoaders[MAX_LOADER_THREADS];
+    // What the calling thread knows of the region files of the dimension it draws, with the
+    // files it holds open; kept across draws, emptied by CloseAll.
+    RegionTable regions;
     // The prefetch of the DrawMap under way: set up and torn down by that DrawMap, shared
     // with its workers under prefetchSync.lock in between.
     PrefetchState prefetch;
@@ -92,10 +96,7 @@ struct LibraryState {
     // read), which the seed-chunk tint mixes into its test.
     int64_t worldSeed;
     GvDrawStatus drawStatus; // what the last DrawMap found; zeroed by CloseAll
-    // The region format of the dimension last drawn, noted by DrawMap before its loaders
-    // start and read by them; forgotten by CloseAll.
-    DimensionFormat dimensionFormat;
-    LibraryKnobs knobs; // set by tests and benchmarks alone
+    LibraryKnobs knobs;      // set by tests and benchmarks alone
 };
 
 // The one instance; constant-initialised, so it holds its start values before any code runs.

@@ -150,6 +150,20 @@ void DiscardChunk(ChunkData *chunk)
     cache.spare = chunk;
 }
 
+// The entry's place in the insert ring stays: when the ring comes round to it, the
+// eviction finds nothing there, or a later entry of the same chunk, which goes early.
+void ForgetChunk(int32_t x, int32_t z)
+{
+    if (!cache.buckets)
+        return;
+    ChunkNode *node = Unlink(x, z);
+    if (!node)
+        return;
+    FreeChunk(node->chunk);
+    free(node);
+    cache.changes++;
+}
+
 void ClearCache()
 {
     cache.changes++;

@@ -49,6 +49,9 @@ ChunkData *AcquireChunk(struct PoolSlab **fill);
 // Gives a record that is no entry back as the spare, freeing the previous spare.
 void DiscardChunk(ChunkData *chunk);
 
+// Frees the entry of (x, z), if any.
+void ForgetChunk(int32_t x, int32_t z);
+
 // Frees every entry and puts the capacity back to the floor; the spare stays.
 void ClearCache();
 

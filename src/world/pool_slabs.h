@@ -47,6 +47,9 @@ void LeaveFillSlab(PoolSlab **fill);
 // first instead of waiting for the system to clear fresh pages.
 void TrimPoolSlabs(PoolSlab **fill);
 
+// Gives back to the system every slab whose pools are all free.
+void ReleaseEmptySlabs();
+
 // Gives back to the system the idle slabs that no thread took since CloseAll; at the end
 // of each DrawMap, so that memory freed by CloseAll stays mapped for one draw at most.
 void ReleaseIdleSlabs();

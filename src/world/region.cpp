@@ -1,16 +1,10 @@
 #include "world/region.h"
 
 #include "library_state.h"
-#include "world/world_file.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-#if !defined(_WIN32)
-#include <cerrno>
-#include <unistd.h>
-#endif
 
 namespace
 {
@@ -28,125 +22,19 @@ int GetScratch(ChunkLoader *loader)
     return loader->regionBuffer && loader->inflateBuffer && loader->scratch;
 }
 
-#if defined(_WIN32)
-
-int OpenRegionFile(RegionFile *region)
+// Reads the chunk's record at place into regionBuffer and returns the length of its
+// compressed data (after the compression byte), or -1 when it is unfit.
+int32_t ReadChunkRecord(ChunkLoader *loader, const ChunkPlace &place)
 {
-    region->file = OpenWorldFile(region->path);
-    if (!region->file)
-        return 0;
-    setvbuf(region->file, nullptr, _IONBF, 0); // exact reads: a location entry, then sectors
-    return 1;
-}
-
-void CloseRegionFile(RegionFile *region)
-{
-    fclose(region->file);
-}
-
-// Reads up to n bytes at the absolute offset into dst; the count that arrived, or -1
-// when the move or the read failed.
-int64_t ReadAt(RegionFile *region, int64_t offset, uint8_t *dst, size_t n)
-{
-    if (_fseeki64(region->file, offset, SEEK_SET) != 0)
-        return -1;
-    const size_t got = fread(dst, 1, n, region->file);
-    return ferror(region->file) ? -1 : int64_t(got);
-}
-
-#else
-
-int OpenRegionFile(RegionFile *region)
-{
-    region->fd = OpenRegularFile(region->path);
-    return region->fd >= 0;
-}
-
-void CloseRegionFile(RegionFile *region)
-{
-    close(region->fd);
-}
-
-int64_t ReadAt(RegionFile *region, int64_t offset, uint8_t *dst, size_t n)
-{
-    if (off_t(offset) != offset)
-        return -1;
-    size_t got = 0;
-    while (got < n) {
-        const ssize_t r = pread(region->fd, dst + got, n - got, off_t(offset) + off_t(got));
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r < 0)
-            return -1;
-        if (r == 0)
-            break;
-        got += size_t(r);
-    }
-    return int64_t(got);
-}
-
-#endif
-
-// Makes the loader hold the file of region (rx, rz) of dir, reusing the one it holds when
-// it is the same, which a walk finds without building the path; 0 when the file cannot be
-// opened.
-int HoldRegionFile(ChunkLoader *loader, const char *dir, int32_t rx, int32_t rz)
-{
-    RegionFile *region = &loader->region;
-    const size_t dirLength = strlen(dir);
-    if (region->isOpen && region->regionX == rx && region->regionZ == rz &&
-        region->dirLength == dirLength && memcmp(region->path, dir, dirLength) == 0)
-        return 1;
-    ReleaseRegionFile(loader);
-    region->format = RegionFormatOf(dir) == REGION_MCREGION ? REGION_MCREGION : REGION_ANVIL;
-    const char *extension = region->format == REGION_MCREGION ? "mcr" : "mca";
-    const int length = snprintf(region->path, sizeof region->path, "%s/region/r.%d.%d.%s", dir,
-                                int(rx), int(rz), extension);
-    if (length < 0 || length > GV_PATH_MAX)
-        return 0;
-    region->dirLength = dirLength;
-    region->regionX = rx;
-    region->regionZ = rz;
-    region->isOpen = OpenRegionFile(region);
-    if (!region->isOpen)
-        return 0;
-    // The table once for all the chunks that the walk takes from the file, instead of a
-    // read of each chunk's entry.
-    const int64_t got = ReadAt(region, 0, region->locations, sizeof region->locations);
-    if (got < 0) {
-        ReleaseRegionFile(loader); // a failed read opens the file afresh next time
-        return 0;
-    }
-    region->locationsLength = int32_t(got);
-    return 1;
-}
-
-// Reads the chunk's record from its region file into regionBuffer and returns the length
-// of its compressed data (after the compression byte); CHUNK_ABSENT or CHUNK_UNREADABLE, as
-// negative numbers, when there is none or it is unfit.
-int32_t ReadChunkRecord(ChunkLoader *loader, const char *dir, int32_t x, int32_t z)
-{
-    if (!HoldRegionFile(loader, dir, x >> 5, z >> 5))
-        return -CHUNK_ABSENT;
-    RegionFile *region = &loader->region;
     uint8_t *regionBuffer = loader->regionBuffer;
-    const int32_t entryOffset = ((z & 31) * 32 + (x & 31)) * 4;
-    if (entryOffset + 4 > region->locationsLength)
-        return -CHUNK_ABSENT;
-    const uint8_t *entry = region->locations + entryOffset;
-    const int64_t first = int64_t(entry[0]) << 16 | int64_t(entry[1]) << 8 | entry[2];
-    const size_t count = entry[3];
-    if (first == 0)
-        return -CHUNK_ABSENT;
-    const int64_t got =
-        ReadAt(region, first * REGION_SECTOR_SIZE, regionBuffer, count * REGION_SECTOR_SIZE);
-    if (got < 0)
-        ReleaseRegionFile(loader);
+    const int64_t got = ReadRegionAt(place.file, place.firstSector * REGION_SECTOR_SIZE,
+                                     regionBuffer, size_t(place.sectorCount) * REGION_SECTOR_SIZE);
+    Library.regions.reads.fetch_add(1, std::memory_order_relaxed);
     if (got < 5)
-        return -CHUNK_UNREADABLE;
+        return -1;
     const int64_t l = int32_t(uint32_t(regionBuffer[0]) << 24 | uint32_t(regionBuffer[1]) << 16 |
                               uint32_t(regionBuffer[2]) << 8 | regionBuffer[3]);
-    return l >= 1 && 4 + l <= got && regionBuffer[4] == 2 ? int32_t(l - 1) : -CHUNK_UNREADABLE;
+    return l >= 1 && 4 + l <= got && regionBuffer[4] == 2 ? int32_t(l - 1) : -1;
 }
 
 // True when the name of length bytes at text is key; a key of known size compares without
@@ -414,47 +302,45 @@ int ParseLevel(NbtReader r, ChunkScratch *chunk, LevelPosition *position, Region
     return mcregion ? seen[MEMBER_BLOCKS] : seen[MEMBER_BIOMES] && seen[MEMBER_SECTIONS];
 }
 
-// The first sector of the location entry at entryOffset in region's table, 0 for none.
-int64_t FirstSector(const RegionFile *region, int32_t entryOffset)
+// The first sector of the location entry at entryOffset of the table place was read
+// from, 0 for none.
+int64_t FirstSector(const ChunkPlace &place, int32_t entryOffset)
 {
-    if (entryOffset + 4 > region->locationsLength)
+    if (entryOffset + 4 > place.locationsLength)
         return 0;
-    const uint8_t *entry = region->locations + entryOffset;
+    const uint8_t *entry = place.locations + entryOffset;
     return int64_t(entry[0]) << 16 | int64_t(entry[1]) << 8 | entry[2];
 }
 
-// Whether the record of chunk (x, z), whose Level names other coordinates, is another
-// chunk's left under this entry while the file is rewritten: another entry of the file
-// points at the same first sector, or the chunk it names belongs to this file and has an
-// entry of its own. A table read before the game writes its new one leads to sectors that
-// already hold another chunk, which then has a place in the table too; a record whose
+// Whether the record of chunk (x, z) at place, whose Level names other coordinates, is
+// another chunk's left under this entry while the file is rewritten: another entry of the
+// file points at the same first sector, or the chunk it names belongs to this file and has
+// an entry of its own. A table read before the game writes its new one leads to sectors
+// that already hold another chunk, which then has a place in the table too; a record whose
 // chunk has no place of its own in the file, such as one of a region file moved or
 // renamed, is this slot's.
-bool StoredForAnotherSlot(const RegionFile *region, int32_t x, int32_t z,
+bool StoredForAnotherSlot(const ChunkPlace &place, int32_t x, int32_t z,
                           const LevelPosition &position)
 {
     const int32_t slot = ((z & 31) * 32 + (x & 31)) * 4;
-    const int64_t first = FirstSector(region, slot);
     for (int32_t other = 0; other < REGION_SECTOR_SIZE; other += 4)
-        if (other != slot && FirstSector(region, other) == first)
+        if (other != slot && FirstSector(place, other) == place.firstSector)
             return true;
     const int32_t namedX = position.has[MEMBER_X_POS] ? position.at[MEMBER_X_POS] : x;
     const int32_t namedZ = position.has[MEMBER_Z_POS] ? position.at[MEMBER_Z_POS] : z;
     return namedX >> 5 == x >> 5 && namedZ >> 5 == z >> 5 &&
-           FirstSector(region, ((namedZ & 31) * 32 + (namedX & 31)) * 4) != 0;
+           FirstSector(place, ((namedZ & 31) * 32 + (namedX & 31)) * 4) != 0;
 }
 
 } // namespace
 
-ChunkReadResult ReadRegionChunk(ChunkLoader *loader, const char *dir, int32_t x, int32_t z)
+ChunkReadResult ReadChunkAt(ChunkLoader *loader, const ChunkPlace &place, int32_t x, int32_t z)
 {
-    if (!dir)
-        return CHUNK_ABSENT;
     if (!GetScratch(loader))
         return CHUNK_UNREADABLE;
-    const int32_t compressed = ReadChunkRecord(loader, dir, x, z);
+    const int32_t compressed = ReadChunkRecord(loader, place);
     if (compressed < 0)
-        return ChunkReadResult(-compressed);
+        return CHUNK_UNREADABLE;
     size_t produced = 0;
     if (!InflateChunk(&loader->inflater, loader->regionBuffer + 5, size_t(compressed),
                       loader->inflateBuffer, INFLATE_BUFFER_SIZE, &produced))
@@ -462,19 +348,22 @@ ChunkReadResult ReadRegionChunk(ChunkLoader *loader, const char *dir, int32_t x,
     int32_t cursor = 0;
     LevelPosition position;
     if (!ParseLevel(NbtMemoryReader(loader->inflateBuffer, int32_t(produced), &cursor),
-                    loader->scratch, &position, loader->region.format))
+                    loader->scratch, &position, place.format))
         return CHUNK_UNREADABLE;
     const bool elsewhere = (position.has[MEMBER_X_POS] && position.at[MEMBER_X_POS] != x) ||
                            (position.has[MEMBER_Z_POS] && position.at[MEMBER_Z_POS] != z);
-    return elsewhere && StoredForAnotherSlot(&loader->region, x, z, position) ? CHUNK_UNREADABLE
-                                                                              : CHUNK_READ;
+    return elsewhere && StoredForAnotherSlot(place, x, z, position) ? CHUNK_UNREADABLE : CHUNK_READ;
 }
 
-void ReleaseRegionFile(ChunkLoader *loader)
+void FreeLoader(ChunkLoader *loader)
 {
-    if (loader->region.isOpen)
-        CloseRegionFile(&loader->region);
-    loader->region.isOpen = 0;
+    free(loader->regionBuffer);
+    free(loader->inflateBuffer);
+    free(loader->scratch);
+    loader->regionBuffer = nullptr;
+    loader->inflateBuffer = nullptr;
+    loader->scratch = nullptr;
+    FreeInflater(&loader->inflater);
 }
 
 int ParseChunk(NbtReader r, ChunkData *chunk)
