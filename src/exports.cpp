@@ -40,7 +40,7 @@ void FreeEverything()
         FreeLoader(&loader);
     LeaveFillSlab(&Library.callerLoader.blockFillSlab);
     TrimPoolSlabs(&Library.callerLoader.fillSlab);
-    ReleaseEmptySlabs();
+    ReleaseEmptySlabs(0);
 }
 
 } // namespace
@@ -55,9 +55,10 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved)
 }
 #endif
 
-// Tear-down in the order of dependence: the workers end first, then the file goes before
-// the records, the records before the slabs that hold them. The emptied slabs stay mapped
-// through the next draw, which most often takes them again for another world or dimension.
+// Tear-down in the order of dependence: the workers end first, then the files go before
+// the records, the records before the slabs that hold them. Of the emptied slabs, 64 MiB
+// stay mapped through the next draw, which most often takes them again for another world
+// or dimension; the rest go back to the system at once.
 extern "C" GELVANE_API void GELVANE_CALL CloseAll(void)
 {
     // A progress function that calls CloseAll runs inside the walk, whose workers still
@@ -71,6 +72,7 @@ extern "C" GELVANE_API void GELVANE_CALL CloseAll(void)
     ClearCache();
     LeaveFillSlab(&Library.callerLoader.blockFillSlab);
     TrimPoolSlabs(&Library.callerLoader.fillSlab);
+    ReleaseEmptySlabs(KEPT_EMPTY_SLABS);
     Library.drawStatus = {};
 }
 
