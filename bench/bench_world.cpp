@@ -32,13 +32,14 @@ std::string KeptTempDir(const std::string &prefix)
 
 } // namespace
 
-std::string MakeBenchWorld()
+std::string MakeBenchWorld(bool sparse)
 {
     std::string dir = KeptTempDir("gelvane-bench-world");
     if (dir.empty())
         return "";
     sample::SampleOptions options;
     options.size = BENCH_WORLD_SIZE;
+    options.sparse = sparse;
     sample::SampleReport report;
     if (!sample::WriteSampleWorld(dir, options, &report)) {
         RemoveBenchWorld(dir);

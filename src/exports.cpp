@@ -3,8 +3,8 @@
 #include "gelvane.h"
 #include "gelvane_ext.h"
 #include "library_state.h"
-#include "render/chunk_prefetch.h"
 #include "render/chunk_image.h"
+#include "render/chunk_prefetch.h"
 #include "render/draw_map.h"
 #include "render/id_block.h"
 #include "render/palette.h"
@@ -12,6 +12,7 @@
 #include "world/pool_slabs.h"
 #include "world/region.h"
 #include "world/region_format.h"
+#include "world/region_table.h"
 
 #include <cstdlib>
 
@@ -33,12 +34,13 @@ void FreeEverything()
     Library.cache.spare = nullptr;
     free(Library.lastScan.found);
     Library.lastScan = {};
+    ClearRegions();
     FreeLoader(&Library.callerLoader);
     for (ChunkLoader &loader : Library.workerLoaders)
         FreeLoader(&loader);
     LeaveFillSlab(&Library.callerLoader.blockFillSlab);
     TrimPoolSlabs(&Library.callerLoader.fillSlab);
-    ReleaseEmptySlabs();
+    ReleaseEmptySlabs(0);
 }
 
 } // namespace
@@ -53,19 +55,26 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved)
 }
 #endif
 
-// Tear-down in the order of dependence: the workers end first, then the file goes before
-// the records, the records before the slabs that hold them. The emptied slabs stay mapped
-// through the next draw, which most often takes them again for another world or dimension.
+// Tear-down in the order of dependence: the workers end first, then the files go before
+// the records, the records before the slabs that hold them. Of the emptied slabs, 64 MiB
+// stay mapped through the next draw, which most often takes them again for another world
+// or dimension; the rest go back to the system at once.
 extern "C" GELVANE_API void GELVANE_CALL CloseAll(void)
 {
-    if (!Library.knobs.workersOutliveCloseAll)
-        StopWorkerPool();
-    ReleaseRegionFile(&Library.callerLoader);
+    // A progress function that calls CloseAll runs inside the walk, whose workers still
+    // read the files: those end with the draw.
+    if (Library.prefetch.jobs) {
+        Library.prefetch.closeAfterDraw = true;
+    } else {
+        if (!Library.knobs.workersOutliveCloseAll)
+            StopWorkerPool();
+        ClearRegions();
+    }
     ClearCache();
     LeaveFillSlab(&Library.callerLoader.blockFillSlab);
     TrimPoolSlabs(&Library.callerLoader.fillSlab);
+    ReleaseEmptySlabs(KEPT_EMPTY_SLABS);
     Library.drawStatus = {};
-    Library.dimensionFormat = {};
 }
 
 extern "C" GELVANE_API void GELVANE_CALL SetMapPalette(const unsigned int *colors, int count)
@@ -73,9 +82,8 @@ extern "C" GELVANE_API void GELVANE_CALL SetMapPalette(const unsigned int *color
     SetPaletteWords(colors, count);
 }
 
-// The walk ends with the world's housekeeping: the region file it held is closed, so that
-// none stays open between calls and one the game replaces is opened afresh, and the slabs
-// CloseAll emptied that this draw did not take go back to the system.
+// The walk ends with the world's housekeeping: what a CloseAll during the draw left, and the
+// slabs CloseAll emptied that this draw did not take, which go back to the system.
 extern "C" GELVANE_API void GELVANE_CALL DrawMap(const char *world, double x, double z, int depth,
                                                  int width, int height, double zoom,
                                                  unsigned char *bits, int flags,
@@ -83,9 +91,12 @@ extern "C" GELVANE_API void GELVANE_CALL DrawMap(const char *world, double x, do
 {
     DrawView(world, x, z, depth, width, height, zoom, bits, uint32_t(flags), progress,
              &Library.drawStatus);
-    if (Library.prefetch.endPoolAfterDraw)
-        StopWorkerPool();
-    ReleaseRegionFile(&Library.callerLoader);
+    if (Library.prefetch.closeAfterDraw) {
+        Library.prefetch.closeAfterDraw = false;
+        if (!Library.knobs.workersOutliveCloseAll)
+            StopWorkerPool();
+        ClearRegions();
+    }
     ReleaseIdleSlabs();
 }
 

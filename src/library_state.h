@@ -15,8 +15,8 @@
 #include "world/chunk_records.h"
 #include "world/pool_slabs.h"
 #include "world/region.h"
+#include "world/region_table.h"
 #include "world/worker_threads.h"
-#include "world/region_format.h"
 
 #include <atomic>
 #include <cstdint>
@@ -27,9 +27,12 @@ struct CacheState {
     // (x & 63) * 64 + (z & 63); null until the first insert, freed by CloseAll.
     ChunkNode **buckets;
     ChunkKey *insertRing; // coordinates of the last capacity inserts; lives with buckets
-    // Inserts since buckets was created, kept below 2 * capacity once the cache is full;
-    // insert n writes ring position n % capacity.
-    int32_t insertCount;
+    // Inserts since buckets was created, and of them the oldest still held: insert n went to
+    // ring position n % capacity, and inserts evicted to inserted - 1 are the entries.
+    int64_t inserted;
+    int64_t evicted;
+    int64_t bytes;     // bytes of the records held, headers and pools
+    int64_t byteLimit; // the most bytes held: the knob, or the default, taken with buckets
     // Records held at most: the floor knob, raised by GrowCache, back to the floor at CloseAll.
     int32_t capacity = CHUNK_CACHE_CAPACITY;
     // Inserts and CloseAll calls since the process started: a caller holding records it
@@ -66,6 +69,9 @@ struct LibraryKnobs {
     // the next CloseAll.
     int32_t cacheCapacityFloor = CHUNK_CACHE_CAPACITY;
     int32_t cacheCapacityLimit = CHUNK_CACHE_MAX_CAPACITY;
+    // Above 0: the most bytes of records the cache holds, in place of a quarter of the
+    // physical memory (at most CHUNK_CACHE_MAX_BYTES); takes effect at the next CloseAll.
+    int64_t cacheByteLimit;
     int loaderThreads;   // above 0: the loading threads in place of GELVANE_THREADS
     int inflateWithZlib; // 1: inflate with zlib even where libdeflate is built in
     // 1: CloseAll leaves the loading threads asleep for the next draw, so that a caller
@@ -78,11 +84,14 @@ struct LibraryState {
     RecordState records; // shared by every loading thread; a block lives while it lends a header
     SlabState slabs;     // shared by every loading thread; ReleaseIdleSlabs unmaps idle ones
     // The calling thread's loader; buffers made by its first load and kept for the
-    // process, its region file closed at the end of each DrawMap and by CloseAll.
+    // process; CloseAll keeps them.
     ChunkLoader callerLoader;
     // One loader per worker, used only by that worker while a prefetch runs; buffers
     // made on first use and kept for the process.
     ChunkLoader workerLoaders[MAX_LOADER_THREADS];
+    // What the calling thread knows of the region files of the dimension it draws, with the
+    // files it holds open; kept across draws, emptied by CloseAll.
+    RegionTable regions;
     // The prefetch of the DrawMap under way: set up and torn down by that DrawMap, shared
     // with its workers under prefetchSync.lock in between.
     PrefetchState prefetch;
@@ -96,10 +105,7 @@ struct LibraryState {
     // read), which the seed-chunk tint mixes into its test.
     int64_t worldSeed;
     GvDrawStatus drawStatus; // what the last DrawMap found; zeroed by CloseAll
-    // The region format of the dimension last drawn, noted by DrawMap before its loaders
-    // start and read by them; forgotten by CloseAll.
-    DimensionFormat dimensionFormat;
-    LibraryKnobs knobs; // set by tests and benchmarks alone
+    LibraryKnobs knobs;      // set by tests and benchmarks alone
 };
 
 // The one instance; constant-initialised, so it holds its start values before any code runs.

@@ -4,6 +4,7 @@
 #include "render/chunk_renderer.h"
 #include "world/chunk_cache.h"
 #include "world/chunk_load.h"
+#include "world/region_table.h"
 #include "world/world_file.h"
 
 #include <cstdio>
@@ -31,10 +32,12 @@ ChunkData *LoadAndCache(const char *world, int32_t x, int32_t z, uint32_t flags,
 {
     ChunkData *chunk = nullptr;
     *rendered = TakePrefetched(x, z, &chunk, found) != 0;
-    if (!*rendered) {
+    if (*rendered && *found != CHUNK_READ) {
+        MarkChunkNotRead(x, z, *found);
+    } else if (!*rendered) {
         char dir[DIMENSION_DIR_MAX + 1];
         const bool haveDir = world && DimensionDirectory(world, flags, dir);
-        chunk = LoadChunk(&Library.callerLoader, haveDir ? dir : nullptr, x, z, found);
+        chunk = LoadChunk(haveDir ? dir : nullptr, x, z, found);
     }
     if (!chunk)
         return nullptr;

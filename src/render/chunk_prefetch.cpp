@@ -3,6 +3,7 @@
 #include "library_state.h"
 #include "render/chunk_renderer.h"
 #include "world/chunk_load.h"
+#include "world/environment.h"
 #include "world/pool_slabs.h"
 
 #include <cstdlib>
@@ -15,9 +16,10 @@ constexpr PrefetchSync &prefetchSync = Library.prefetchSync;
 
 // Loads chunk (x, z) into a fresh record and renders it without its neighbour; null
 // when it cannot be read or no record can be had.
-ChunkData *LoadAndRender(ChunkLoader *loader, int32_t x, int32_t z, ChunkReadResult *result)
+ChunkData *LoadAndRender(ChunkLoader *loader, const PrefetchJob &job, ChunkReadResult *result)
 {
-    ChunkData *chunk = LoadChunk(loader, prefetch.dir, x, z, result);
+    const int32_t x = job.x, z = job.z;
+    ChunkData *chunk = LoadChunkAt(loader, job.place, x, z, result);
     if (chunk)
         RenderChunk(chunk, nullptr, prefetch.depth, prefetch.flags,
                     SeedTinted(x, z, prefetch.flags));
@@ -46,7 +48,7 @@ void ServeRound(ChunkLoader *loader)
         PrefetchJob *job = &prefetch.jobs[prefetch.nextClaim++];
         UnlockWorkers(&prefetchSync.lock);
         ChunkReadResult result;
-        ChunkData *chunk = LoadAndRender(loader, job->x, job->z, &result);
+        ChunkData *chunk = LoadAndRender(loader, *job, &result);
         LockWorkers(&prefetchSync.lock);
         job->chunk = chunk;
         job->result = uint8_t(result);
@@ -71,7 +73,6 @@ void RunWorker(int index)
         served = prefetch.round;
         ServeRound(loader);
         UnlockWorkers(&prefetchSync.lock);
-        ReleaseRegionFile(loader);
         LeaveFillSlab(&loader->fillSlab);
         LeaveFillSlab(&loader->blockFillSlab);
         LockWorkers(&prefetchSync.lock);
@@ -89,21 +90,9 @@ int LoaderThreadCount()
     if (knob > 0)
         return knob < MAX_LOADER_THREADS ? knob : MAX_LOADER_THREADS;
     int count = 0;
-#if defined(_WIN32)
-    // The process's own environment block, which SetEnvironmentVariable changes; the C
-    // runtime's copy that getenv reads was taken at start.
-    char value[32];
-    const DWORD length = GetEnvironmentVariableA("GELVANE_THREADS", value, sizeof value);
-    const char *text = length > 0 && length < sizeof value ? value : nullptr;
-#else
-    const char *text = getenv("GELVANE_THREADS");
-#endif
-    if (text && *text) {
-        char *end = nullptr;
-        const long n = strtol(text, &end, 10);
-        if (*end == '\0')
-            count = n < 1 ? 1 : n > MAX_LOADER_THREADS ? MAX_LOADER_THREADS : int(n);
-    }
+    long n = 0;
+    if (EnvironmentNumber("GELVANE_THREADS", &n))
+        count = n < 1 ? 1 : n > MAX_LOADER_THREADS ? MAX_LOADER_THREADS : int(n);
     if (count == 0) {
         const int cores = ProcessorCount();
         count = cores > MAX_LOADER_THREADS ? MAX_LOADER_THREADS : cores;
@@ -111,8 +100,7 @@ int LoaderThreadCount()
     return count;
 }
 
-int StartPrefetch(const char *dir, const ChunkKey *keys, int64_t count, int workers, int depth,
-                  uint32_t flags)
+int StartPrefetch(const PrefetchKey *keys, int64_t count, int workers, int depth, uint32_t flags)
 {
     if (count <= 0 || workers < 1)
         return 0;
@@ -120,7 +108,7 @@ int StartPrefetch(const char *dir, const ChunkKey *keys, int64_t count, int work
     if (!jobs)
         return 0;
     for (int64_t i = 0; i < count; i++)
-        jobs[i] = {keys[i].x, keys[i].z, nullptr, 0, CHUNK_ABSENT};
+        jobs[i] = {keys[i].x, keys[i].z, keys[i].place, nullptr, 0, CHUNK_ABSENT};
     const int wanted = workers < count ? workers : int(count);
     LockWorkers(&prefetchSync.lock);
     prefetch.jobs = jobs;
@@ -132,7 +120,6 @@ int StartPrefetch(const char *dir, const ChunkKey *keys, int64_t count, int work
     prefetch.idleWorkers = 0;
     prefetch.walkWaits = false;
     prefetch.stopping = false;
-    prefetch.dir = dir;
     prefetch.depth = depth;
     prefetch.flags = flags;
     prefetch.round++;
@@ -203,12 +190,6 @@ void StopPrefetch()
 
 void StopWorkerPool()
 {
-    // A progress function that calls CloseAll runs inside the walk: the pool ends after it.
-    if (prefetch.jobs) {
-        prefetch.endPoolAfterDraw = true;
-        return;
-    }
-    prefetch.endPoolAfterDraw = false;
     LockWorkers(&prefetchSync.lock);
     prefetch.quitting = true;
     RaiseSignalToAll(&prefetchSync.workReady);

@@ -20,6 +20,7 @@ constexpr int PREFETCH_WINDOW_PER_WORKER = 32; // loaded chunks in flight per wo
 struct PrefetchJob {
     int32_t x;
     int32_t z;
+    ChunkPlace place; // where the region table found the chunk
     ChunkData *chunk;
     uint8_t done;
     uint8_t result; // a ChunkReadResult
@@ -44,7 +45,8 @@ struct PrefetchState {
     int activeWorkers;      // workers 0 to activeWorkers - 1 serve the current round
     int busyWorkers;        // of them, those not yet back to sleep
     bool quitting;          // the pool ends: every worker returns
-    bool endPoolAfterDraw;  // CloseAll came during a prefetch: the pool ends after the draw
+    bool closeAfterDraw;    // CloseAll came during a prefetch: the pool ends and the region
+                            // files close after the draw
     PrefetchJob *jobs;
     int64_t jobCount;
     int64_t nextClaim; // first job no worker has claimed
@@ -54,7 +56,6 @@ struct PrefetchState {
     int idleWorkers; // workers waiting for the window to move
     bool walkWaits;  // the walk waits for job nextTake
     bool stopping;
-    const char *dir; // the dimension directory, valid while the jobs run
     int depth;
     uint32_t flags;
 };
@@ -64,11 +65,17 @@ struct PrefetchState {
 // MAX_LOADER_THREADS. 1 loads on the calling thread.
 int LoaderThreadCount();
 
+// One chunk for the workers: its coordinates and where it lies.
+struct PrefetchKey {
+    int32_t x;
+    int32_t z;
+    ChunkPlace place;
+};
+
 // Has workers threads of the pool, started now where it has fewer, load the count chunks
-// of keys, in that order, from dir and render each at depth with flags; keys are copied.
-// 0 when nothing could be started, in which case the walk loads everything itself.
-int StartPrefetch(const char *dir, const ChunkKey *keys, int64_t count, int workers, int depth,
-                  uint32_t flags);
+// of keys, in that order, and render each at depth with flags; keys are copied. 0 when
+// nothing could be started, in which case the walk loads everything itself.
+int StartPrefetch(const PrefetchKey *keys, int64_t count, int workers, int depth, uint32_t flags);
 
 // When the next job not yet taken is chunk (x, z): waits until it is done, hands over
 // its record (null when it failed to load) and what the read found, and returns 1.
@@ -76,11 +83,11 @@ int StartPrefetch(const char *dir, const ChunkKey *keys, int64_t count, int work
 int TakePrefetched(int32_t x, int32_t z, ChunkData **chunk, ChunkReadResult *result);
 
 // Ends the prefetch: stops the workers, waits until each is asleep again, its fill slabs
-// and region file given up, and frees every record not taken.
+// given up, and frees every record not taken.
 void StopPrefetch();
 
 // Ends the pool: wakes every worker to return and joins it; the next prefetch starts new
-// ones. Called while a prefetch runs, it only asks for that at the end of the draw.
+// ones. No prefetch may run.
 void StopWorkerPool();
 
 #endif

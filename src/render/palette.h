@@ -48,10 +48,16 @@ inline uint32_t LightColorAt(uint32_t color, int level)
     const double y = (0.587 * g + 0.299 * r) + 0.114 * b;
     const double cb = (b - y) * 0.565;
     const double cr = (r - y) * 0.713;
-    const double m = level * (y / 15.0);
+    const double step = y / 15.0;
+    // Each product in a statement of its own, so that no compiler fuses it with the sum
+    // after it and the colours stay the same on every processor.
+    const double r0 = 1.403 * cr;
+    const double g1 = 0.344 * cb;
+    const double g2 = 0.714 * cr;
+    const double b0 = 1.77 * cb;
+    const double m = level * step;
     const auto clamp = [](double v) { return v >= 255.0 ? 255u : v <= 0.0 ? 0u : uint32_t(v); };
-    return clamp(1.403 * cr + m) << 16 | clamp((m - 0.344 * cb) - 0.714 * cr) << 8 |
-           clamp(m + 1.77 * cb);
+    return clamp(r0 + m) << 16 | clamp((m - g1) - g2) << 8 | clamp(m + b0);
 }
 
 // Rebuilds the light palette, the kind bits and the missing-chunk image from the block table.

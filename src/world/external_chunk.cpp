@@ -5,11 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#if !defined(_WIN32)
-#include <cerrno>
-#include <unistd.h>
-#endif
-
 namespace
 {
 
@@ -34,83 +29,42 @@ int Reserve(ExternalChunkBuffer *buffer, size_t want)
     return 1;
 }
 
-#if defined(_WIN32)
-struct OpenFile {
-    FILE *file;
-};
-bool Open(OpenFile *f, const char *path)
-{
-    f->file = OpenWorldFile(path);
-    return f->file != nullptr;
-}
-// The count read, 0 at the end of the file, -1 for an error.
-int64_t Read(OpenFile *f, uint8_t *dst, size_t n)
-{
-    const size_t got = fread(dst, 1, n, f->file);
-    return ferror(f->file) ? -1 : int64_t(got);
-}
-void Close(OpenFile *f)
-{
-    fclose(f->file);
-}
-#else
-struct OpenFile {
-    int fd;
-};
-bool Open(OpenFile *f, const char *path)
-{
-    f->fd = OpenRegularFile(path);
-    return f->fd >= 0;
-}
-int64_t Read(OpenFile *f, uint8_t *dst, size_t n)
-{
-    for (;;) {
-        const ssize_t got = read(f->fd, dst, n);
-        if (got < 0 && errno == EINTR)
-            continue;
-        return got < 0 ? -1 : int64_t(got);
-    }
-}
-void Close(OpenFile *f)
-{
-    close(f->fd);
-}
-#endif
-
 } // namespace
 
 int ExternalChunkPath(char *path, size_t size, const char *dir, int32_t x, int32_t z)
 {
-    const int length = snprintf(path, size, "%s/region/c.%d.%d.mcc", dir, int(x), int(z));
-    return length >= 0 && size_t(length) < size;
+    char name[48];
+    snprintf(name, sizeof name, "region" PATH_SEPARATOR "c.%d.%d.mcc", int(x), int(z));
+    return JoinPath(path, size, dir, name);
 }
 
 int64_t ReadExternalChunk(const char *path, ExternalChunkBuffer *buffer)
 {
-    OpenFile file;
-    if (!Open(&file, path))
+    RegionHandle file;
+    if (!OpenRegionHandle(path, &file))
         return -1;
     size_t have = 0;
     for (;;) {
         // One byte of room past the bound tells a file that is too large.
         if (have == buffer->capacity && !Reserve(buffer, have + 1)) {
-            Close(&file);
+            CloseRegionHandle(file);
             return -1;
         }
-        const int64_t got = Read(&file, buffer->bytes + have, buffer->capacity - have);
+        const int64_t got =
+            ReadRegionAt(file, int64_t(have), buffer->bytes + have, buffer->capacity - have);
         if (got < 0) {
-            Close(&file);
+            CloseRegionHandle(file);
             return -1;
         }
         if (got == 0)
             break;
         have += size_t(got);
         if (have > EXTERNAL_CHUNK_MAX_SIZE) {
-            Close(&file);
+            CloseRegionHandle(file);
             return -1;
         }
     }
-    Close(&file);
+    CloseRegionHandle(file);
     return int64_t(have);
 }
 

@@ -4,12 +4,6 @@
 
 #include <cstdlib>
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <sys/stat.h>
-#endif
-
 namespace
 {
 
@@ -61,52 +55,3 @@ uint8_t *ReadGzipFile(const char *path, int32_t *size)
         *size = length;
     return data;
 }
-
-#if defined(_WIN32)
-
-int ReadFileStamp(const char *path, FileStamp *stamp)
-{
-    *stamp = FileStamp{};
-    // A handle without access rights, shared every way, asks the file for its state and
-    // never stands in the way of a program that writes, replaces or deletes it.
-    const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-    wchar_t wide[1024];
-    HANDLE file =
-        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide, 1024) > 0
-            ? CreateFileW(wide, 0, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)
-            : CreateFileA(path, 0, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return 0;
-    BY_HANDLE_FILE_INFORMATION info;
-    const BOOL known = GetFileInformationByHandle(file, &info);
-    CloseHandle(file);
-    if (!known || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-        return 0;
-    stamp->size = int64_t(uint64_t(info.nFileSizeHigh) << 32 | info.nFileSizeLow);
-    stamp->modified = int64_t(uint64_t(info.ftLastWriteTime.dwHighDateTime) << 32 |
-                              info.ftLastWriteTime.dwLowDateTime);
-    stamp->device = info.dwVolumeSerialNumber;
-    stamp->inode = uint64_t(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
-    return 1;
-}
-
-#else
-
-int ReadFileStamp(const char *path, FileStamp *stamp)
-{
-    *stamp = FileStamp{};
-    struct stat st;
-    if (stat(path, &st) != 0 || !S_ISREG(st.st_mode))
-        return 0;
-    stamp->size = int64_t(st.st_size);
-#if defined(__APPLE__)
-    stamp->modified = int64_t(st.st_mtimespec.tv_sec) * 1000000000 + st.st_mtimespec.tv_nsec;
-#else
-    stamp->modified = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-#endif
-    stamp->device = uint64_t(st.st_dev);
-    stamp->inode = uint64_t(st.st_ino);
-    return 1;
-}
-
-#endif

@@ -1,6 +1,5 @@
 // Reads a small gzip file of a world (level.dat, a player file) whole into memory, so that
-// its NBT is walked in memory, where seeking back costs nothing, and tells when a copy kept
-// in memory is still that of the file.
+// its NBT is walked in memory, where seeking back costs nothing.
 #ifndef GELVANE_GZIP_FILE_H
 #define GELVANE_GZIP_FILE_H
 
@@ -15,17 +14,5 @@ constexpr int32_t GZIP_FILE_MAX = 16 * 1024 * 1024;
 // before the cut. Null when the file inflates to more than GZIP_FILE_MAX bytes (*size is
 // then -1), cannot be opened or memory runs out (*size 0).
 uint8_t *ReadGzipFile(const char *path, int32_t *size);
-
-// What tells one state of a file from another: its size, its modification time and which
-// file it is (a file replaced by a rename is another file, even at the same size and time).
-struct FileStamp {
-    int64_t size;
-    int64_t modified;       // nanoseconds, or the platform's finest unit
-    uint64_t device, inode; // the volume and the file's number on it
-    bool operator==(const FileStamp &) const = default;
-};
-
-// Writes the stamp of the regular file at path; 0 when there is none or it cannot be read.
-int ReadFileStamp(const char *path, FileStamp *stamp);
 
 #endif

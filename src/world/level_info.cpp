@@ -37,9 +37,10 @@ void ForgetLevel()
 const LevelFile *LoadLevel(const char *world)
 {
     char path[GV_PATH_MAX + 1];
-    FileStamp stamp;
-    if (!world || !JoinPath(path, sizeof path, world, "level.dat") ||
-        !ReadFileStamp(path, &stamp)) {
+    const FileStamp stamp = world && JoinPath(path, sizeof path, world, "level.dat")
+                                ? StampWorldFile(path)
+                                : FileStamp{};
+    if (!stamp.exists) {
         ForgetLevel();
         return nullptr;
     }

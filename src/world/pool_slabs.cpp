@@ -227,13 +227,19 @@ void ReleaseIdleSlabs()
     UnmapSlabs(idle);
 }
 
-void ReleaseEmptySlabs()
+void ReleaseEmptySlabs(int64_t kept)
 {
     LockSlabs();
-    PoolSlab *empty = slabs.empty;
-    slabs.empty = nullptr;
-    slabs.emptyCount = 0;
-    slabs.idleCount = 0;
+    PoolSlab *released = nullptr;
+    while (slabs.emptyCount > kept && slabs.empty) {
+        PoolSlab *slab = slabs.empty;
+        slabs.empty = slab->next;
+        slab->next = released;
+        released = slab;
+        slabs.emptyCount--;
+    }
+    if (slabs.idleCount > slabs.emptyCount)
+        slabs.idleCount = slabs.emptyCount;
     UnlockSlabs();
-    UnmapSlabs(empty);
+    UnmapSlabs(released);
 }

@@ -3,16 +3,10 @@
 #include "library_state.h"
 #include "world/palette_ids.h"
 #include "world/palette_scratch.h"
-#include "world/world_file.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-#if !defined(_WIN32)
-#include <cerrno>
-#include <unistd.h>
-#endif
 
 namespace
 {
@@ -30,121 +24,14 @@ int GetScratch(ChunkLoader *loader)
     return loader->regionBuffer && loader->inflateBuffer && loader->scratch;
 }
 
-#if defined(_WIN32)
-
-int OpenRegionFile(RegionFile *region)
+// Reads the chunk's record at place into regionBuffer and returns the count of bytes
+// read, or -1 when the read failed.
+int64_t ReadChunkRecord(ChunkLoader *loader, const ChunkPlace &place)
 {
-    region->file = OpenWorldFile(region->path);
-    if (!region->file)
-        return 0;
-    setvbuf(region->file, nullptr, _IONBF, 0); // exact reads: a location entry, then sectors
-    return 1;
-}
-
-void CloseRegionFile(RegionFile *region)
-{
-    fclose(region->file);
-}
-
-// Reads up to n bytes at the absolute offset into dst; the count that arrived, or -1
-// when the move or the read failed.
-int64_t ReadAt(RegionFile *region, int64_t offset, uint8_t *dst, size_t n)
-{
-    if (_fseeki64(region->file, offset, SEEK_SET) != 0)
-        return -1;
-    const size_t got = fread(dst, 1, n, region->file);
-    return ferror(region->file) ? -1 : int64_t(got);
-}
-
-#else
-
-int OpenRegionFile(RegionFile *region)
-{
-    region->fd = OpenRegularFile(region->path);
-    return region->fd >= 0;
-}
-
-void CloseRegionFile(RegionFile *region)
-{
-    close(region->fd);
-}
-
-int64_t ReadAt(RegionFile *region, int64_t offset, uint8_t *dst, size_t n)
-{
-    if (off_t(offset) != offset)
-        return -1;
-    size_t got = 0;
-    while (got < n) {
-        const ssize_t r = pread(region->fd, dst + got, n - got, off_t(offset) + off_t(got));
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r < 0)
-            return -1;
-        if (r == 0)
-            break;
-        got += size_t(r);
-    }
-    return int64_t(got);
-}
-
-#endif
-
-// Makes the loader hold the file of region (rx, rz) of dir, reusing the one it holds when
-// it is the same, which a walk finds without building the path; 0 when the file cannot be
-// opened.
-int HoldRegionFile(ChunkLoader *loader, const char *dir, int32_t rx, int32_t rz)
-{
-    RegionFile *region = &loader->region;
-    const size_t dirLength = strlen(dir);
-    if (region->isOpen && region->regionX == rx && region->regionZ == rz &&
-        region->dirLength == dirLength && memcmp(region->path, dir, dirLength) == 0)
-        return 1;
-    ReleaseRegionFile(loader);
-    region->format = RegionFormatOf(dir) == REGION_MCREGION ? REGION_MCREGION : REGION_ANVIL;
-    char name[40];
-    snprintf(name, sizeof name, "region" PATH_SEPARATOR "r.%d.%d.%s", int(rx), int(rz),
-             region->format == REGION_MCREGION ? "mcr" : "mca");
-    if (!JoinPath(region->path, sizeof region->path, dir, name))
-        return 0;
-    region->dirLength = dirLength;
-    region->regionX = rx;
-    region->regionZ = rz;
-    region->isOpen = OpenRegionFile(region);
-    if (!region->isOpen)
-        return 0;
-    // The table once for all the chunks that the walk takes from the file, instead of a
-    // read of each chunk's entry.
-    const int64_t got = ReadAt(region, 0, region->locations, sizeof region->locations);
-    if (got < 0) {
-        ReleaseRegionFile(loader); // a failed read opens the file afresh next time
-        return 0;
-    }
-    region->locationsLength = int32_t(got);
-    return 1;
-}
-
-// Reads the chunk's record from its region file into regionBuffer and returns the count of
-// bytes read; CHUNK_ABSENT or CHUNK_UNREADABLE, as negative numbers, when there is none or
-// the read failed.
-int64_t ReadChunkRecord(ChunkLoader *loader, const char *dir, int32_t x, int32_t z)
-{
-    if (!HoldRegionFile(loader, dir, x >> 5, z >> 5))
-        return -CHUNK_ABSENT;
-    RegionFile *region = &loader->region;
-    const int32_t entryOffset = ((z & 31) * 32 + (x & 31)) * 4;
-    if (entryOffset + 4 > region->locationsLength)
-        return -CHUNK_ABSENT;
-    const uint8_t *entry = region->locations + entryOffset;
-    const int64_t first = int64_t(entry[0]) << 16 | int64_t(entry[1]) << 8 | entry[2];
-    const size_t count = entry[3];
-    if (first == 0)
-        return -CHUNK_ABSENT;
-    const int64_t got = ReadAt(region, first * REGION_SECTOR_SIZE, loader->regionBuffer,
-                               count * REGION_SECTOR_SIZE);
-    if (got < 0) {
-        ReleaseRegionFile(loader);
-        return -CHUNK_UNREADABLE;
-    }
+    const int64_t got =
+        ReadRegionAt(place.file, place.firstSector * REGION_SECTOR_SIZE, loader->regionBuffer,
+                     size_t(place.sectorCount) * REGION_SECTOR_SIZE);
+    Library.regions.reads.fetch_add(1, std::memory_order_relaxed);
     return got;
 }
 
@@ -413,34 +300,34 @@ int ParseLevel(NbtReader r, ChunkScratch *chunk, LevelPosition *position, Region
     return mcregion ? seen[MEMBER_BLOCKS] : seen[MEMBER_BIOMES] && seen[MEMBER_SECTIONS];
 }
 
-// The first sector of the location entry at entryOffset in region's table, 0 for none.
-int64_t FirstSector(const RegionFile *region, int32_t entryOffset)
+// The first sector of the location entry at entryOffset of the table place was read
+// from, 0 for none.
+int64_t FirstSector(const ChunkPlace &place, int32_t entryOffset)
 {
-    if (entryOffset + 4 > region->locationsLength)
+    if (entryOffset + 4 > place.locationsLength)
         return 0;
-    const uint8_t *entry = region->locations + entryOffset;
+    const uint8_t *entry = place.locations + entryOffset;
     return int64_t(entry[0]) << 16 | int64_t(entry[1]) << 8 | entry[2];
 }
 
-// Whether the record of chunk (x, z), whose Level names other coordinates, is another
-// chunk's left under this entry while the file is rewritten: another entry of the file
-// points at the same first sector, or the chunk it names belongs to this file and has an
-// entry of its own. A table read before the game writes its new one leads to sectors that
-// already hold another chunk, which then has a place in the table too; a record whose
+// Whether the record of chunk (x, z) at place, whose Level names other coordinates, is
+// another chunk's left under this entry while the file is rewritten: another entry of the
+// file points at the same first sector, or the chunk it names belongs to this file and has
+// an entry of its own. A table read before the game writes its new one leads to sectors
+// that already hold another chunk, which then has a place in the table too; a record whose
 // chunk has no place of its own in the file, such as one of a region file moved or
 // renamed, is this slot's.
-bool StoredForAnotherSlot(const RegionFile *region, int32_t x, int32_t z,
+bool StoredForAnotherSlot(const ChunkPlace &place, int32_t x, int32_t z,
                           const LevelPosition &position)
 {
     const int32_t slot = ((z & 31) * 32 + (x & 31)) * 4;
-    const int64_t first = FirstSector(region, slot);
     for (int32_t other = 0; other < REGION_SECTOR_SIZE; other += 4)
-        if (other != slot && FirstSector(region, other) == first)
+        if (other != slot && FirstSector(place, other) == place.firstSector)
             return true;
     const int32_t namedX = position.has[MEMBER_X_POS] ? position.at[MEMBER_X_POS] : x;
     const int32_t namedZ = position.has[MEMBER_Z_POS] ? position.at[MEMBER_Z_POS] : z;
     return namedX >> 5 == x >> 5 && namedZ >> 5 == z >> 5 &&
-           FirstSector(region, ((namedZ & 31) * 32 + (namedX & 31)) * 4) != 0;
+           FirstSector(place, ((namedZ & 31) * 32 + (namedX & 31)) * 4) != 0;
 }
 
 // Walks a chunk of named blocks, 1.13 and later, into the loader's scratch; returns the
@@ -477,8 +364,11 @@ bool LevelFirst(const uint8_t *nbt, size_t size)
 // Walks a chunk's NBT into the loader's scratch, each chunk by its own tags. Chunks of
 // numeric ids are read as they always were, within the bound they always had. A chunk the
 // game has not finished counts as absent, as the game itself treats it.
-ChunkReadResult ParseNbt(ChunkLoader *loader, const uint8_t *nbt, size_t size, const int32_t *at)
+ChunkReadResult ParseNbt(ChunkLoader *loader, const uint8_t *nbt, size_t size,
+                         const ChunkPlace *place, int32_t x, int32_t z)
 {
+    const int32_t coordinates[2] = {x, z};
+    const int32_t *at = place ? coordinates : nullptr;
     loader->scratch->namedBlocks = 0;
     memset(loader->scratch->data, 0, sizeof loader->scratch->data);
     LevelPosition position;
@@ -486,17 +376,16 @@ ChunkReadResult ParseNbt(ChunkLoader *loader, const uint8_t *nbt, size_t size, c
         int32_t cursor = 0;
         return size <= INFLATE_BUFFER_SIZE &&
                ParseLevel(NbtMemoryReader(nbt, int32_t(size), &cursor), loader->scratch,
-                          at ? &position : nullptr, at ? loader->region.format : REGION_ANVIL);
+                          place ? &position : nullptr, place ? place->format : REGION_ANVIL);
     };
     // A numeric chunk whose Level names another slot is drawn where it is stored, unless
     // the file says the record is another chunk's.
     const auto placed = [&] {
         const bool elsewhere =
-            at && ((position.has[MEMBER_X_POS] && position.at[MEMBER_X_POS] != at[0]) ||
-                   (position.has[MEMBER_Z_POS] && position.at[MEMBER_Z_POS] != at[1]));
-        return elsewhere && StoredForAnotherSlot(&loader->region, at[0], at[1], position)
-                   ? CHUNK_UNREADABLE
-                   : CHUNK_READ;
+            place && ((position.has[MEMBER_X_POS] && position.at[MEMBER_X_POS] != x) ||
+                      (position.has[MEMBER_Z_POS] && position.at[MEMBER_Z_POS] != z));
+        return elsewhere && StoredForAnotherSlot(*place, x, z, position) ? CHUNK_UNREADABLE
+                                                                         : CHUNK_READ;
     };
     const bool levelFirst = LevelFirst(nbt, size);
     if (levelFirst && numeric())
@@ -511,40 +400,33 @@ ChunkReadResult ParseNbt(ChunkLoader *loader, const uint8_t *nbt, size_t size, c
 
 } // namespace
 
-ChunkReadResult ReadRegionChunk(ChunkLoader *loader, const char *dir, int32_t x, int32_t z)
+ChunkReadResult ReadChunkAt(ChunkLoader *loader, const ChunkPlace &place, int32_t x, int32_t z)
 {
-    if (!dir)
-        return CHUNK_ABSENT;
     if (!GetScratch(loader))
         return CHUNK_UNREADABLE;
-    const int64_t got = ReadChunkRecord(loader, dir, x, z);
+    const int64_t got = ReadChunkRecord(loader, place);
     if (got < 0)
-        return ChunkReadResult(-got);
+        return CHUNK_UNREADABLE;
     const uint8_t *nbt = nullptr;
     size_t size = 0;
     if (!DecodeChunkPayload(&loader->inflater, &loader->payload, loader->regionBuffer, got,
-                            loader->inflateBuffer, INFLATE_BUFFER_SIZE, dir, x, z, &nbt, &size))
+                            loader->inflateBuffer, INFLATE_BUFFER_SIZE, place.dir, x, z, &nbt,
+                            &size))
         return CHUNK_UNREADABLE;
-    const int32_t at[2] = {x, z};
-    return ParseNbt(loader, nbt, size, at);
-}
-
-void ReleaseRegionFile(ChunkLoader *loader)
-{
-    if (loader->region.isOpen)
-        CloseRegionFile(&loader->region);
-    loader->region.isOpen = 0;
+    return ParseNbt(loader, nbt, size, &place, x, z);
 }
 
 void FreeLoader(ChunkLoader *loader)
 {
-    ReleaseRegionFile(loader);
     free(loader->regionBuffer);
     free(loader->inflateBuffer);
     free(loader->scratch);
     loader->regionBuffer = nullptr;
     loader->inflateBuffer = nullptr;
     loader->scratch = nullptr;
+    free(loader->palette);
+    loader->palette = nullptr;
+    FreeChunkPayloadScratch(&loader->payload);
     FreeInflater(&loader->inflater);
 }
 
@@ -556,6 +438,6 @@ int ParseChunk(NbtReader r, ChunkData *chunk)
     const int32_t start = *r.cursor;
     if (start < 0 || start > r.size)
         return 0;
-    return ParseNbt(loader, r.data + start, size_t(r.size - start), nullptr) == CHUNK_READ &&
+    return ParseNbt(loader, r.data + start, size_t(r.size - start), nullptr, 0, 0) == CHUNK_READ &&
            StoreChunk(loader->scratch, chunk, &loader->fillSlab);
 }

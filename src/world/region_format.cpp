@@ -1,8 +1,5 @@
 #include "world/region_format.h"
 
-#include "library_state.h"
-
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -24,23 +21,4 @@ RegionFormat FindRegionFormat(const char *dir)
             found = REGION_MCREGION;
     }
     return found;
-}
-
-RegionFormat RegionFormatOf(const char *dir)
-{
-    const DimensionFormat &noted = Library.dimensionFormat;
-    return dir && strcmp(noted.dir, dir) == 0 ? noted.format : FindRegionFormat(dir);
-}
-
-void NoteRegionFormat(const char *dir)
-{
-    DimensionFormat &noted = Library.dimensionFormat;
-    if (!dir || strlen(dir) > GV_PATH_MAX) {
-        noted.dir[0] = '\0';
-        return;
-    }
-    if (strcmp(noted.dir, dir) == 0)
-        return;
-    noted.format = FindRegionFormat(dir);
-    strcpy(noted.dir, dir);
 }

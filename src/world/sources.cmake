@@ -20,6 +20,8 @@ set(GELVANE_WORLD_SOURCES
     world/region.cpp
     world/region_format.cpp
     world/chunk_load.cpp
+    world/region_table.cpp
     world/world_file.cpp
     world/worker_threads.cpp
+    world/environment.cpp
 )

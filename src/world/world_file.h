@@ -3,9 +3,9 @@
 #ifndef GELVANE_WORLD_FILE_H
 #define GELVANE_WORLD_FILE_H
 
-#include <zlib.h>
-
 #include <cstddef>
+#include <cstdint>
+#include <zlib.h>
 
 // What the library puts between the parts of a path it builds. Windows takes '/' too,
 // but not in a path that begins with \\?\, which reaches the file system as written:
@@ -21,22 +21,46 @@
 // short into another file's.
 bool JoinPath(char *out, size_t size, const char *dir, const char *name);
 
+// An open region file, read at offsets by any thread at once.
 #if defined(_WIN32)
-#include <cstdio>
-
-// Opens path for binary reading through the wide-character calls, so that folder names
-// outside the system's code page work too; a path that is not UTF-8 is opened as that
-// code page reads it. Null when it cannot be opened.
-FILE *OpenWorldFile(const char *path);
+typedef void *RegionHandle; // a HANDLE
 #else
+typedef int RegionHandle; // a descriptor
+#endif
+
+// What one look at a file's path found: whether a regular file is there, and what tells
+// a changed or replaced file from the one seen before (a file replaced by a rename is
+// another file, even at the same size and time).
+struct FileStamp {
+    bool exists;
+    int64_t size;
+    int64_t modified;       // in the system's finest unit
+    uint64_t device, inode; // the volume and the file's number on it
+    bool operator==(const FileStamp &) const = default;
+};
+
+// Looks at the file at path without reading it; exists is false when no regular file is
+// there or it cannot be asked.
+FileStamp StampWorldFile(const char *path);
+
+// Opens the regular file at path for reading at offsets, shared so that the game can go on
+// writing, replacing and deleting it; false when it cannot be opened.
+bool OpenRegionHandle(const char *path, RegionHandle *handle);
+void CloseRegionHandle(RegionHandle handle);
+
+// Reads up to n bytes at the absolute offset into dst; the count that arrived, or -1
+// when the read failed. Safe from several threads at once on one handle.
+int64_t ReadRegionAt(RegionHandle handle, int64_t offset, uint8_t *dst, size_t n);
+
+#if !defined(_WIN32)
 // A descriptor open for reading on path, or -1 when it cannot be opened or is not a
 // regular file: a FIFO or a device left where a world file belongs would otherwise hold
 // the open, or the first read, until some other program writes to it.
 int OpenRegularFile(const char *path);
 #endif
 
-// Opens the gzip file at path as the two functions above open a file; null when it
-// cannot be opened.
+// Opens the gzip file at path as the region files are opened; null when it cannot be
+// opened.
 gzFile OpenWorldGzip(const char *path);
 
 #endif

@@ -81,7 +81,7 @@ TEST_F(WorkerPoolTest, KnobKeepsTheThreadsThroughCloseAllForTheNextColdDraw)
 TEST_F(WorkerPoolTest, GridsBeyondTheScanAreLoadedByTheWorkersBandByBand)
 {
     // At one pixel per chunk a 512 x 512 view has 515 x 515 = 265,225 cells, more than the
-    // scan of 262,144 records takes.
+    // scan of 262,144 records takes; the workers get the 64 chunks that the files list.
     const double zoom = MIN_ZOOM;
     Library.knobs.loaderThreads = 1;
     CloseAll();
@@ -92,7 +92,7 @@ TEST_F(WorkerPoolTest, GridsBeyondTheScanAreLoadedByTheWorkersBandByBand)
         CloseAll();
         const int64_t before = Library.prefetchedChunks;
         EXPECT_EQ(Draw(0.0, 0.0, 512, 512, zoom), one);
-        EXPECT_EQ(Library.prefetchedChunks - before, 265225);
+        EXPECT_EQ(Library.prefetchedChunks - before, 64);
     }
 }
 

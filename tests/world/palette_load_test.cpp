@@ -1,8 +1,12 @@
 // Chunks of named blocks load beside chunks of numeric ids, each read by its own tags.
+#include "library_state.h"
 #include "world/chunk_cache.h"
 #include "world/region.h"
+#include "world/region_table.h"
 
 #include "caller_load.h"
+#include "gelvane.h"
+#include "gelvane_ext.h"
 
 #include "fixture.h"
 #include "lz4_fixture.h"
@@ -10,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 using fixture::Bytes;
 using palette_fixture::Chunk;
@@ -100,7 +106,43 @@ TEST(PaletteLoad, AWorldMixingNumericLevelAndRootChunks)
     EXPECT_EQ(found, CHUNK_ABSENT) << "an unfinished chunk is absent, not unreadable";
     EXPECT_EQ(LoadOnCaller(dir.c_str(), 5, 0, &found), nullptr);
     EXPECT_EQ(found, CHUNK_UNREADABLE) << "another slot's chunk";
-    ReleaseRegionFile(&Library.callerLoader);
+    ClearRegions();
+}
+
+// An unfinished chunk counts as absent through DrawMap too, and a redraw does not read it
+// again until its file changes, when the game has finished it.
+TEST(PaletteLoad, AnUnfinishedChunkIsAbsentUntilItsFileChanges)
+{
+    CloseAll();
+    const std::string world = fixture::TempDir("gelvane-unfinished");
+    Chunk chunk;
+    chunk.sections = {Ground(4)};
+    chunk.status = "minecraft:features";
+    const auto write = [&] {
+        const std::string path = world + "/region/r.0.0.mca";
+        ASSERT_TRUE(fixture::WriteFile(
+            path + ".new", fixture::Region().put(0, 0, palette_fixture::ChunkNbt(chunk)).build()));
+        std::filesystem::rename(path + ".new", path); // another file, as the game saves it
+    };
+    std::vector<unsigned char> bits(16 * 16 * 4);
+    const auto draw = [&] {
+        DrawMap(world.c_str(), 8.0, 8.0, 255, 16, 16, 1.0, bits.data(), 0, nullptr);
+        GvDrawStatus status;
+        GvGetDrawStatus(&status);
+        return status;
+    };
+    write();
+    GvDrawStatus status = draw();
+    EXPECT_EQ(status.absent, status.positions);
+    EXPECT_EQ(status.unreadable, 0);
+    const int64_t reads = Library.regions.reads.load();
+    EXPECT_EQ(draw().absent, status.positions);
+    EXPECT_EQ(Library.regions.reads.load(), reads) << "the unfinished chunk was read again";
+
+    chunk.status = "minecraft:full";
+    write();
+    EXPECT_EQ(draw().drawn, 1);
+    CloseAll();
 }
 
 } // namespace

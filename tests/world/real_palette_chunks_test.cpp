@@ -5,6 +5,7 @@
 #include "world/palette_chunk.h"
 #include "world/palette_ids.h"
 #include "world/region.h"
+#include "world/region_table.h"
 
 #include "caller_load.h"
 
@@ -378,7 +379,7 @@ TEST(RealPaletteChunks, EveryChunkWalksAndLoadsAsItsOwnDecodeReadsIt)
             if (testing::Test::HasFatalFailure())
                 return;
         }
-        ReleaseRegionFile(&Library.callerLoader);
+        ClearRegions();
         EXPECT_EQ(chunks, region.chunks);
         EXPECT_EQ(finished, region.finished);
     }

@@ -2,6 +2,7 @@
 // file and in the c.X.Z.mcc file beside it.
 #include "world/chunk_cache.h"
 #include "world/region.h"
+#include "world/region_table.h"
 
 #include "caller_load.h"
 
@@ -57,7 +58,7 @@ TEST(RegionCompression, EveryCompressionInTheFileAndBesideItLoadsTheSameChunk)
         }
         ASSERT_TRUE(fixture::WriteFile(dir + "/region/r.-1.1.mca", region.build()));
         ChunkData *chunk = LoadOnCaller(dir.c_str(), x, z);
-        ReleaseRegionFile(&Library.callerLoader);
+        ClearRegions();
         ASSERT_EQ(chunk != nullptr, c.loads);
         if (!chunk)
             continue;

@@ -399,12 +399,21 @@ Region &Region::entry(int cx, int cz, uint32_t value)
     return *this;
 }
 
+Region &Region::stamp(int cx, int cz, uint32_t seconds)
+{
+    stamps[(cz & 31) * 32 + (cx & 31)] = seconds;
+    return *this;
+}
+
 Bytes Region::build() const
 {
     Bytes out(8192, 0);
-    for (int i = 0; i < 1024; i++)
-        for (int b = 0; b < 4; b++)
+    for (int i = 0; i < 1024; i++) {
+        for (int b = 0; b < 4; b++) {
             out[size_t(i) * 4 + size_t(b)] = uint8_t(entries[i] >> (24 - 8 * b));
+            out[4096 + size_t(i) * 4 + size_t(b)] = uint8_t(stamps[i] >> (24 - 8 * b));
+        }
+    }
     for (const auto &[sector, bytes] : sectors) {
         size_t at = size_t(sector) * 4096;
         if (out.size() < at + bytes.size())

@@ -118,12 +118,15 @@ class Region
                    int sector = 0, int sectorCount = 0);
     // Overwrites a location entry with any 4 bytes (first sector << 8 | count).
     Region &entry(int cx, int cz, uint32_t value);
+    // Sets the time stamp of a chunk slot, as the game does when it writes the chunk.
+    Region &stamp(int cx, int cz, uint32_t seconds);
 
     Bytes build() const;
 
   private:
     std::map<int, Bytes> sectors; // first sector -> bytes starting there
     uint32_t entries[1024] = {};
+    uint32_t stamps[1024] = {};
     int nextSector = 2;
 };
 
