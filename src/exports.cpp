@@ -5,6 +5,7 @@
 #include "library_state.h"
 #include "render/draw_map.h"
 #include "render/id_block.h"
+#include "render/image_cache.h"
 #include "render/palette.h"
 #include "world/chunk_cache.h"
 #include "world/pool_slabs.h"
@@ -19,6 +20,7 @@ extern "C" GELVANE_API void GELVANE_CALL CloseAll(void)
 {
     ReleaseRegionFile(&Library.callerLoader);
     ClearCache();
+    ClearImageCache();
     LeaveFillSlab(&Library.callerLoader.blockFillSlab);
     TrimPoolSlabs(&Library.callerLoader.fillSlab);
     Library.drawStatus = {};

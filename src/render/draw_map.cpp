@@ -3,6 +3,7 @@
 #include "library_state.h"
 #include "render/chunk_image.h"
 #include "render/chunk_prefetch.h"
+#include "render/image_cache.h"
 #include "render/view_geometry.h"
 #include "world/prefetch.h"
 
@@ -204,9 +205,10 @@ int CountOf(int64_t n)
 
 // Looks up every chunk of the grid once, in the walk's order, into found (null for the
 // chunks the cache lacks), unless found already holds them, and starts workers on the
-// missing ones when there are workers to use. Returns whether the prefetch runs.
+// missing ones that the image cache did not draw (served) when there are workers to use.
+// Returns whether the prefetch runs.
 bool ScanGrid(const char *dir, const ViewGeometry &g, int depth, uint32_t flags, int workers,
-              bool foundHolds, ChunkData **found)
+              bool foundHolds, ChunkData **found, const uint8_t *served)
 {
     const int64_t cells = (g.countX + 1) * (g.countZ + 1);
     ChunkKey *keys = nullptr;
@@ -223,7 +225,7 @@ bool ScanGrid(const char *dir, const ViewGeometry &g, int depth, uint32_t flags,
                 PrefetchChunkNode(cx + PREFETCH_DISTANCE * 2, cz);
                 found[k] = FindChunk(cx, cz);
             }
-            if (!found[k] && keys)
+            if (!found[k] && keys && !(served && served[k]))
                 keys[count++] = {cx, cz};
         }
     }
@@ -284,6 +286,17 @@ void DrawView(const char *world, double x, double z, int depth, int width, int h
         BuildLightPalette();
     BlitRuns runs;
     BuildBlitRuns(zoom, &runs);
+    // Below zoom 1 the image cache draws what it holds first; the walk takes the rest.
+    CachedView cachedView;
+    ComposeCachedView(g, runs, depth, flags, bits, width, height, &cachedView);
+    const uint8_t *served = cachedView.served;
+    int64_t counts[3] = {cachedView.images, cachedView.absent, 0}; // positions by ChunkReadResult
+    if (cachedView.complete) {
+        status->positions = CountOf((g.countX + 1) * (g.countZ + 1));
+        status->drawn = CountOf(counts[CHUNK_READ]);
+        status->absent = CountOf(counts[CHUNK_ABSENT]);
+        return;
+    }
     // The cache keeps the whole grid and a margin for panning, so that drawing the same
     // view again reads nothing from disk; a cache that cannot grow just evicts sooner.
     const int64_t cells = (g.countX + 1) * (g.countZ + 1);
@@ -298,12 +311,11 @@ void DrawView(const char *world, double x, double z, int depth, int width, int h
     if (cells <= int64_t(CHUNK_CACHE_MAX_CAPACITY) * 4)
         found = TakeScan(g, cells, &foundHolds);
     const bool prefetching = found && ScanGrid(haveDir ? dir : nullptr, g, depth, flags,
-                                               LoaderThreadCount(), foundHolds, found);
+                                               LoaderThreadCount(), foundHolds, found, served);
     const int64_t &cacheChanges = Library.cache.changes;
     const int64_t scannedChanges = cacheChanges;
     bool scanHolds = found != nullptr;
 
-    int64_t counts[3] = {0, 0, 0}; // positions by ChunkReadResult
     const int64_t columns = g.countX + 1;
     const float total = float(columns * (g.countZ + 1));
     // Keeps the fraction below 1 even where float rounding of a huge grid would reach it.
@@ -318,6 +330,13 @@ void DrawView(const char *world, double x, double z, int depth, int width, int h
         for (int64_t j = 0; j <= g.countX; j++) {
             const int64_t k = i * columns + j;
             const int32_t cx = int32_t(g.cx + j), cz = int32_t(g.cz + i);
+            if (served && served[k]) {
+                if (images && pending < j)
+                    BlitTileRow(pending * g.tile - g.ox, py, images + pending, j - pending, bits,
+                                runs, width, height, nullptr);
+                pending = j + 1;
+                continue;
+            }
             scanHolds = scanHolds && cacheChanges == scannedChanges;
             if (scanHolds && k + PREFETCH_DISTANCE < cells && found[k + PREFETCH_DISTANCE])
                 PrefetchRecord(found[k + PREFETCH_DISTANCE]);
@@ -336,6 +355,9 @@ void DrawView(const char *world, double x, double z, int depth, int width, int h
                     ChunkImageOf(cached, world, cx, cz, depth, flags, progress, fraction, &read);
             }
             counts[read]++;
+            NoteChunkImage(cachedView, cx, cz,
+                           read == CHUNK_READ ? (cached ? cached : FindChunk(cx, cz)) : nullptr,
+                           read, cached != nullptr);
             if (images)
                 images[j] = image;
             else
