@@ -14,7 +14,12 @@ constexpr int VIEW_HEIGHT = 1080;
 // region files once so that they sit in the page cache. Returns the folder, "" on failure.
 std::string MakeBenchWorld();
 
-// Removes the folder MakeBenchWorld made.
+// Writes a world of side x side chunks (coordinates -side / 2 to side - side / 2 - 1) of
+// uneven ground with ponds, overworld only, into a fresh temporary folder: a world larger
+// than the chunk cache holds. Returns the folder, "" on failure.
+std::string MakeWideBenchWorld(int side);
+
+// Removes the folder MakeBenchWorld or MakeWideBenchWorld made.
 void RemoveBenchWorld(const std::string &dir);
 
 // The chunk positions DrawMap visits for the VIEW_WIDTH x VIEW_HEIGHT view centred on

@@ -114,6 +114,7 @@ ImagePage *PageFor(int32_t x, int32_t z, uint32_t flags, bool make)
         return nullptr;
     if (page->dimension != (flags & DIMENSION_BITS)) {
         memset(page->state, SLOT_UNKNOWN, sizeof page->state);
+        page->absentCount = 0;
         page->dimension = flags & DIMENSION_BITS;
     }
     if (page->lastDraw != cache.draws) {
@@ -127,6 +128,12 @@ ImagePage *PageFor(int32_t x, int32_t z, uint32_t flags, bool make)
 int SlotOf(int32_t x, int32_t z)
 {
     return (z & 31) * IMAGE_PAGE_SIDE + (x & 31);
+}
+
+void SetSlot(ImagePage *page, int slot, uint8_t state)
+{
+    page->absentCount += (state == SLOT_ABSENT) - (page->state[slot] == SLOT_ABSENT);
+    page->state[slot] = state;
 }
 
 // The slot's images when it holds an image of the dimension of flags, else null.
@@ -164,11 +171,20 @@ int LevelOf(const BlitRuns &runs)
 // The kind of draw a grid position gets from the cache.
 enum CellKind : uint8_t { CELL_WALK, CELL_IMAGE, CELL_ABSENT };
 
-// What one grid row of the view takes from the cache: per position its kind and, for
-// images, the first pixel of its top row at the draw's level.
-struct CellRow {
-    uint8_t *kind;
-    const uint8_t **source;
+// Positions from to to - 1 of a grid row that take the same kind of draw; for images,
+// neighbours in one page, source the first pixel of the top row of the first at the
+// draw's level.
+struct CellRun {
+    int64_t from;
+    int64_t to;
+    const uint8_t *source;
+    uint8_t kind;
+};
+
+// The runs of one grid row as ClassifyRow finds them.
+struct RowRuns {
+    CellRun *runs; // room for a run per position
+    int64_t count;
 };
 
 // Whether an image drawn without its western neighbour still stands, as the chunk cache
@@ -181,85 +197,91 @@ bool MarkStands(int32_t x, int32_t z, uint32_t flags, bool westWalked)
     return !westWalked && !FindChunk(x - 1, z) && !ImageCacheHolds(x - 1, z, flags);
 }
 
-// Fills row with what grid row i takes from the cache and counts it into view.
-void ClassifyRow(const ViewGeometry &g, int64_t i, const CachedView &view, CellRow row)
+// Adds position j of the given kind to the row, joining it to the last run when that is
+// of the same kind and, for images, ends with the slot before this one in the same page.
+void AddCell(RowRuns *row, int64_t j, int64_t end, uint8_t kind, const uint8_t *source, int t)
+{
+    CellRun *last = row->count > 0 ? &row->runs[row->count - 1] : nullptr;
+    if (last && last->kind == kind && last->to == j &&
+        (kind != CELL_IMAGE || source == last->source + (j - last->from) * t * 4)) {
+        last->to = end;
+        return;
+    }
+    row->runs[row->count++] = {j, end, source, kind};
+}
+
+// Finds the runs of grid row i, a page at a time: a page of absent chunks, or none, is
+// one run. pages holds the page of each region the row crosses, west to east.
+void ClassifyRow(const ViewGeometry &g, int64_t i, const CachedView &view,
+                 const ImagePage *const *pages, RowRuns *row)
 {
     const int32_t z = int32_t(g.cz + i);
-    const int side = IMAGE_PAGE_SIDE * (16 >> view.level);
     const int t = 16 >> view.level;
-    const uint8_t *levelPixels = nullptr;
-    const ImagePage *page = nullptr;
-    int32_t pageRegion = 0;
-    bool havePage = false;
+    const int64_t side = IMAGE_PAGE_SIDE * t;
     const uint16_t generation = Library.palette.generation;
-    for (int64_t j = 0; j <= g.countX; j++) {
-        const int32_t x = int32_t(g.cx + j);
-        if (!havePage || (x >> 5) != pageRegion) {
-            pageRegion = x >> 5;
-            havePage = true;
-            page = PageFor(x, z, view.flags, false);
-            levelPixels =
-                page && page->images ? page->images->pixels + LevelOffset(view.level) : nullptr;
+    const int64_t levelOffset = LevelOffset(view.level);
+    row->count = 0;
+    for (int64_t j = 0; j <= g.countX;) {
+        const int32_t x0 = int32_t(g.cx + j);
+        const int64_t end = std::min(g.countX + 1, j + (IMAGE_PAGE_SIDE - (x0 & 31)));
+        const ImagePage *page = pages[(x0 >> 5) - (g.cx >> 5)];
+        if (!page || page->absentCount == IMAGE_PAGE_SLOTS) {
+            AddCell(row, j, end, page ? CELL_ABSENT : CELL_WALK, nullptr, t);
+            j = end;
+            continue;
         }
-        uint8_t kind = CELL_WALK;
-        const int slot = SlotOf(x, z);
-        const uint8_t state = page ? page->state[slot] : uint8_t(SLOT_UNKNOWN);
-        if (state == SLOT_ABSENT) {
-            kind = CELL_ABSENT;
-        } else if (state == SLOT_IMAGE) {
-            const ImageStamp &s = page->images->stamps[slot];
-            if (s.depth == view.depth && s.flags == view.flags && s.generation == generation &&
-                (!s.missingNeighbour ||
-                 MarkStands(x, z, view.flags, j > 0 && row.kind[j - 1] == CELL_WALK))) {
-                kind = CELL_IMAGE;
-                row.source[j] = levelPixels + ((int64_t(z & 31) * t) * side + (x & 31) * t) * 4;
+        const uint8_t *pixels = page->images ? page->images->pixels + levelOffset : nullptr;
+        for (; j < end; j++) {
+            const int32_t x = int32_t(g.cx + j);
+            const int slot = SlotOf(x, z);
+            uint8_t kind = CELL_WALK;
+            const uint8_t *source = nullptr;
+            if (page->state[slot] == SLOT_ABSENT) {
+                kind = CELL_ABSENT;
+            } else if (page->state[slot] == SLOT_IMAGE) {
+                const ImageStamp &s = page->images->stamps[slot];
+                const bool westWalked =
+                    row->count > 0 && row->runs[row->count - 1].kind == CELL_WALK;
+                if (s.depth == view.depth && s.flags == view.flags && s.generation == generation &&
+                    (!s.missingNeighbour || MarkStands(x, z, view.flags, westWalked))) {
+                    kind = CELL_IMAGE;
+                    source = pixels + ((int64_t(z & 31) * t) * side + (x & 31) * t) * 4;
+                }
             }
+            AddCell(row, j, j + 1, kind, source, t);
         }
-        row.kind[j] = kind;
     }
 }
 
-// Writes the pixels of one buffer row y that grid row i takes from the cache. rowSample
-// is the level row that y shows; columnSample[c] the level column of tile pixel c;
-// missing the row of the missing-chunk image that y shows, laid out over the whole
+// Writes the pixels of one buffer row that the runs of its grid row take from the cache.
+// levelRow is the level row the buffer row shows; columnSample[c] the level column of tile
+// pixel c; missing the row of the missing-chunk image it shows, laid over the whole
 // buffer row.
-void ComposeRow(const ViewGeometry &g, const CachedView &view, CellRow row, int rowSample,
+void ComposeRow(const ViewGeometry &g, const CachedView &view, const RowRuns &row, int levelRow,
                 const int *columnSample, bool identity, const uint8_t *missing, uint8_t *out,
                 int width)
 {
     const int64_t tile = g.tile;
-    const int64_t side = IMAGE_PAGE_SIDE * (16 >> view.level);
     const int64_t t = 16 >> view.level;
-    int64_t j = 0;
-    while (j <= g.countX) {
-        const uint8_t kind = row.kind[j];
-        int64_t next = j + 1;
-        if (kind == CELL_ABSENT) {
-            while (next <= g.countX && row.kind[next] == CELL_ABSENT)
-                next++;
-        } else if (kind == CELL_IMAGE && identity) {
-            while (next <= g.countX && row.kind[next] == CELL_IMAGE &&
-                   row.source[next] == row.source[next - 1] + t * 4)
-                next++;
-        }
-        const int64_t px = j * tile - g.ox;
+    const int64_t rowOffset = levelRow * IMAGE_PAGE_SIDE * t * 4;
+    for (int64_t n = 0; n < row.count; n++) {
+        const CellRun &run = row.runs[n];
+        const int64_t px = run.from * tile - g.ox;
         const int64_t from = std::max<int64_t>(px, 0);
-        const int64_t to = std::min<int64_t>(next * tile - g.ox, width);
-        if (kind != CELL_WALK && from < to) {
-            uint8_t *dst = out + from * 4;
-            if (kind == CELL_ABSENT) {
-                memcpy(dst, missing + from * 4, size_t(to - from) * 4);
-            } else {
-                const uint8_t *src = row.source[j] + rowSample * side * 4;
-                if (identity) {
-                    memcpy(dst, src + (from - px) * 4, size_t(to - from) * 4);
-                } else {
-                    for (int64_t x = from; x < to; x++)
-                        memcpy(out + x * 4, src + columnSample[x - px] * 4, 4);
-                }
+        const int64_t to = std::min<int64_t>(run.to * tile - g.ox, width);
+        if (run.kind == CELL_WALK || from >= to)
+            continue;
+        if (run.kind == CELL_ABSENT) {
+            memcpy(out + from * 4, missing + from * 4, size_t(to - from) * 4);
+        } else if (identity) {
+            memcpy(out + from * 4, run.source + rowOffset + (from - px) * 4, size_t(to - from) * 4);
+        } else {
+            for (int64_t x = from; x < to; x++) {
+                const int64_t cell = (x - px) / tile;
+                const int64_t c = (x - px) % tile;
+                memcpy(out + x * 4, run.source + rowOffset + (cell * t + columnSample[c]) * 4, 4);
             }
         }
-        j = next;
     }
 }
 
@@ -319,14 +341,15 @@ void ComposeCachedView(const ViewGeometry &g, const BlitRuns &runs, int depth, u
     }
     const int64_t columns = g.countX + 1;
     const int64_t tile = g.tile;
-    uint8_t *kinds = static_cast<uint8_t *>(malloc(size_t(columns)));
-    const uint8_t **sources =
-        static_cast<const uint8_t **>(malloc(size_t(columns) * sizeof(const uint8_t *)));
+    RowRuns row = {static_cast<CellRun *>(malloc(size_t(columns) * sizeof(CellRun))), 0};
     uint8_t *missing = static_cast<uint8_t *>(malloc(size_t(width) * 4 + 4));
-    if (!cache.served || !kinds || !sources || !missing) {
-        free(kinds);
-        free(sources);
+    const int64_t regionColumns = ((g.cx + g.countX) >> 5) - (g.cx >> 5) + 1;
+    ImagePage **pages =
+        static_cast<ImagePage **>(malloc(size_t(regionColumns) * sizeof(ImagePage *)));
+    if (!cache.served || !row.runs || !missing || !pages) {
+        free(row.runs);
         free(missing);
+        free(pages);
         view->level = 0;
         return;
     }
@@ -345,13 +368,18 @@ void ComposeCachedView(const ViewGeometry &g, const BlitRuns &runs, int depth, u
     int lastMissingRow = -1;
 
     for (int64_t i = 0; i <= g.countZ; i++) {
-        const CellRow row = {kinds, sources};
-        ClassifyRow(g, i, *view, row);
+        const int32_t z = int32_t(g.cz + i);
+        if (i == 0 || (z & 31) == 0)
+            for (int64_t r = 0; r < regionColumns; r++)
+                pages[r] = PageFor(int32_t((g.cx >> 5) + r) * IMAGE_PAGE_SIDE, z, flags, false);
+        ClassifyRow(g, i, *view, pages, &row);
         uint8_t *served = cache.served + i * columns;
-        for (int64_t j = 0; j < columns; j++) {
-            served[j] = kinds[j] != CELL_WALK;
-            view->images += kinds[j] == CELL_IMAGE;
-            view->absent += kinds[j] == CELL_ABSENT;
+        for (int64_t n = 0; n < row.count; n++) {
+            const CellRun &run = row.runs[n];
+            memset(served + run.from, run.kind != CELL_WALK, size_t(run.to - run.from));
+            (run.kind == CELL_IMAGE    ? view->images
+             : run.kind == CELL_ABSENT ? view->absent
+                                       : view->walked) += run.to - run.from;
         }
         const int64_t py = i * tile - g.oz;
         for (int64_t y = std::max<int64_t>(py, 0); y < std::min<int64_t>(py + tile, height); y++) {
@@ -368,10 +396,10 @@ void ComposeCachedView(const ViewGeometry &g, const BlitRuns &runs, int depth, u
         }
     }
     view->served = cache.served;
-    view->complete = view->images + view->absent == cells;
-    free(kinds);
-    free(sources);
+    view->complete = view->walked == 0;
+    free(row.runs);
     free(missing);
+    free(pages);
 }
 
 void NoteChunkImage(const CachedView &view, int32_t x, int32_t z, const ChunkData *record,
@@ -380,12 +408,12 @@ void NoteChunkImage(const CachedView &view, int32_t x, int32_t z, const ChunkDat
     if (!view.active) {
         ImagePage *page = cached ? nullptr : PageFor(x, z, view.flags, false);
         if (page)
-            page->state[SlotOf(x, z)] = SLOT_UNKNOWN;
+            SetSlot(page, SlotOf(x, z), SLOT_UNKNOWN);
         return;
     }
     if (read == CHUNK_UNREADABLE || (read == CHUNK_READ && !record)) {
         if (ImagePage *page = PageFor(x, z, view.flags, false))
-            page->state[SlotOf(x, z)] = SLOT_UNKNOWN;
+            SetSlot(page, SlotOf(x, z), SLOT_UNKNOWN);
         return;
     }
     ImagePage *page = PageFor(x, z, view.flags, true);
@@ -393,13 +421,13 @@ void NoteChunkImage(const CachedView &view, int32_t x, int32_t z, const ChunkDat
         return;
     const int slot = SlotOf(x, z);
     if (read == CHUNK_ABSENT) {
-        page->state[slot] = SLOT_ABSENT;
+        SetSlot(page, slot, SLOT_ABSENT);
         return;
     }
     if (!page->images) {
         if (!MakeRoom(sizeof(PageImages)) ||
             !(page->images = static_cast<PageImages *>(malloc(sizeof(PageImages))))) {
-            page->state[slot] = SLOT_UNKNOWN;
+            SetSlot(page, slot, SLOT_UNKNOWN);
             return;
         }
         cache.bytes += sizeof(PageImages);
@@ -410,7 +438,7 @@ void NoteChunkImage(const CachedView &view, int32_t x, int32_t z, const ChunkDat
                             uint8_t(record->renderDepth), record->missingNeighbour};
     for (int row = 0; row < 16; row++)
         images->eastHeights[slot][row] = record->heightMap[row * 16 + 15];
-    page->state[slot] = SLOT_IMAGE;
+    SetSlot(page, slot, SLOT_IMAGE);
 }
 
 void ClearImageCache()

@@ -71,6 +71,7 @@ struct ImagePage {
     ImagePage *newer;
     int64_t lastDraw;                // the draw that last used it, which evicts it last
     PageImages *images;              // null until the first image
+    int32_t absentCount;             // slots in state SLOT_ABSENT
     uint8_t state[IMAGE_PAGE_SLOTS]; // ImageSlotState
 };
 
@@ -94,6 +95,7 @@ struct CachedView {
     const uint8_t *served; // per grid position, 1 when drawn from the cache; null if inactive
     int64_t images;        // positions drawn from cached images
     int64_t absent;        // positions known to be absent
+    int64_t walked;        // positions left to the walk
     bool complete;         // every position was drawn
     int level;
     int depth;
