@@ -53,7 +53,7 @@ fixture::ChunkContent WideWorldChunk(int cx, int cz)
     for (int x = 0; x < 16; x++) {
         for (int z = 0; z < 16; z++) {
             const uint32_t h =
-                uint32_t((cx * 16 + x) * 73856093) ^ uint32_t((cz * 16 + z) * 19349663);
+                uint32_t(cx * 16 + x) * 73856093u ^ uint32_t(cz * 16 + z) * 19349663u;
             const int ground = 40 + int(h % 13);
             c.column(x, z, 0, ground - 1, 1);
             c.set(x, ground, z, 2);
@@ -114,13 +114,14 @@ std::string MakeWideBenchWorld(int side)
     return dir;
 }
 
-std::string MakeBenchWorld()
+std::string MakeBenchWorld(bool sparse)
 {
     std::string dir = KeptTempDir("gelvane-bench-world");
     if (dir.empty())
         return "";
     sample::SampleOptions options;
     options.size = BENCH_WORLD_SIZE;
+    options.sparse = sparse;
     sample::SampleReport report;
     if (!sample::WriteSampleWorld(dir, options, &report)) {
         RemoveBenchWorld(dir);

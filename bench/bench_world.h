@@ -10,9 +10,10 @@ constexpr int BENCH_WORLD_SIZE = 256; // chunks per side: 65,536 chunks from -12
 constexpr int VIEW_WIDTH = 1920;
 constexpr int VIEW_HEIGHT = 1080;
 
-// Writes the sample world at BENCH_WORLD_SIZE into a fresh temporary folder and reads its
-// region files once so that they sit in the page cache. Returns the folder, "" on failure.
-std::string MakeBenchWorld();
+// Writes the sample world at BENCH_WORLD_SIZE, sparse as a played world or with every
+// chunk, into a fresh temporary folder and reads its region files once so that they sit in
+// the page cache. Returns the folder, "" on failure.
+std::string MakeBenchWorld(bool sparse);
 
 // Writes a world of side x side chunks (coordinates -side / 2 to side - side / 2 - 1) of
 // uneven ground with ponds, overworld only, into a fresh temporary folder: a world larger

@@ -33,8 +33,9 @@
 namespace
 {
 
-std::string gWorld; // the generated world folder; set in main before any benchmark runs
-int64_t gReads = 0; // chunks read from disk, counted by CountRead
+std::string gWorld;       // the generated world folder; set in main before any benchmark runs
+std::string gSparseWorld; // the same world written sparse, as a played world is
+int64_t gReads = 0;       // chunks read from disk, counted by CountRead
 
 int CountRead(float)
 {
@@ -63,9 +64,17 @@ struct Pixels {
     std::vector<unsigned char> bits;
 };
 
-void DrawView(Pixels &p, double zoom)
+void DrawView(Pixels &p, double zoom, const std::string &world = gWorld)
 {
-    DrawMap(gWorld.c_str(), 0.0, 0.0, 255, p.width, p.height, zoom, p.bits.data(), 0, CountRead);
+    DrawMap(world.c_str(), 0.0, 0.0, 255, p.width, p.height, zoom, p.bits.data(), 0, CountRead);
+}
+
+// The region files opened and read per iteration since opens and reads were taken.
+void CountFileAccess(benchmark::State &state, int64_t opens, int64_t reads)
+{
+    const double n = double(state.iterations());
+    state.counters["opens"] = double(Library.regions.opens - opens) / n;
+    state.counters["file_reads"] = double(Library.regions.reads.load() - reads) / n;
 }
 
 // Bytes of the cached records: each header and its pool of sections.
@@ -84,17 +93,20 @@ double CachedBytesPerChunk()
 
 // Every chunk of the view read from the region files and rendered: the cache is emptied
 // before each iteration, outside the timing.
-void DrawCold(benchmark::State &state, Pixels &p, double zoom, int threads)
+void DrawCold(benchmark::State &state, Pixels &p, double zoom, int threads,
+              const std::string &world = gWorld)
 {
     UseThreads(threads);
+    const int64_t opens = Library.regions.opens, reads = Library.regions.reads.load();
     for (auto _ : state) {
         state.PauseTiming();
         CloseAll();
         gReads = 0;
         state.ResumeTiming();
-        DrawView(p, zoom);
+        DrawView(p, zoom, world);
         benchmark::DoNotOptimize(p.bits.data());
     }
+    CountFileAccess(state, opens, reads);
     state.counters["reads"] = double(gReads);
     state.counters["bytes_per_chunk"] = CachedBytesPerChunk();
     state.SetItemsProcessed(int64_t(state.iterations()) * gReads);
@@ -103,16 +115,18 @@ void DrawCold(benchmark::State &state, Pixels &p, double zoom, int threads)
 
 // The same view again with every chunk cached and its image current; reads counts the
 // chunks a redraw still took from disk.
-void DrawWarm(benchmark::State &state, Pixels &p, double zoom)
+void DrawWarm(benchmark::State &state, Pixels &p, double zoom, const std::string &world = gWorld)
 {
     UseThreads(0);
     CloseAll();
-    DrawView(p, zoom);
+    DrawView(p, zoom, world);
     gReads = 0;
+    const int64_t opens = Library.regions.opens, reads = Library.regions.reads.load();
     for (auto _ : state) {
-        DrawView(p, zoom);
+        DrawView(p, zoom, world);
         benchmark::DoNotOptimize(p.bits.data());
     }
+    CountFileAccess(state, opens, reads);
     state.counters["reads"] = double(gReads) / double(state.iterations());
 }
 
@@ -126,6 +140,18 @@ void BM_DrawMapWarm(benchmark::State &state, double zoom)
 {
     Pixels p;
     DrawWarm(state, p, zoom);
+}
+
+void BM_DrawMapColdSparse(benchmark::State &state, double zoom, int threads)
+{
+    Pixels p;
+    DrawCold(state, p, zoom, threads < 0 ? AllCores() : threads, gSparseWorld);
+}
+
+void BM_DrawMapWarmSparse(benchmark::State &state, double zoom)
+{
+    Pixels p;
+    DrawWarm(state, p, zoom, gSparseWorld);
 }
 
 // One plain copy of a 1920 x 1080 frame: the floor of a warm redraw.
@@ -162,8 +188,7 @@ void BM_LoadChunk(benchmark::State &state)
     size_t i = 0, failed = 0;
     ChunkReadResult result;
     for (auto _ : state) {
-        ChunkData *c = LoadChunk(&Library.callerLoader, gWorld.c_str(), chunks[i].first,
-                                 chunks[i].second, &result);
+        ChunkData *c = LoadChunk(gWorld.c_str(), chunks[i].first, chunks[i].second, &result);
         if (c)
             DiscardChunk(c);
         else
@@ -183,8 +208,7 @@ void BM_RenderChunk(benchmark::State &state)
     std::vector<ChunkData *> chunks;
     for (size_t i = 0; i < view.size() && chunks.size() < 1024; i++) {
         ChunkReadResult result;
-        ChunkData *c = LoadChunk(&Library.callerLoader, gWorld.c_str(), view[i].first,
-                                 view[i].second, &result);
+        ChunkData *c = LoadChunk(gWorld.c_str(), view[i].first, view[i].second, &result);
         if (!c) {
             state.SkipWithError("a chunk of the view failed to load");
             break;
@@ -354,6 +378,9 @@ BENCHMARK_CAPTURE(BM_DrawMapCold, zoom_1_threads_1, 1.0, 1)->Unit(benchmark::kMi
 BENCHMARK_CAPTURE(BM_DrawMapCold, zoom_1_threads_2, 1.0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DrawMapCold, zoom_1_threads_all, 1.0, -1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DrawMapWarm, zoom_1, 1.0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DrawMapColdSparse, zoom_1_threads_1, 1.0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DrawMapColdSparse, zoom_1_threads_all, 1.0, -1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DrawMapWarmSparse, zoom_1, 1.0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DrawMapCold, zoom_2_5_threads_1, 2.5, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DrawMapCold, zoom_2_5_threads_all, 2.5, -1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DrawMapWarm, zoom_2_5, 2.5)->Unit(benchmark::kMillisecond);
@@ -379,8 +406,10 @@ int main(int argc, char **argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     const char *kept = getenv("GELVANE_BENCH_WORLD");
-    gWorld = kept ? std::string(kept) : MakeBenchWorld();
-    if (gWorld.empty()) {
+    const char *keptSparse = getenv("GELVANE_BENCH_SPARSE_WORLD");
+    gWorld = kept ? std::string(kept) : MakeBenchWorld(false);
+    gSparseWorld = keptSparse ? std::string(keptSparse) : MakeBenchWorld(true);
+    if (gWorld.empty() || gSparseWorld.empty()) {
         std::fprintf(stderr, "map_bench: cannot write the benchmark world\n");
         return 1;
     }
@@ -389,5 +418,7 @@ int main(int argc, char **argv)
     CloseAll();
     if (!kept)
         RemoveBenchWorld(gWorld);
+    if (!keptSparse)
+        RemoveBenchWorld(gSparseWorld);
     return 0;
 }

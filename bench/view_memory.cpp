@@ -31,13 +31,13 @@ int CountRead(float)
 
 int main(int argc, char **argv)
 {
-    if (argc == 1) {
-        const std::string dir = MakeBenchWorld();
+    if (argc == 1 || (argc == 2 && std::string(argv[1]) == "--sparse")) {
+        const std::string dir = MakeBenchWorld(argc == 2);
         std::printf("%s\n", dir.c_str());
         return dir.empty() ? 1 : 0;
     }
     if (argc != 5) {
-        std::fprintf(stderr, "usage: view_memory [world width height zoom]\n");
+        std::fprintf(stderr, "usage: view_memory [--sparse | world width height zoom]\n");
         return 2;
     }
     const int width = atoi(argv[2]), height = atoi(argv[3]);

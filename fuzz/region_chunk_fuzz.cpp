@@ -7,6 +7,7 @@
 #include "world/chunk_cache.h"
 #include "world/chunk_load.h"
 #include "world/region.h"
+#include "world/region_table.h"
 
 #include <cstdlib>
 #include <string>
@@ -25,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static ChunkData *chunk = static_cast<ChunkData *>(calloc(1, sizeof(ChunkData)));
     if (!made || !chunk)
         abort();
-    ReleaseRegionFile(&Library.callerLoader); // each input is a file of its own, read afresh
+    ClearRegions(); // each input is a file of its own, read afresh
     FuzzWriteFile(dir + "/region/r.0.0.mca", data, size);
 
     int slots[SLOTS_READ] = {0, -1, -1, -1};
@@ -38,13 +39,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             continue;
         ArmRecordGuard(chunk);
         ChunkLoader *loader = &Library.callerLoader;
-        if (ReadRegionChunk(loader, dir.c_str(), slot & 31, slot >> 5) == CHUNK_READ)
+        ChunkPlace place;
+        const int32_t x = slot & 31, z = slot >> 5;
+        if (LocateChunk(dir.c_str(), x, z, &place) == CHUNK_READ &&
+            ReadChunkAt(loader, place, x, z) == CHUNK_READ)
             StoreChunk(loader->scratch, chunk, &loader->fillSlab);
         CheckRecordGuard(chunk);
     }
 
     ChunkReadResult result;
-    ChunkData *loaded = LoadChunk(&Library.callerLoader, dir.c_str(), 0, 0, &result);
+    ChunkData *loaded = LoadChunk(dir.c_str(), 0, 0, &result);
     if (loaded)
         DiscardChunk(loaded);
     return 0;

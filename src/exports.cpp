@@ -3,6 +3,7 @@
 #include "gelvane.h"
 #include "gelvane_ext.h"
 #include "library_state.h"
+#include "render/chunk_prefetch.h"
 #include "render/draw_map.h"
 #include "render/id_block.h"
 #include "render/image_cache.h"
@@ -10,19 +11,68 @@
 #include "world/chunk_cache.h"
 #include "world/pool_slabs.h"
 #include "world/region.h"
+#include "world/region_table.h"
+
+#include <cstdlib>
 
 constinit LibraryState Library = {};
 
-// Tear-down in the order of dependence: the file goes before the records, the records
-// before the slabs that hold them. The emptied slabs stay mapped through the next draw,
-// which most often takes them again for another world or dimension.
+#if defined(_WIN32)
+#include <windows.h>
+
+namespace
+{
+
+// Gives back every byte the library holds, waiting on nothing: an unload runs under the
+// system's loader lock, where joining a thread would never return. Workers that CloseAll
+// did not end sleep on without memory of the library's to touch.
+void FreeEverything()
+{
+    ClearCache();
+    FreeChunk(Library.cache.spare);
+    Library.cache.spare = nullptr;
+    free(Library.lastScan.found);
+    Library.lastScan = {};
+    ClearRegions();
+    FreeLoader(&Library.callerLoader);
+    for (ChunkLoader &loader : Library.workerLoaders)
+        FreeLoader(&loader);
+    LeaveFillSlab(&Library.callerLoader.blockFillSlab);
+    TrimPoolSlabs(&Library.callerLoader.fillSlab);
+    ReleaseEmptySlabs(0);
+}
+
+} // namespace
+
+// Process detach with reserved null is FreeLibrary; at process exit (reserved set) the
+// system takes everything back anyway and the other threads are already gone.
+BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved)
+{
+    if (reason == DLL_PROCESS_DETACH && !reserved)
+        FreeEverything();
+    return TRUE;
+}
+#endif
+
+// Tear-down in the order of dependence: the workers end first, then the files go before
+// the records, the records before the slabs that hold them. Of the emptied slabs, 64 MiB
+// stay mapped through the next draw, which most often takes them again for another world
+// or dimension; the rest go back to the system at once.
 extern "C" GELVANE_API void GELVANE_CALL CloseAll(void)
 {
-    ReleaseRegionFile(&Library.callerLoader);
+    // A progress function that calls CloseAll runs inside the walk, whose workers still
+    // read the files: those end with the draw.
+    if (Library.prefetch.jobs) {
+        Library.prefetch.closeAfterDraw = true;
+    } else {
+        StopWorkerPool();
+        ClearRegions();
+    }
     ClearCache();
     ClearImageCache();
     LeaveFillSlab(&Library.callerLoader.blockFillSlab);
     TrimPoolSlabs(&Library.callerLoader.fillSlab);
+    ReleaseEmptySlabs(KEPT_EMPTY_SLABS);
     Library.drawStatus = {};
 }
 
@@ -31,9 +81,8 @@ extern "C" GELVANE_API void GELVANE_CALL SetMapPalette(const unsigned int *color
     SetPaletteWords(colors, count);
 }
 
-// The walk ends with the world's housekeeping: the region file it held is closed, so that
-// none stays open between calls and one the game replaces is opened afresh, and the slabs
-// CloseAll emptied that this draw did not take go back to the system.
+// The walk ends with the world's housekeeping: what a CloseAll during the draw left, and the
+// slabs CloseAll emptied that this draw did not take, which go back to the system.
 extern "C" GELVANE_API void GELVANE_CALL DrawMap(const char *world, double x, double z, int depth,
                                                  int width, int height, double zoom,
                                                  unsigned char *bits, int flags,
@@ -41,7 +90,11 @@ extern "C" GELVANE_API void GELVANE_CALL DrawMap(const char *world, double x, do
 {
     DrawView(world, x, z, depth, width, height, zoom, bits, uint32_t(flags), progress,
              &Library.drawStatus);
-    ReleaseRegionFile(&Library.callerLoader);
+    if (Library.prefetch.closeAfterDraw) {
+        Library.prefetch.closeAfterDraw = false;
+        StopWorkerPool();
+        ClearRegions();
+    }
     ReleaseIdleSlabs();
 }
 

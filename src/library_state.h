@@ -16,6 +16,8 @@
 #include "world/chunk_records.h"
 #include "world/pool_slabs.h"
 #include "world/region.h"
+#include "world/region_table.h"
+#include "world/worker_threads.h"
 
 #include <atomic>
 #include <cstdint>
@@ -26,9 +28,12 @@ struct CacheState {
     // (x & 63) * 64 + (z & 63); null until the first insert, freed by CloseAll.
     ChunkNode **buckets;
     ChunkKey *insertRing; // coordinates of the last capacity inserts; lives with buckets
-    // Inserts since buckets was created, kept below 2 * capacity once the cache is full;
-    // insert n writes ring position n % capacity.
-    int32_t insertCount;
+    // Inserts since buckets was created, and of them the oldest still held: insert n went to
+    // ring position n % capacity, and inserts evicted to inserted - 1 are the entries.
+    int64_t inserted;
+    int64_t evicted;
+    int64_t bytes;     // bytes of the records held, headers and pools
+    int64_t byteLimit; // the most bytes held: the knob, or the default, taken with buckets
     // Records held at most: the floor knob, raised by GrowCache, back to the floor at CloseAll.
     int32_t capacity = CHUNK_CACHE_CAPACITY;
     // Inserts and CloseAll calls since the process started: a caller holding records it
@@ -41,7 +46,7 @@ struct CacheState {
 // The blocks of record headers; shared by the calling thread and the workers under lock.
 struct RecordState {
     RecordBlock *blocksWithRoom; // blocks with a header to give, the last given back to first
-    std::atomic_flag lock;       // guards blocksWithRoom and every block
+    WorkerLock lock = WORKER_LOCK_INIT; // guards blocksWithRoom and every block
 };
 
 // The slabs of section pools and header blocks; shared under lock, except mapped.
@@ -54,8 +59,8 @@ struct SlabState {
     // Empty slabs the next ReleaseIdleSlabs gives back: those CloseAll found empty and no
     // thread has taken since.
     int64_t idleCount;
-    std::atomic_flag lock;       // guards withRoom, empty and the counts
-    std::atomic<int64_t> mapped; // slabs mapped from the system and not yet given back
+    WorkerLock lock = WORKER_LOCK_INIT; // guards withRoom, empty and the counts
+    std::atomic<int64_t> mapped;        // slabs mapped from the system and not yet given back
 };
 
 // Settings that tests and benchmarks change to reach paths a default run takes rarely or
@@ -65,6 +70,9 @@ struct LibraryKnobs {
     // the next CloseAll.
     int32_t cacheCapacityFloor = CHUNK_CACHE_CAPACITY;
     int32_t cacheCapacityLimit = CHUNK_CACHE_MAX_CAPACITY;
+    // Above 0: the most bytes of records the cache holds, in place of a quarter of the
+    // physical memory (at most CHUNK_CACHE_MAX_BYTES); takes effect at the next CloseAll.
+    int64_t cacheByteLimit;
     int loaderThreads;   // above 0: the loading threads in place of GELVANE_THREADS
     int inflateWithZlib; // 1: inflate with zlib even where libdeflate is built in
 };
@@ -80,6 +88,9 @@ struct LibraryState {
     // One loader per worker, used only by that worker while a prefetch runs; buffers
     // made on first use and kept for the process.
     ChunkLoader workerLoaders[MAX_LOADER_THREADS];
+    // What the calling thread knows of the region files of the dimension it draws, with the
+    // files it holds open; kept across draws, emptied by CloseAll.
+    RegionTable regions;
     // The prefetch of the DrawMap under way: set up and torn down by that DrawMap, shared
     // with its workers under prefetchSync.lock in between.
     PrefetchState prefetch;

@@ -5,6 +5,7 @@
 #include "render/image_cache.h"
 #include "world/chunk_cache.h"
 #include "world/chunk_load.h"
+#include "world/region_table.h"
 
 #include <cstring>
 
@@ -37,10 +38,12 @@ ChunkData *LoadAndCache(const char *world, int32_t x, int32_t z, uint32_t flags,
 {
     ChunkData *chunk = nullptr;
     *rendered = TakePrefetched(x, z, &chunk, found) != 0;
-    if (!*rendered) {
+    if (*rendered && *found == CHUNK_UNREADABLE) {
+        MarkChunkUnreadable(x, z);
+    } else if (!*rendered) {
         char dir[DIMENSION_DIR_MAX + 1];
         const bool haveDir = world && DimensionDirectory(world, flags, dir);
-        chunk = LoadChunk(&Library.callerLoader, haveDir ? dir : nullptr, x, z, found);
+        chunk = LoadChunk(haveDir ? dir : nullptr, x, z, found);
     }
     if (!chunk)
         return nullptr;

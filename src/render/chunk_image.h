@@ -24,9 +24,8 @@ bool DimensionDirectory(const char *world, uint32_t flags, char (&dir)[DIMENSION
 // *found tells CHUNK_READ for a drawn chunk, else why there is none. progress, when given,
 // is called with progressValue after the chunk was read from disk. The image stays valid
 // until the chunk leaves the cache. A chunk that the running prefetch has loaded for this
-// position is taken from it instead of the disk. The region file it read stays open in the
-// calling thread's loader, with the location table read when it was opened, until
-// ReleaseRegionFile, which ends each DrawMap.
+// position is taken from it instead of the disk. The region files are looked at once per
+// DrawMap (BeginRegionDraw) and stay open between draws, within a bound, until CloseAll.
 const uint8_t *ChunkImageOf(ChunkData *cached, const char *world, int32_t x, int32_t z, int depth,
                             uint32_t flags, ProgressCallback progress, float progressValue,
                             ChunkReadResult *found);

@@ -15,9 +15,10 @@ constexpr PrefetchSync &prefetchSync = Library.prefetchSync;
 
 // Loads chunk (x, z) into a fresh record and renders it without its neighbour; null
 // when it cannot be read or no record can be had.
-ChunkData *LoadAndRender(ChunkLoader *loader, int32_t x, int32_t z, ChunkReadResult *result)
+ChunkData *LoadAndRender(ChunkLoader *loader, const PrefetchJob &job, ChunkReadResult *result)
 {
-    ChunkData *chunk = LoadChunk(loader, prefetch.dir, x, z, result);
+    const int32_t x = job.x, z = job.z;
+    ChunkData *chunk = LoadChunkAt(loader, job.place, x, z, result);
     if (chunk)
         RenderChunk(chunk, nullptr, prefetch.depth, prefetch.flags,
                     SeedTinted(x, z, prefetch.flags));
@@ -31,10 +32,10 @@ bool JobClaimable()
            prefetch.nextClaim < prefetch.nextTake + prefetch.window;
 }
 
-void RunWorker(int index)
+// Serves the jobs of one prefetch until they run out or the walk is over; called and
+// returning with the lock held.
+void ServeRound(ChunkLoader *loader)
 {
-    ChunkLoader *loader = &Library.workerLoaders[index];
-    LockWorkers(&prefetchSync.lock);
     for (;;) {
         while (!prefetch.stopping && prefetch.nextClaim < prefetch.jobCount && !JobClaimable()) {
             prefetch.idleWorkers++;
@@ -42,11 +43,11 @@ void RunWorker(int index)
             prefetch.idleWorkers--;
         }
         if (prefetch.stopping || prefetch.nextClaim >= prefetch.jobCount)
-            break;
+            return;
         PrefetchJob *job = &prefetch.jobs[prefetch.nextClaim++];
         UnlockWorkers(&prefetchSync.lock);
         ChunkReadResult result;
-        ChunkData *chunk = LoadAndRender(loader, job->x, job->z, &result);
+        ChunkData *chunk = LoadAndRender(loader, *job, &result);
         LockWorkers(&prefetchSync.lock);
         job->chunk = chunk;
         job->result = uint8_t(result);
@@ -54,10 +55,30 @@ void RunWorker(int index)
         if (prefetch.walkWaits && job == &prefetch.jobs[prefetch.nextTake])
             RaiseSignal(&prefetchSync.jobDone);
     }
+}
+
+// A worker sleeps until a prefetch counts it among its workers, serves it, gives up what it
+// holds so that nothing of it outlasts the DrawMap, and sleeps again.
+void RunWorker(int index)
+{
+    ChunkLoader *loader = &Library.workerLoaders[index];
+    int64_t served = 0; // the last round this worker took part in
+    LockWorkers(&prefetchSync.lock);
+    for (;;) {
+        while (!prefetch.quitting && (prefetch.round == served || index >= prefetch.activeWorkers))
+            WaitForSignal(&prefetchSync.workReady, &prefetchSync.lock);
+        if (prefetch.quitting)
+            break;
+        served = prefetch.round;
+        ServeRound(loader);
+        UnlockWorkers(&prefetchSync.lock);
+        LeaveFillSlab(&loader->fillSlab);
+        LeaveFillSlab(&loader->blockFillSlab);
+        LockWorkers(&prefetchSync.lock);
+        if (--prefetch.busyWorkers == 0)
+            RaiseSignal(&prefetchSync.parked);
+    }
     UnlockWorkers(&prefetchSync.lock);
-    ReleaseRegionFile(loader);
-    LeaveFillSlab(&loader->fillSlab);
-    LeaveFillSlab(&loader->blockFillSlab);
 }
 
 } // namespace
@@ -68,7 +89,15 @@ int LoaderThreadCount()
     if (knob > 0)
         return knob < MAX_LOADER_THREADS ? knob : MAX_LOADER_THREADS;
     int count = 0;
+#if defined(_WIN32)
+    // The process's own environment block, which SetEnvironmentVariable changes; the C
+    // runtime's copy that getenv reads was taken at start.
+    char value[32];
+    const DWORD length = GetEnvironmentVariableA("GELVANE_THREADS", value, sizeof value);
+    const char *text = length > 0 && length < sizeof value ? value : nullptr;
+#else
     const char *text = getenv("GELVANE_THREADS");
+#endif
     if (text && *text) {
         char *end = nullptr;
         const long n = strtol(text, &end, 10);
@@ -82,8 +111,7 @@ int LoaderThreadCount()
     return count;
 }
 
-int StartPrefetch(const char *dir, const ChunkKey *keys, int64_t count, int workers, int depth,
-                  uint32_t flags)
+int StartPrefetch(const PrefetchKey *keys, int64_t count, int workers, int depth, uint32_t flags)
 {
     if (count <= 0 || workers < 1)
         return 0;
@@ -91,7 +119,9 @@ int StartPrefetch(const char *dir, const ChunkKey *keys, int64_t count, int work
     if (!jobs)
         return 0;
     for (int64_t i = 0; i < count; i++)
-        jobs[i] = {keys[i].x, keys[i].z, nullptr, 0, CHUNK_ABSENT};
+        jobs[i] = {keys[i].x, keys[i].z, keys[i].place, nullptr, 0, CHUNK_ABSENT};
+    const int wanted = workers < count ? workers : int(count);
+    LockWorkers(&prefetchSync.lock);
     prefetch.jobs = jobs;
     prefetch.jobCount = count;
     prefetch.nextClaim = 0;
@@ -101,15 +131,21 @@ int StartPrefetch(const char *dir, const ChunkKey *keys, int64_t count, int work
     prefetch.idleWorkers = 0;
     prefetch.walkWaits = false;
     prefetch.stopping = false;
-    prefetch.dir = dir;
     prefetch.depth = depth;
     prefetch.flags = flags;
-    prefetch.workerCount = 0;
-    const int wanted = workers < count ? workers : int(count);
-    while (prefetch.workerCount < wanted &&
-           StartWorker(&prefetch.workers[prefetch.workerCount], RunWorker, prefetch.workerCount))
-        prefetch.workerCount++;
-    if (prefetch.workerCount == 0) {
+    prefetch.round++;
+    // New threads find the round begun and join it without a signal.
+    while (prefetch.poolSize < wanted &&
+           StartWorker(&prefetch.workers[prefetch.poolSize], RunWorker, prefetch.poolSize)) {
+        prefetch.poolSize++;
+        prefetch.threadsStarted++;
+    }
+    prefetch.activeWorkers = wanted < prefetch.poolSize ? wanted : prefetch.poolSize;
+    prefetch.busyWorkers = prefetch.activeWorkers;
+    if (prefetch.activeWorkers > 0)
+        RaiseSignalToAll(&prefetchSync.workReady);
+    UnlockWorkers(&prefetchSync.lock);
+    if (prefetch.activeWorkers == 0) {
         free(jobs);
         prefetch.jobs = nullptr;
         prefetch.jobCount = 0;
@@ -152,13 +188,27 @@ void StopPrefetch()
     LockWorkers(&prefetchSync.lock);
     prefetch.stopping = true;
     RaiseSignalToAll(&prefetchSync.workReady);
+    while (prefetch.busyWorkers > 0)
+        WaitForSignal(&prefetchSync.parked, &prefetchSync.lock);
+    prefetch.activeWorkers = 0;
     UnlockWorkers(&prefetchSync.lock);
-    for (int i = 0; i < prefetch.workerCount; i++)
-        JoinWorker(&prefetch.workers[i]);
     for (int64_t i = prefetch.nextTake; i < prefetch.jobCount; i++)
         FreeChunk(prefetch.jobs[i].chunk);
     free(prefetch.jobs);
     prefetch.jobs = nullptr;
     prefetch.jobCount = 0;
-    prefetch.workerCount = 0;
+}
+
+void StopWorkerPool()
+{
+    LockWorkers(&prefetchSync.lock);
+    prefetch.quitting = true;
+    RaiseSignalToAll(&prefetchSync.workReady);
+    UnlockWorkers(&prefetchSync.lock);
+    for (int i = 0; i < prefetch.poolSize; i++)
+        JoinWorker(&prefetch.workers[i]);
+    LockWorkers(&prefetchSync.lock);
+    prefetch.poolSize = 0;
+    prefetch.quitting = false;
+    UnlockWorkers(&prefetchSync.lock);
 }

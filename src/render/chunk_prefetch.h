@@ -1,13 +1,14 @@
 // Loads the chunks that a view's grid lacks on worker threads, a bounded window ahead of
 // DrawMap's in-order walk, and hands each to the walk when it reaches it. Only the walk
 // touches the cache, calls the progress function and inserts chunks, so all of that
-// happens on the calling thread in grid order, as without workers.
+// happens on the calling thread in grid order, as without workers. The workers are started
+// by the first prefetch that needs them and sleep between prefetches until CloseAll.
 #ifndef GELVANE_CHUNK_PREFETCH_H
 #define GELVANE_CHUNK_PREFETCH_H
 
-#include "render/worker_threads.h"
 #include "world/chunk_cache.h"
 #include "world/region.h"
+#include "world/worker_threads.h"
 
 #include <cstdint>
 
@@ -19,6 +20,7 @@ constexpr int PREFETCH_WINDOW_PER_WORKER = 32; // loaded chunks in flight per wo
 struct PrefetchJob {
     int32_t x;
     int32_t z;
+    ChunkPlace place; // where the region table found the chunk
     ChunkData *chunk;
     uint8_t done;
     uint8_t result; // a ChunkReadResult
@@ -27,15 +29,24 @@ struct PrefetchJob {
 // The lock over PrefetchState and the signals its waiters wait on; static.
 struct PrefetchSync {
     WorkerLock lock = WORKER_LOCK_INIT;
-    WorkerSignal workReady = WORKER_SIGNAL_INIT; // a job came into the window or the walk is over
-    WorkerSignal jobDone = WORKER_SIGNAL_INIT;
+    WorkerSignal workReady = WORKER_SIGNAL_INIT; // a prefetch began, a job came into the
+                                                 // window, the walk is over or the pool ends
+    WorkerSignal jobDone = WORKER_SIGNAL_INIT;   // the job the walk waits for is done
+    WorkerSignal parked = WORKER_SIGNAL_INIT;    // the last worker of a prefetch went to sleep
 };
 
 // The jobs of the DrawMap under way and the workers that run them. Jobs are claimed in
 // order and at most window of them beyond the last one taken.
 struct PrefetchState {
-    WorkerThread workers[MAX_LOADER_THREADS];
-    int workerCount;
+    WorkerThread workers[MAX_LOADER_THREADS]; // the pool: workers 0 to poolSize - 1 run
+    int poolSize;
+    int64_t threadsStarted; // threads the pool started since the process began, for tests
+    int64_t round;          // prefetches begun since the process began
+    int activeWorkers;      // workers 0 to activeWorkers - 1 serve the current round
+    int busyWorkers;        // of them, those not yet back to sleep
+    bool quitting;          // the pool ends: every worker returns
+    bool closeAfterDraw;    // CloseAll came during a prefetch: the pool ends and the region
+                            // files close after the draw
     PrefetchJob *jobs;
     int64_t jobCount;
     int64_t nextClaim; // first job no worker has claimed
@@ -45,7 +56,6 @@ struct PrefetchState {
     int idleWorkers; // workers waiting for the window to move
     bool walkWaits;  // the walk waits for job nextTake
     bool stopping;
-    const char *dir; // the dimension directory, valid while the jobs run
     int depth;
     uint32_t flags;
 };
@@ -55,18 +65,29 @@ struct PrefetchState {
 // MAX_LOADER_THREADS. 1 loads on the calling thread.
 int LoaderThreadCount();
 
-// Starts workers threads loading the count chunks of keys, in that order, from dir and
-// rendering each at depth with flags. Takes ownership of keys' copy into jobs; 0 when
+// One chunk for the workers: its coordinates and where it lies.
+struct PrefetchKey {
+    int32_t x;
+    int32_t z;
+    ChunkPlace place;
+};
+
+// Has workers threads of the pool, started now where it has fewer, load the count chunks
+// of keys, in that order, and render each at depth with flags; keys are copied. 0 when
 // nothing could be started, in which case the walk loads everything itself.
-int StartPrefetch(const char *dir, const ChunkKey *keys, int64_t count, int workers, int depth,
-                  uint32_t flags);
+int StartPrefetch(const PrefetchKey *keys, int64_t count, int workers, int depth, uint32_t flags);
 
 // When the next job not yet taken is chunk (x, z): waits until it is done, hands over
 // its record (null when it failed to load) and what the read found, and returns 1.
 // Otherwise returns 0.
 int TakePrefetched(int32_t x, int32_t z, ChunkData **chunk, ChunkReadResult *result);
 
-// Ends the prefetch: stops and joins the workers and frees every record not taken.
+// Ends the prefetch: stops the workers, waits until each is asleep again, its fill slabs
+// given up, and frees every record not taken.
 void StopPrefetch();
+
+// Ends the pool: wakes every worker to return and joins it; the next prefetch starts new
+// ones. No prefetch may run.
+void StopWorkerPool();
 
 #endif

@@ -6,6 +6,7 @@
 #include "render/image_cache.h"
 #include "render/view_geometry.h"
 #include "world/prefetch.h"
+#include "world/region_table.h"
 
 #include <algorithm>
 #include <cmath>
@@ -203,19 +204,30 @@ int CountOf(int64_t n)
     return n > INT32_MAX ? INT32_MAX : int(n);
 }
 
+// What the scan leaves in found for a cell whose file lists no chunk, or whose chunk failed
+// to read: the walk then draws the missing-chunk image without a look at the disk. Never
+// read or written through.
+const ChunkData kAbsentCell = {};
+const ChunkData kUnreadableCell = {};
+
+ChunkData *Marked(const ChunkData &mark)
+{
+    return const_cast<ChunkData *>(&mark);
+}
+
 // Looks up every chunk of the grid once, in the walk's order, into found (null for the
-// chunks the cache lacks), unless found already holds them, and starts workers on the
-// missing ones that the image cache did not draw (served) when there are workers to use.
-// Returns whether the prefetch runs.
+// chunks the cache lacks, a mark for those that their files do not list or that failed to
+// read), unless found already holds them, and starts workers on the missing ones that
+// their files list and the image cache did not draw (served), when there are workers to
+// use. Returns whether the prefetch runs.
 bool ScanGrid(const char *dir, const ViewGeometry &g, int depth, uint32_t flags, int workers,
               bool foundHolds, ChunkData **found, const uint8_t *served)
 {
     const int64_t cells = (g.countX + 1) * (g.countZ + 1);
-    ChunkKey *keys = nullptr;
+    PrefetchKey *keys = nullptr;
     if (workers > 1 && dir)
-        keys = static_cast<ChunkKey *>(malloc(size_t(cells) * sizeof(ChunkKey)));
-    if (foundHolds && !keys)
-        return false;
+        keys = static_cast<PrefetchKey *>(malloc(size_t(cells) * sizeof(PrefetchKey)));
+    PrefetchKey spare; // the key of a cell when no workers take keys
     int64_t count = 0;
     int64_t k = 0;
     for (int64_t i = 0; i <= g.countZ; i++) {
@@ -225,13 +237,70 @@ bool ScanGrid(const char *dir, const ViewGeometry &g, int depth, uint32_t flags,
                 PrefetchChunkNode(cx + PREFETCH_DISTANCE * 2, cz);
                 found[k] = FindChunk(cx, cz);
             }
-            if (!found[k] && keys && !(served && served[k]))
-                keys[count++] = {cx, cz};
+            if (found[k] || !dir || (served && served[k]))
+                continue;
+            PrefetchKey &key = keys ? keys[count] : spare;
+            key = {cx, cz, {}};
+            const ChunkReadResult where = LocateChunk(dir, cx, cz, &key.place);
+            if (where == CHUNK_ABSENT)
+                found[k] = Marked(kAbsentCell);
+            else if (where == CHUNK_UNREADABLE)
+                found[k] = Marked(kUnreadableCell);
+            else if (keys)
+                count++;
         }
     }
-    const bool started = keys && StartPrefetch(dir, keys, count, workers, depth, flags) != 0;
+    const bool started = keys && StartPrefetch(keys, count, workers, depth, flags) != 0;
     free(keys);
     return started;
+}
+
+// Starts workers on the chunks of rows rowFrom to rowTo - 1 of the grid that the cache
+// lacks, their files list and the image cache did not draw (served), for a grid too large
+// for the scan, which the walk then takes band by band. Returns whether the prefetch runs.
+bool PrefetchBand(const char *dir, const ViewGeometry &g, int64_t rowFrom, int64_t rowTo, int depth,
+                  uint32_t flags, int workers, const uint8_t *served)
+{
+    const int64_t cells = (g.countX + 1) * (rowTo - rowFrom);
+    PrefetchKey *keys = static_cast<PrefetchKey *>(malloc(size_t(cells) * sizeof(PrefetchKey)));
+    if (!keys)
+        return false;
+    int64_t count = 0;
+    for (int64_t i = rowFrom; i < rowTo; i++) {
+        for (int64_t j = 0; j <= g.countX; j++) {
+            const int32_t cx = int32_t(g.cx + j), cz = int32_t(g.cz + i);
+            keys[count] = {cx, cz, {}};
+            if (served && served[i * (g.countX + 1) + j])
+                continue;
+            if (!FindChunk(cx, cz) && LocateChunk(dir, cx, cz, &keys[count].place) == CHUNK_READ)
+                count++;
+        }
+    }
+    const bool started = StartPrefetch(keys, count, workers, depth, flags) != 0;
+    free(keys);
+    return started;
+}
+
+// Looks once at each region file of the grid, and forgets the cached chunks of a file that
+// changed whose location entry or time stamp is no longer the one they were read through,
+// so that the walk reads them again: a world that the game plays shows what it wrote.
+void LookAtGridRegions(const ViewGeometry &g)
+{
+    const int64_t draw = Library.regions.draw;
+    for (int64_t rz = g.cz >> 5; rz <= (g.cz + g.countZ) >> 5; rz++) {
+        for (int64_t rx = g.cx >> 5; rx <= (g.cx + g.countX) >> 5; rx++) {
+            const RegionInfo *region = LookAtRegion(int32_t(rx), int32_t(rz));
+            if (!region || region->changedDraw != draw)
+                continue;
+            ForgetRegionImages(int32_t(rx), int32_t(rz));
+            for (int slot = 0; slot < 1024; slot++) {
+                const int32_t x = int32_t(rx * 32 + slot % 32), z = int32_t(rz * 32 + slot / 32);
+                const ChunkData *cached = FindChunk(x, z);
+                if (cached && !ChunkIsCurrent(region, cached, x, z))
+                    ForgetChunk(x, z);
+            }
+        }
+    }
 }
 
 // Takes the found array of the last scan when it has room for cells records, telling
@@ -286,32 +355,43 @@ void DrawView(const char *world, double x, double z, int depth, int width, int h
         BuildLightPalette();
     BlitRuns runs;
     BuildBlitRuns(zoom, &runs);
+    // The cache keeps the whole grid and a margin for panning, so that drawing the same
+    // view again reads nothing from disk; a cache that cannot grow just evicts sooner.
+    const int64_t cells = (g.countX + 1) * (g.countZ + 1);
+    GrowCache(int32_t(std::min<int64_t>(cells + cells / 4, CHUNK_CACHE_MAX_CAPACITY)));
+    // One lookup per chunk serves the walk as long as the cache has not changed, since only
+    // an insert or CloseAll frees records; after a change the walk looks chunks up again.
+    // Grids too large for the scan are walked with a lookup per chunk, and loaded ahead in
+    // bands of rows that the cache can hold.
+    char dir[DIMENSION_DIR_MAX + 1];
+    const bool haveDir = world && DimensionDirectory(world, flags, dir);
+    if (haveDir) {
+        BeginRegionDraw(dir);
+        LookAtGridRegions(g);
+    }
     // Below zoom 1 the image cache draws what it holds first; the walk takes the rest.
     CachedView cachedView;
     ComposeCachedView(g, runs, depth, flags, bits, width, height, &cachedView);
     const uint8_t *served = cachedView.served;
     int64_t counts[3] = {cachedView.images, cachedView.absent, 0}; // positions by ChunkReadResult
     if (cachedView.complete) {
-        status->positions = CountOf((g.countX + 1) * (g.countZ + 1));
+        status->positions = CountOf(cells);
         status->drawn = CountOf(counts[CHUNK_READ]);
         status->absent = CountOf(counts[CHUNK_ABSENT]);
         return;
     }
-    // The cache keeps the whole grid and a margin for panning, so that drawing the same
-    // view again reads nothing from disk; a cache that cannot grow just evicts sooner.
-    const int64_t cells = (g.countX + 1) * (g.countZ + 1);
-    GrowCache(int32_t(std::min<int64_t>(cells + cells / 4, CHUNK_CACHE_MAX_CAPACITY)));
-    // One lookup per chunk serves the walk as long as the cache has not changed, since only
-    // an insert or CloseAll frees records; after a change the walk looks chunks up again. Grids too
-    // large for the scan are walked with a lookup per chunk.
-    char dir[DIMENSION_DIR_MAX + 1];
-    const bool haveDir = world && DimensionDirectory(world, flags, dir);
     ChunkData **found = nullptr;
     bool foundHolds = false;
     if (cells <= int64_t(CHUNK_CACHE_MAX_CAPACITY) * 4)
         found = TakeScan(g, cells, &foundHolds);
-    const bool prefetching = found && ScanGrid(haveDir ? dir : nullptr, g, depth, flags,
-                                               LoaderThreadCount(), foundHolds, found, served);
+    // The marks of absent and unreadable cells hold while no file changed.
+    foundHolds = foundHolds && Library.regions.knowledgeChanged != Library.regions.draw;
+    const int workers = LoaderThreadCount();
+    bool prefetching = found && ScanGrid(haveDir ? dir : nullptr, g, depth, flags, workers,
+                                         foundHolds, found, served);
+    const bool banded = !found && haveDir && workers > 1;
+    const int64_t bandRows = std::max<int64_t>(1, CHUNK_CACHE_MAX_CAPACITY / (g.countX + 1));
+    int64_t bandEnd = 0; // the first row after the band that the workers load
     const int64_t &cacheChanges = Library.cache.changes;
     const int64_t scannedChanges = cacheChanges;
     bool scanHolds = found != nullptr;
@@ -325,6 +405,13 @@ void DrawView(const char *world, double x, double z, int depth, int width, int h
     const uint8_t **images =
         static_cast<const uint8_t **>(malloc(size_t(columns) * sizeof(const uint8_t *)));
     for (int64_t i = 0; i <= g.countZ; i++) {
+        if (banded && i == bandEnd) {
+            if (prefetching)
+                StopPrefetch();
+            TrimRegionFiles();
+            bandEnd = std::min(i + bandRows, g.countZ + 1);
+            prefetching = PrefetchBand(dir, g, i, bandEnd, depth, flags, workers, served);
+        }
         const int64_t py = i * g.tile - g.oz;
         int64_t pending = 0; // the first tile of the row not yet copied
         for (int64_t j = 0; j <= g.countX; j++) {
@@ -341,6 +428,18 @@ void DrawView(const char *world, double x, double z, int depth, int width, int h
             if (scanHolds && k + PREFETCH_DISTANCE < cells && found[k + PREFETCH_DISTANCE])
                 PrefetchRecord(found[k + PREFETCH_DISTANCE]);
             ChunkData *cached = scanHolds ? found[k] : FindChunk(cx, cz);
+            if (cached == &kAbsentCell || cached == &kUnreadableCell) {
+                const ChunkReadResult mark =
+                    cached == &kAbsentCell ? CHUNK_ABSENT : CHUNK_UNREADABLE;
+                counts[mark]++;
+                NoteChunkImage(cachedView, cx, cz, nullptr, mark, true);
+                if (images)
+                    images[j] = Library.palette.missingChunkImage;
+                else
+                    BlitChunkRuns(j * g.tile - g.ox, py, Library.palette.missingChunkImage, bits,
+                                  runs, width, height);
+                continue;
+            }
             // Reading a chunk may evict the records whose images wait to be copied.
             if (images && !cached && pending < j) {
                 BlitTileRow(pending * g.tile - g.ox, py, images + pending, j - pending, bits, runs,
@@ -375,6 +474,7 @@ void DrawView(const char *world, double x, double z, int depth, int width, int h
         KeepScan(g, cells, scannedChanges, found);
     if (prefetching)
         StopPrefetch();
+    TrimRegionFiles();
     status->positions = CountOf(cells);
     status->drawn = CountOf(counts[CHUNK_READ]);
     status->absent = CountOf(counts[CHUNK_ABSENT]);

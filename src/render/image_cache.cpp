@@ -441,14 +441,19 @@ void NoteChunkImage(const CachedView &view, int32_t x, int32_t z, const ChunkDat
     SetSlot(page, slot, SLOT_IMAGE);
 }
 
+void ForgetRegionImages(int32_t rx, int32_t rz)
+{
+    if (ImagePage *page = FindPage(rx, rz)) {
+        memset(page->state, SLOT_UNKNOWN, sizeof page->state);
+        page->absentCount = 0;
+    }
+}
+
 void ClearImageCache()
 {
     while (cache.oldest)
         FreePage(cache.oldest);
     free(cache.buckets);
     cache.buckets = nullptr;
-    free(cache.served);
-    cache.served = nullptr;
-    cache.servedCapacity = 0;
     cache.bytes = 0;
 }

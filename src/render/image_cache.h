@@ -81,7 +81,8 @@ struct ImageCacheState {
     ImagePage *oldest;
     int64_t bytes; // of every page and its images
     int64_t draws; // DrawMap calls that used the cache
-    // One byte per grid position of the draw under way, 1 for those the cache drew.
+    // One byte per grid position of the draw under way, 1 for those the cache drew; kept
+    // for the process, as a progress function may call CloseAll during the walk that reads it.
     uint8_t *served;
     int64_t servedCapacity;
     // Set by tests and benchmarks alone: the bound in bytes, and 1 to draw without the cache.
@@ -123,7 +124,10 @@ bool ImageCacheHolds(int32_t x, int32_t z, uint32_t flags);
 bool CachedEastHeights(int32_t x, int32_t z, int depth, uint32_t flags,
                        uint8_t (&heights)[CHUNK_COLUMN_COUNT]);
 
-// Frees every page.
+// Forgets what the cache holds of the chunks of region (rx, rz), whose file changed.
+void ForgetRegionImages(int32_t rx, int32_t rz);
+
+// Frees every page; the served array stays.
 void ClearImageCache();
 
 #endif

@@ -8,7 +8,7 @@ set(GELVANE_RENDER_SOURCES
     render/plain_scan.cpp
     render/chunk_renderer.cpp
     render/seed_chunks.cpp
-    render/worker_threads.cpp
+    world/worker_threads.cpp
     render/chunk_prefetch.cpp
     render/chunk_image.cpp
     render/image_cache.cpp

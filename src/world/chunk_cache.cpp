@@ -4,7 +4,14 @@
 #include "world/chunk_records.h"
 #include "world/prefetch.h"
 
+#include <algorithm>
 #include <cstdlib>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace
 {
@@ -19,6 +26,28 @@ int BucketOf(int32_t x, int32_t z)
            int(uint32_t(z) & (CHUNK_HASH_SIDE - 1));
 }
 
+// A quarter of the physical memory, at most CHUNK_CACHE_MAX_BYTES: what a desktop spares
+// for the map.
+int64_t DefaultByteLimit()
+{
+#if defined(_WIN32)
+    MEMORYSTATUSEX status;
+    status.dwLength = sizeof status;
+    const int64_t physical = GlobalMemoryStatusEx(&status) ? int64_t(status.ullTotalPhys) : 0;
+#else
+    const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+    const int64_t physical = pages > 0 && pageSize > 0 ? int64_t(pages) * pageSize : 0;
+#endif
+    if (physical <= 0)
+        return CHUNK_CACHE_MAX_BYTES;
+    return std::min(physical / 4, CHUNK_CACHE_MAX_BYTES);
+}
+
+int64_t RecordBytes(const ChunkData *chunk)
+{
+    return int64_t(sizeof(ChunkData)) + chunk->poolSize;
+}
+
 // Creates the empty buckets and the insert ring; 0 when memory ran out.
 int CreateCache()
 {
@@ -31,7 +60,11 @@ int CreateCache()
         cache.insertRing = nullptr;
         return 0;
     }
-    cache.insertCount = 0;
+    cache.inserted = 0;
+    cache.evicted = 0;
+    cache.bytes = 0;
+    cache.byteLimit =
+        Library.knobs.cacheByteLimit > 0 ? Library.knobs.cacheByteLimit : DefaultByteLimit();
     return 1;
 }
 
@@ -66,20 +99,43 @@ void PrefetchChunkNode(int32_t x, int32_t z)
         PrefetchRead(cache.buckets[BucketOf(x, z)]);
 }
 
-// Once the cache is full, each insert takes the node of the entry inserted cache.capacity
-// inserts earlier, so a full cache allocates nothing per insert.
+namespace
+{
+
+// Evicts the oldest entry, its record kept as the spare, and returns its node, or null
+// when a ForgetChunk already took it.
+ChunkNode *EvictOldest()
+{
+    const ChunkKey key = cache.insertRing[cache.evicted % cache.capacity];
+    cache.evicted++;
+    ChunkNode *node = Unlink(key.x, key.z);
+    if (node) {
+        cache.bytes -= RecordBytes(node->chunk);
+        DiscardChunk(node->chunk);
+    }
+    return node;
+}
+
+} // namespace
+
+// Once the cache is full, each insert takes the node of the entry it evicts, so a full
+// cache allocates nothing per insert.
 int CacheChunk(int32_t x, int32_t z, ChunkData *chunk)
 {
     if (!cache.buckets && !CreateCache()) {
         DiscardChunk(chunk);
         return 0;
     }
-    const int slot = cache.insertCount % cache.capacity;
+    const int64_t size = RecordBytes(chunk);
     ChunkNode *node = nullptr;
-    if (cache.insertCount >= cache.capacity) {
-        node = Unlink(cache.insertRing[slot].x, cache.insertRing[slot].z);
-        if (node)
-            DiscardChunk(node->chunk);
+    if (cache.inserted - cache.evicted >= cache.capacity)
+        node = EvictOldest();
+    while (cache.evicted < cache.inserted && cache.bytes + size > cache.byteLimit) {
+        ChunkNode *evicted = EvictOldest();
+        if (!node)
+            node = evicted;
+        else
+            free(evicted);
     }
     if (!node)
         node = static_cast<ChunkNode *>(malloc(sizeof(ChunkNode)));
@@ -94,17 +150,14 @@ int CacheChunk(int32_t x, int32_t z, ChunkData *chunk)
     node->next = cache.buckets[bucket];
     cache.buckets[bucket] = node;
 
-    cache.insertRing[slot] = {x, z};
-    cache.insertCount++;
+    cache.insertRing[cache.inserted % cache.capacity] = {x, z};
+    cache.inserted++;
+    cache.bytes += size;
     cache.changes++;
-    // Counting on from one full ring to the next keeps the count from overflowing.
-    if (cache.insertCount == 2 * cache.capacity)
-        cache.insertCount = cache.capacity;
     return 1;
 }
 
-// A larger ring takes the entries oldest first from position 0, so that the next insert
-// goes to the position after the newest and the oldest is still evicted first.
+// The entries keep their insert numbers, so the oldest is still evicted first.
 int GrowCache(int32_t capacity)
 {
     if (capacity > Library.knobs.cacheCapacityLimit)
@@ -118,14 +171,10 @@ int GrowCache(int32_t capacity)
     ChunkKey *ring = static_cast<ChunkKey *>(malloc(size_t(capacity) * sizeof(ChunkKey)));
     if (!ring)
         return 0;
-    const bool full = cache.insertCount >= cache.capacity;
-    const int32_t entries = full ? cache.capacity : cache.insertCount;
-    const int32_t oldest = full ? cache.insertCount % cache.capacity : 0;
-    for (int32_t i = 0; i < entries; i++)
-        ring[i] = cache.insertRing[(oldest + i) % cache.capacity];
+    for (int64_t n = cache.evicted; n < cache.inserted; n++)
+        ring[n % capacity] = cache.insertRing[n % cache.capacity];
     free(cache.insertRing);
     cache.insertRing = ring;
-    cache.insertCount = entries;
     cache.capacity = capacity;
     return 1;
 }
@@ -150,6 +199,21 @@ void DiscardChunk(ChunkData *chunk)
     cache.spare = chunk;
 }
 
+// The entry's place in the insert ring stays: when the ring comes round to it, the
+// eviction finds nothing there, or a later entry of the same chunk, which goes early.
+void ForgetChunk(int32_t x, int32_t z)
+{
+    if (!cache.buckets)
+        return;
+    ChunkNode *node = Unlink(x, z);
+    if (!node)
+        return;
+    cache.bytes -= RecordBytes(node->chunk);
+    FreeChunk(node->chunk);
+    free(node);
+    cache.changes++;
+}
+
 void ClearCache()
 {
     cache.changes++;
@@ -168,6 +232,8 @@ void ClearCache()
     free(cache.insertRing);
     cache.buckets = nullptr;
     cache.insertRing = nullptr;
-    cache.insertCount = 0;
+    cache.inserted = 0;
+    cache.evicted = 0;
+    cache.bytes = 0;
     cache.capacity = Library.knobs.cacheCapacityFloor;
 }

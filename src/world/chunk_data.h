@@ -34,6 +34,8 @@ struct ChunkData {
     uint8_t *pool;                               // the stored sections, or null
     struct PoolSlab *poolSlab;                   // the slab of pool, or null
     uint32_t poolSize;                           // bytes in pool
+    uint32_t regionEntry;                        // the location entry the chunk was read through
+    uint32_t regionStamp;                        // the time stamp its region file gave it then
     struct RecordBlock *block;                   // the block of the header, or null
 };
 

@@ -63,3 +63,14 @@ int InflateChunk(ChunkInflater *inflater, const uint8_t *in, size_t n, uint8_t *
 #endif
     return InflateWithZlib(inflater, in, n, out, capacity, produced);
 }
+
+void FreeInflater(ChunkInflater *inflater)
+{
+    if (inflater->streamReady)
+        inflateEnd(&inflater->stream);
+    inflater->streamReady = 0;
+#if defined(GELVANE_HAVE_LIBDEFLATE)
+    libdeflate_free_decompressor(static_cast<libdeflate_decompressor *>(inflater->decompressor));
+#endif
+    inflater->decompressor = nullptr;
+}

@@ -24,4 +24,7 @@ bool HaveLibdeflate();
 int InflateChunk(ChunkInflater *inflater, const uint8_t *in, size_t n, uint8_t *out,
                  size_t capacity, size_t *produced);
 
+// Frees what the inflaters hold; they are made again on next use.
+void FreeInflater(ChunkInflater *inflater);
+
 #endif

@@ -6,12 +6,17 @@
 #include "world/chunk_data.h"
 #include "world/region.h"
 
-// Reads chunk (x, z) of the dimension directory dir with loader and returns a record
-// holding it, with renderDepth -1, that the caller owns; null when it cannot be read or
-// no record can be had, with what the read found in *result (CHUNK_UNREADABLE when
-// memory ran out). The calling thread's loader takes the cache's spare record; a worker's
-// takes a fresh one, since only the calling thread touches the cache.
-ChunkData *LoadChunk(ChunkLoader *loader, const char *dir, int32_t x, int32_t z,
-                     ChunkReadResult *result);
+// Reads chunk (x, z) from place with loader and returns a record holding it, with
+// renderDepth -1, that the caller owns; null when it cannot be read or no record can be
+// had, with CHUNK_UNREADABLE in *result (else CHUNK_READ). The calling thread's loader
+// takes the cache's spare record; a worker's takes a fresh one, since only the calling
+// thread touches the cache.
+ChunkData *LoadChunkAt(ChunkLoader *loader, const ChunkPlace &place, int32_t x, int32_t z,
+                       ChunkReadResult *result);
+
+// LoadChunkAt on the calling thread for chunk (x, z) of the dimension directory dir, found
+// through the region table; *result tells CHUNK_ABSENT for a chunk its file does not list.
+// A chunk that cannot be read is not tried again until its file changes.
+ChunkData *LoadChunk(const char *dir, int32_t x, int32_t z, ChunkReadResult *result);
 
 #endif

@@ -11,16 +11,15 @@ namespace
 
 constexpr RecordState &records = Library.records;
 
-// Holds for a few instructions only, so waiting threads spin instead of sleeping.
+// Held for a few instructions: never while a slab is mapped or a new block first written.
 void LockRecords()
 {
-    while (records.lock.test_and_set(std::memory_order_acquire)) {
-    }
+    LockWorkers(&records.lock);
 }
 
 void UnlockRecords()
 {
-    records.lock.clear(std::memory_order_release);
+    UnlockWorkers(&records.lock);
 }
 
 void ListBlock(RecordBlock *block)
@@ -57,23 +56,25 @@ ChunkData *TakeHeader(RecordBlock *block)
 
 } // namespace
 
+// A new block is carved and first written before the lock is taken: the slab it comes from
+// may have to be mapped, and other threads then go on taking headers meanwhile.
 ChunkData *NewChunkRecord(PoolSlab **fill)
 {
     LockRecords();
     RecordBlock *block = records.blocksWithRoom;
     if (!block) {
+        UnlockRecords();
         // From the slabs of the section pools, for their cheap pages and their reuse.
         PoolSlab *slab = nullptr;
         block =
             reinterpret_cast<RecordBlock *>(NewPool(sizeof(RecordBlock), SLAB_BLOCKS, fill, &slab));
-        if (!block) {
-            UnlockRecords();
+        if (!block)
             return nullptr;
-        }
         block->slab = slab;
         block->freedCount = 0;
         block->live = 0;
         block->used = 0;
+        LockRecords();
         ListBlock(block);
     }
     ChunkData *chunk = TakeHeader(block);

@@ -62,16 +62,16 @@ constexpr size_t HEAD_SIZE = (sizeof(PoolSlab) + POOL_ALIGNMENT - 1) & ~(POOL_AL
 // A slab with less room than this left is not kept for another thread: no chunk would fit.
 constexpr size_t KEPT_ROOM = size_t(128) << 10;
 
-// Held for a few instructions, once per slab a thread starts or ends filling.
+// Held for a few instructions, once per slab a thread starts or ends filling; never while
+// a slab is mapped, unmapped or first written.
 void LockSlabs()
 {
-    while (slabs.lock.test_and_set(std::memory_order_acquire)) {
-    }
+    LockWorkers(&slabs.lock);
 }
 
 void UnlockSlabs()
 {
-    slabs.lock.clear(std::memory_order_release);
+    UnlockWorkers(&slabs.lock);
 }
 
 // Keeps a slab whose pools are all free for the next thread that needs one, which saves
@@ -225,4 +225,21 @@ void ReleaseIdleSlabs()
     }
     UnlockSlabs();
     UnmapSlabs(idle);
+}
+
+void ReleaseEmptySlabs(int64_t kept)
+{
+    LockSlabs();
+    PoolSlab *released = nullptr;
+    while (slabs.emptyCount > kept && slabs.empty) {
+        PoolSlab *slab = slabs.empty;
+        slabs.empty = slab->next;
+        slab->next = released;
+        released = slab;
+        slabs.emptyCount--;
+    }
+    if (slabs.idleCount > slabs.emptyCount)
+        slabs.idleCount = slabs.emptyCount;
+    UnlockSlabs();
+    UnmapSlabs(released);
 }

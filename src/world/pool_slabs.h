@@ -47,6 +47,12 @@ void LeaveFillSlab(PoolSlab **fill);
 // first instead of waiting for the system to clear fresh pages.
 void TrimPoolSlabs(PoolSlab **fill);
 
+// Slabs whose pools are all free that CloseAll keeps mapped for the next draw: 64 MiB.
+constexpr int64_t KEPT_EMPTY_SLABS = 32;
+
+// Gives back to the system the slabs whose pools are all free beyond the first kept.
+void ReleaseEmptySlabs(int64_t kept);
+
 // Gives back to the system the idle slabs that no thread took since CloseAll; at the end
 // of each DrawMap, so that memory freed by CloseAll stays mapped for one draw at most.
 void ReleaseIdleSlabs();

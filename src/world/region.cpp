@@ -1,16 +1,10 @@
 #include "world/region.h"
 
 #include "library_state.h"
-#include "world/world_file.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-#if !defined(_WIN32)
-#include <cerrno>
-#include <unistd.h>
-#endif
 
 namespace
 {
@@ -28,123 +22,19 @@ int GetScratch(ChunkLoader *loader)
     return loader->regionBuffer && loader->inflateBuffer && loader->scratch;
 }
 
-#if defined(_WIN32)
-
-int OpenRegionFile(RegionFile *region)
+// Reads the chunk's record at place into regionBuffer and returns the length of its
+// compressed data (after the compression byte), or -1 when it is unfit.
+int32_t ReadChunkRecord(ChunkLoader *loader, const ChunkPlace &place)
 {
-    region->file = OpenWorldFile(region->path);
-    if (!region->file)
-        return 0;
-    setvbuf(region->file, nullptr, _IONBF, 0); // exact reads: a location entry, then sectors
-    return 1;
-}
-
-void CloseRegionFile(RegionFile *region)
-{
-    fclose(region->file);
-}
-
-// Reads up to n bytes at the absolute offset into dst; the count that arrived, or -1
-// when the move or the read failed.
-int64_t ReadAt(RegionFile *region, int64_t offset, uint8_t *dst, size_t n)
-{
-    if (_fseeki64(region->file, offset, SEEK_SET) != 0)
-        return -1;
-    const size_t got = fread(dst, 1, n, region->file);
-    return ferror(region->file) ? -1 : int64_t(got);
-}
-
-#else
-
-int OpenRegionFile(RegionFile *region)
-{
-    region->fd = OpenRegularFile(region->path);
-    return region->fd >= 0;
-}
-
-void CloseRegionFile(RegionFile *region)
-{
-    close(region->fd);
-}
-
-int64_t ReadAt(RegionFile *region, int64_t offset, uint8_t *dst, size_t n)
-{
-    if (off_t(offset) != offset)
-        return -1;
-    size_t got = 0;
-    while (got < n) {
-        const ssize_t r = pread(region->fd, dst + got, n - got, off_t(offset) + off_t(got));
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r < 0)
-            return -1;
-        if (r == 0)
-            break;
-        got += size_t(r);
-    }
-    return int64_t(got);
-}
-
-#endif
-
-// Makes the loader hold the file of region (rx, rz) of dir, reusing the one it holds when
-// it is the same, which a walk finds without building the path; 0 when the file cannot be
-// opened.
-int HoldRegionFile(ChunkLoader *loader, const char *dir, int32_t rx, int32_t rz)
-{
-    RegionFile *region = &loader->region;
-    const size_t dirLength = strlen(dir);
-    if (region->isOpen && region->regionX == rx && region->regionZ == rz &&
-        region->dirLength == dirLength && memcmp(region->path, dir, dirLength) == 0)
-        return 1;
-    ReleaseRegionFile(loader);
-    const int length =
-        snprintf(region->path, sizeof region->path, "%s/region/r.%d.%d.mca", dir, int(rx), int(rz));
-    if (length < 0 || length > GV_PATH_MAX)
-        return 0;
-    region->dirLength = dirLength;
-    region->regionX = rx;
-    region->regionZ = rz;
-    region->isOpen = OpenRegionFile(region);
-    if (!region->isOpen)
-        return 0;
-    // The table once for all the chunks that the walk takes from the file, instead of a
-    // read of each chunk's entry.
-    const int64_t got = ReadAt(region, 0, region->locations, sizeof region->locations);
-    if (got < 0) {
-        ReleaseRegionFile(loader); // a failed read opens the file afresh next time
-        return 0;
-    }
-    region->locationsLength = int32_t(got);
-    return 1;
-}
-
-// Reads the chunk's record from its region file into regionBuffer and returns the length
-// of its compressed data (after the compression byte); CHUNK_ABSENT or CHUNK_UNREADABLE, as
-// negative numbers, when there is none or it is unfit.
-int32_t ReadChunkRecord(ChunkLoader *loader, const char *dir, int32_t x, int32_t z)
-{
-    if (!HoldRegionFile(loader, dir, x >> 5, z >> 5))
-        return -CHUNK_ABSENT;
-    RegionFile *region = &loader->region;
     uint8_t *regionBuffer = loader->regionBuffer;
-    const int32_t entryOffset = ((z & 31) * 32 + (x & 31)) * 4;
-    if (entryOffset + 4 > region->locationsLength)
-        return -CHUNK_ABSENT;
-    const uint8_t *entry = region->locations + entryOffset;
-    const int64_t first = int64_t(entry[0]) << 16 | int64_t(entry[1]) << 8 | entry[2];
-    const size_t count = entry[3];
-    if (first == 0)
-        return -CHUNK_ABSENT;
-    const int64_t got =
-        ReadAt(region, first * REGION_SECTOR_SIZE, regionBuffer, count * REGION_SECTOR_SIZE);
-    if (got < 0)
-        ReleaseRegionFile(loader);
+    const int64_t got = ReadRegionAt(place.file, place.firstSector * REGION_SECTOR_SIZE,
+                                     regionBuffer, size_t(place.sectorCount) * REGION_SECTOR_SIZE);
+    Library.regions.reads.fetch_add(1, std::memory_order_relaxed);
     if (got < 5)
-        return -CHUNK_UNREADABLE;
+        return -1;
     const int64_t l = int32_t(uint32_t(regionBuffer[0]) << 24 | uint32_t(regionBuffer[1]) << 16 |
                               uint32_t(regionBuffer[2]) << 8 | regionBuffer[3]);
-    return l >= 1 && 4 + l <= got && regionBuffer[4] == 2 ? int32_t(l - 1) : -CHUNK_UNREADABLE;
+    return l >= 1 && 4 + l <= got && regionBuffer[4] == 2 ? int32_t(l - 1) : -1;
 }
 
 // True when the name of length bytes at text is key; a key of known size compares without
@@ -324,15 +214,13 @@ int ParseLevel(NbtReader r, ChunkScratch *chunk, const int32_t *at)
 
 } // namespace
 
-ChunkReadResult ReadRegionChunk(ChunkLoader *loader, const char *dir, int32_t x, int32_t z)
+ChunkReadResult ReadChunkAt(ChunkLoader *loader, const ChunkPlace &place, int32_t x, int32_t z)
 {
-    if (!dir)
-        return CHUNK_ABSENT;
     if (!GetScratch(loader))
         return CHUNK_UNREADABLE;
-    const int32_t compressed = ReadChunkRecord(loader, dir, x, z);
+    const int32_t compressed = ReadChunkRecord(loader, place);
     if (compressed < 0)
-        return ChunkReadResult(-compressed);
+        return CHUNK_UNREADABLE;
     size_t produced = 0;
     if (!InflateChunk(&loader->inflater, loader->regionBuffer + 5, size_t(compressed),
                       loader->inflateBuffer, INFLATE_BUFFER_SIZE, &produced))
@@ -345,11 +233,15 @@ ChunkReadResult ReadRegionChunk(ChunkLoader *loader, const char *dir, int32_t x,
                : CHUNK_UNREADABLE;
 }
 
-void ReleaseRegionFile(ChunkLoader *loader)
+void FreeLoader(ChunkLoader *loader)
 {
-    if (loader->region.isOpen)
-        CloseRegionFile(&loader->region);
-    loader->region.isOpen = 0;
+    free(loader->regionBuffer);
+    free(loader->inflateBuffer);
+    free(loader->scratch);
+    loader->regionBuffer = nullptr;
+    loader->inflateBuffer = nullptr;
+    loader->scratch = nullptr;
+    FreeInflater(&loader->inflater);
 }
 
 int ParseChunk(NbtReader r, ChunkData *chunk)

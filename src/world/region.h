@@ -1,10 +1,11 @@
-// Reads one chunk from its Anvil region file into a loader's scratch.
+// Reads one chunk from its place in an Anvil region file into a loader's scratch.
 #ifndef GELVANE_REGION_H
 #define GELVANE_REGION_H
 
 #include "world/chunk_data.h"
 #include "world/chunk_inflate.h"
 #include "world/nbt.h"
+#include "world/world_file.h"
 
 #include "gelvane_ext.h"
 
@@ -14,20 +15,13 @@ constexpr int REGION_SECTOR_SIZE = 4096;
 constexpr int REGION_BUFFER_SIZE = 1048576;
 constexpr int INFLATE_BUFFER_SIZE = 2097152;
 
-// The region file a loader read last, kept open for the chunks after it, which the
-// walk of a grid mostly takes from the same file.
-struct RegionFile {
-#if defined(_WIN32)
-    FILE *file;
-#else
-    int fd;
-#endif
-    int isOpen;                            // 1 while the file is held
-    char path[GV_PATH_MAX + 1];            // its path, as built from the directory and region
-    size_t dirLength;                      // the length of the directory that begins path
-    int32_t regionX, regionZ;              // the region's coordinates in path
-    uint8_t locations[REGION_SECTOR_SIZE]; // its location table, read when it was opened
-    int32_t locationsLength; // bytes of the table the file held; entries past them are absent
+// Where a chunk's record lies: its location entry names sectors of an open region file.
+struct ChunkPlace {
+    RegionHandle file;   // open until the draw that located it ends
+    int64_t firstSector; // from the location entry
+    int32_t sectorCount;
+    uint32_t entry;     // the location entry as it stands in the file
+    uint32_t timestamp; // the chunk's time stamp in the file's second table
 };
 
 // The scratch of one loading thread: each load overwrites it.
@@ -36,7 +30,6 @@ struct ChunkLoader {
     uint8_t *inflateBuffer; // its inflated NBT, INFLATE_BUFFER_SIZE bytes
     ChunkScratch *scratch;  // the chunk as parsed, before it is stored in a record
     ChunkInflater inflater;
-    RegionFile region;
     struct PoolSlab *fillSlab;      // the slab the loader's thread fills with pools, or null
     struct PoolSlab *blockFillSlab; // the slab it fills with record header blocks, or null
 };
@@ -48,14 +41,13 @@ enum ChunkReadResult {
     CHUNK_UNREADABLE, // the file lists the chunk, but it cannot be read, inflated or parsed
 };
 
-// Reads chunk (x, z) of the dimension directory dir into the scratch of loader, which
-// belongs to the calling thread. The region file stays open in the loader until
-// ReleaseRegionFile.
-ChunkReadResult ReadRegionChunk(ChunkLoader *loader, const char *dir, int32_t x, int32_t z);
+// Reads chunk (x, z) from place into the scratch of loader, which belongs to the calling
+// thread: CHUNK_READ, or CHUNK_UNREADABLE when the record cannot be read, inflated or parsed
+// or names another chunk.
+ChunkReadResult ReadChunkAt(ChunkLoader *loader, const ChunkPlace &place, int32_t x, int32_t z);
 
-// Closes the region file that loader holds, if any: at the end of each walk, so that no
-// file stays open between calls and a file the game replaces is opened afresh.
-void ReleaseRegionFile(ChunkLoader *loader);
+// Frees the loader's buffers and inflaters; a later load makes them again.
+void FreeLoader(ChunkLoader *loader);
 
 // Walks a chunk's NBT, read from memory, from the start of its root tag into chunk, with
 // the scratch of the calling thread's loader; 1 or 0.

@@ -8,5 +8,7 @@ set(GELVANE_WORLD_SOURCES
     world/chunk_inflate.cpp
     world/region.cpp
     world/chunk_load.cpp
+    world/region_table.cpp
     world/world_file.cpp
+    world/worker_threads.cpp
 )

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <cstdio>
+
 namespace
 {
 
@@ -15,14 +17,73 @@ int WidePath(const char *path, wchar_t *wide)
     return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide, WIDE_PATH_SIZE);
 }
 
+int64_t Combine(DWORD high, DWORD low)
+{
+    return int64_t(uint64_t(high) << 32 | low);
+}
+
 } // namespace
 
-FILE *OpenWorldFile(const char *path)
+FileStamp StampWorldFile(const char *path)
 {
+    WIN32_FILE_ATTRIBUTE_DATA data;
     wchar_t wide[WIDE_PATH_SIZE];
-    if (WidePath(path, wide) > 0)
-        return _wfopen(wide, L"rb");
-    return fopen(path, "rb");
+    const BOOL found = WidePath(path, wide) > 0
+                           ? GetFileAttributesExW(wide, GetFileExInfoStandard, &data)
+                           : GetFileAttributesExA(path, GetFileExInfoStandard, &data);
+    if (!found || (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)))
+        return {false, 0, 0, 0};
+    return {true, Combine(data.nFileSizeHigh, data.nFileSizeLow),
+            Combine(data.ftLastWriteTime.dwHighDateTime, data.ftLastWriteTime.dwLowDateTime), 0};
+}
+
+// Sharing for reading, writing and deleting: a world the game plays stays its to change.
+bool OpenRegionHandle(const char *path, RegionHandle *handle)
+{
+    const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    wchar_t wide[WIDE_PATH_SIZE];
+    HANDLE h = WidePath(path, wide) > 0
+                   ? CreateFileW(wide, GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr)
+                   : CreateFileA(path, GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    if (GetFileType(h) != FILE_TYPE_DISK) {
+        CloseHandle(h);
+        return false;
+    }
+    *handle = h;
+    return true;
+}
+
+void CloseRegionHandle(RegionHandle handle)
+{
+    CloseHandle(handle);
+}
+
+// An offset in the OVERLAPPED of a synchronous handle reads there without moving a shared
+// file position, so threads do not disturb each other.
+int64_t ReadRegionAt(RegionHandle handle, int64_t offset, uint8_t *dst, size_t n)
+{
+    if (offset < 0)
+        return -1;
+    size_t got = 0;
+    while (got < n) {
+        const uint64_t at = uint64_t(offset) + got;
+        OVERLAPPED place = {};
+        place.Offset = DWORD(at);
+        place.OffsetHigh = DWORD(at >> 32);
+        const size_t left = n - got;
+        const DWORD ask = left > 0x40000000u ? 0x40000000u : DWORD(left);
+        DWORD read = 0;
+        if (!ReadFile(handle, dst + got, ask, &read, &place))
+            return GetLastError() == ERROR_HANDLE_EOF ? int64_t(got) : -1;
+        if (read == 0)
+            break;
+        got += read;
+    }
+    return int64_t(got);
 }
 
 gzFile OpenWorldGzip(const char *path)
@@ -35,9 +96,23 @@ gzFile OpenWorldGzip(const char *path)
 
 #else
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+FileStamp StampWorldFile(const char *path)
+{
+    struct stat st;
+    if (stat(path, &st) != 0 || !S_ISREG(st.st_mode))
+        return {false, 0, 0, 0};
+#if defined(__APPLE__)
+    const int64_t modified = int64_t(st.st_mtimespec.tv_sec) * 1000000000 + st.st_mtimespec.tv_nsec;
+#else
+    const int64_t modified = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+#endif
+    return {true, int64_t(st.st_size), modified, int64_t(st.st_ino)};
+}
 
 int OpenRegularFile(const char *path)
 {
@@ -57,6 +132,35 @@ int OpenRegularFile(const char *path)
         return -1;
     }
     return fd;
+}
+
+bool OpenRegionHandle(const char *path, RegionHandle *handle)
+{
+    *handle = OpenRegularFile(path);
+    return *handle >= 0;
+}
+
+void CloseRegionHandle(RegionHandle handle)
+{
+    close(handle);
+}
+
+int64_t ReadRegionAt(RegionHandle handle, int64_t offset, uint8_t *dst, size_t n)
+{
+    if (offset < 0 || off_t(offset) != offset)
+        return -1;
+    size_t got = 0;
+    while (got < n) {
+        const ssize_t r = pread(handle, dst + got, n - got, off_t(offset) + off_t(got));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0)
+            return -1;
+        if (r == 0)
+            break;
+        got += size_t(r);
+    }
+    return int64_t(got);
 }
 
 gzFile OpenWorldGzip(const char *path)

@@ -1,6 +1,8 @@
 #include "library_state.h"
 #include "render_test.h"
 
+#include "world/region_table.h"
+
 #include "render/chunk_image.h"
 #include "world/region.h"
 
@@ -46,7 +48,7 @@ class ChunkImageTest : public RenderTest
     {
         const uint8_t *image = ChunkImageOf(FindChunk(x, z), dir.c_str(), x, z, depth,
                                             uint32_t(flags), RecordProgress, 0.25f, &found);
-        ReleaseRegionFile(&Library.callerLoader); // each call stands for a walk of its own
+        ClearRegions(); // each call stands for a walk of its own
         return image;
     }
 

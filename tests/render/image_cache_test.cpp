@@ -29,7 +29,7 @@ int CountRead(float)
 // against its neighbour.
 int GroundHeight(int bx, int bz)
 {
-    const uint32_t h = uint32_t(bx * 73856093) ^ uint32_t(bz * 19349663);
+    const uint32_t h = uint32_t(bx) * 73856093u ^ uint32_t(bz) * 19349663u;
     return 40 + int(h % 13);
 }
 
@@ -246,6 +246,39 @@ TEST_F(ImageCacheTest, AChunkReadAgainReplacesItsImage)
     UseChunkCacheAlone();
     const Frame expected = Draw(-64.0, 0.0, 0.25);
     EXPECT_EQ(Differing(after, expected), 0);
+}
+
+// A region file that changed between draws is read again below zoom 1 too, without CloseAll.
+TEST_F(ImageCacheTest, ARegionFileThatChangedIsReadAgain)
+{
+    UseImageCache();
+    const Frame before = Draw(-64.0, 0.0, 0.25);
+    Draw(-64.0, 0.0, 0.25);
+    ASSERT_TRUE(WriteRegions(-5));
+    const Frame after = Draw(-64.0, 0.0, 0.25);
+    EXPECT_GT(Differing(after, before), 0);
+
+    UseChunkCacheAlone();
+    EXPECT_EQ(Differing(after, Draw(-64.0, 0.0, 0.25)), 0);
+}
+
+int CloseAllOnRead(float)
+{
+    CloseAll();
+    return 0;
+}
+
+// A progress function may empty both caches in the middle of a walk below zoom 1.
+TEST_F(ImageCacheTest, AProgressFunctionMayCallCloseAll)
+{
+    UseImageCache();
+    Draw(-64.0, 0.0, 0.25);
+    std::vector<uint8_t> bits(WIDTH * HEIGHT * 4);
+    DrawMap(dir.c_str(), 0.0, 32.0, 255, WIDTH, HEIGHT, 0.25, bits.data(), 0, CloseAllOnRead);
+    const Frame f = Draw(-64.0, 0.0, 0.25);
+
+    UseChunkCacheAlone();
+    EXPECT_EQ(Differing(f, Draw(-64.0, 0.0, 0.25)), 0);
 }
 
 TEST_F(ImageCacheTest, StaysWithinItsBoundAndStillDrawsTheView)

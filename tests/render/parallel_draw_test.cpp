@@ -103,11 +103,8 @@ CacheState ReadCache()
     CacheState s;
     if (!Library.cache.insertRing)
         return s;
-    const bool full = Library.cache.insertCount >= Library.cache.capacity;
-    const int32_t entries = full ? Library.cache.capacity : Library.cache.insertCount;
-    const int32_t oldest = full ? Library.cache.insertCount % Library.cache.capacity : 0;
-    for (int32_t i = 0; i < entries; i++) {
-        const ChunkKey k = Library.cache.insertRing[(oldest + i) % Library.cache.capacity];
+    for (int64_t n = Library.cache.evicted; n < Library.cache.inserted; n++) {
+        const ChunkKey k = Library.cache.insertRing[n % Library.cache.capacity];
         s.order.emplace_back(k.x, k.z);
         const ChunkData *chunk = FindChunk(k.x, k.z);
         std::vector<uint8_t> bytes;

@@ -12,7 +12,7 @@ inline ChunkData *LoadOnCaller(const char *dir, int32_t x, int32_t z,
                                ChunkReadResult *result = nullptr)
 {
     ChunkReadResult found;
-    return LoadChunk(&Library.callerLoader, dir, x, z, result ? result : &found);
+    return LoadChunk(dir, x, z, result ? result : &found);
 }
 
 #endif

@@ -77,6 +77,24 @@ TEST(SampleWorld, SameSeedSameFiles)
     std::filesystem::remove_all(b);
 }
 
+// A sparse world leaves regions without a file and regions whose files list only some of
+// their chunks, and stays the same for its seed.
+TEST(SampleWorld, SparseWorldHasPatchesHolesAndMissingRegions)
+{
+    std::string dir = fixture::TempDir("gelvane-sample-sparse");
+    ToolRun made = RunTool(GELVANE_MAKE_SAMPLE_PATH, {"--size", "128", "--sparse", dir});
+    ASSERT_EQ(made.status, 0) << made.err;
+    const int overworld = std::stoi(made.out.substr(made.out.find(": ") + 2));
+    EXPECT_GT(overworld, 400) << made.out; // the spawn's 20 x 20 and some patches
+    EXPECT_LT(overworld, 128 * 128 / 2) << made.out;
+    int regions = 0;
+    for (const auto &e : std::filesystem::directory_iterator(dir + "/region"))
+        regions += e.path().extension() == ".mca";
+    EXPECT_GE(regions, 4); // the four around the spawn
+    EXPECT_LT(regions, 16);
+    std::filesystem::remove_all(dir);
+}
+
 TEST(SampleWorld, RefusesBadArguments)
 {
     for (const std::vector<std::string> &args : {std::vector<std::string>{},

@@ -125,8 +125,30 @@ TEST_F(ChunkCacheTest, EachEntryLivesExactly12000Inserts)
             ASSERT_EQ(kept->biomes[0], uint8_t(oldest)) << i;
         }
     }
-    EXPECT_GE(Library.cache.insertCount, CHUNK_CACHE_CAPACITY);
-    EXPECT_LT(Library.cache.insertCount, 2 * CHUNK_CACHE_CAPACITY);
+    EXPECT_EQ(Library.cache.inserted - Library.cache.evicted, CHUNK_CACHE_CAPACITY);
+}
+
+// The bound in bytes evicts oldest first too, and a record larger than the rest takes the
+// room of several.
+TEST_F(ChunkCacheTest, HoldsNoMoreBytesThanItsBound)
+{
+    const int64_t record = int64_t(sizeof(ChunkData));
+    Library.knobs.cacheByteLimit = 3 * record + record / 2;
+    CloseAll();
+    for (int i = 0; i < 10; i++) {
+        Insert(RunX(i), RunZ(i), uint8_t(i));
+        EXPECT_LE(Library.cache.bytes, Library.knobs.cacheByteLimit) << i;
+    }
+    for (int i = 0; i < 10; i++)
+        EXPECT_EQ(FindChunk(RunX(i), RunZ(i)) != nullptr, i >= 7) << i;
+    ChunkData *big = AcquireChunk(&Library.callerLoader.blockFillSlab);
+    big->poolSize = uint32_t(record); // counted as twice a record, no pool behind it
+    ASSERT_EQ(CacheChunk(RunX(10), RunZ(10), big), 1);
+    EXPECT_EQ(Library.cache.bytes, 3 * record);
+    EXPECT_EQ(FindChunk(RunX(8), RunZ(8)), nullptr);
+    EXPECT_NE(FindChunk(RunX(9), RunZ(9)), nullptr);
+    big->poolSize = 0; // its pool size said more than it holds
+    Library.knobs.cacheByteLimit = 0;
 }
 
 TEST_F(ChunkCacheTest, SpareOutlivesCloseAllAndTheRingStartsAgain)

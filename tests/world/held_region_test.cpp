@@ -1,12 +1,11 @@
-// The loader keeps a region file open from one chunk to the next, but never past the end
-// of a DrawMap or a CloseAll: a region file that the game replaces between two calls is
-// read afresh, and the old one is not held.
-#include "caller_load.h"
+// What the library knows of a region file lasts from one DrawMap to the next, and each
+// DrawMap looks at the file once: a file that appears, grows, is rewritten with a chunk
+// changed, or vanishes between two draws is seen at the next one. The files stay open
+// between draws until CloseAll.
 #include "library_state.h"
-#include "world/region.h"
 
 #include "gelvane.h"
-#include "render/chunk_prefetch.h"
+#include "gelvane_ext.h"
 #include "world/chunk_cache.h"
 
 #include "fixture.h"
@@ -20,12 +19,12 @@
 namespace
 {
 
-// A region file whose chunk (x, 0) has a layer of block id at y 0 and no other chunks.
-fixture::Bytes RegionWith(int32_t x, uint8_t id)
+// A chunk with a layer of block id at y 0.
+fixture::Bytes ChunkOf(int32_t x, uint8_t id)
 {
     fixture::ChunkContent c;
     c.layer(0, 0, id);
-    return fixture::Region().put(x, 0, fixture::ChunkNbt(x, 0, c)).build();
+    return fixture::ChunkNbt(x, 0, c);
 }
 
 // Replaces the world's region file r.0.0 by a new file, as a program saving it whole does.
@@ -38,18 +37,14 @@ void ReplaceRegion(const std::string &world, const fixture::Bytes &bytes)
     ASSERT_FALSE(ec) << ec.message();
 }
 
-// The block at (0, 0, 0) of chunk (x, 0) as the loader reads it now, or -1 for none;
-// through the directory that DrawMap gives the loader, so that a held file is reused.
-int BlockOf(const std::string &world, int32_t x)
+// The block at (0, 0, 0) of cached chunk (x, 0), or -1 when the cache lacks it.
+int CachedBlock(int32_t x)
 {
-    ChunkData *chunk = LoadOnCaller((world + "/").c_str(), x, 0);
-    const int id = chunk ? ChunkBlock(chunk, 0) : -1;
-    DiscardChunk(chunk);
-    return id;
+    const ChunkData *chunk = FindChunk(x, 0);
+    return chunk ? ChunkBlock(chunk, 0) : -1;
 }
 
-// The descriptors the process has open, where the system lists them; -1 elsewhere, where
-// replacing the file (which Windows refuses while the file is open) checks the same.
+// The descriptors the process has open, where the system lists them; -1 elsewhere.
 int OpenDescriptors()
 {
 #if defined(__linux__)
@@ -64,32 +59,83 @@ int OpenDescriptors()
 #endif
 }
 
-TEST(HeldRegionFile, IsReadAfreshAfterADrawMapAndAfterCloseAll)
+TEST(RegionKnowledge, SeesAFileAppearGrowChangeAndVanishBetweenDraws)
 {
     for (int threads : {1, 4}) {
         SCOPED_TRACE(threads);
         Library.knobs.loaderThreads = threads;
+        CloseAll();
         const std::string world = fixture::TempDir("gelvane-held");
-        ASSERT_TRUE(fixture::WriteFile(world + "/region/r.0.0.mca", RegionWith(0, 1)));
         std::vector<unsigned char> bits(16 * 16 * 4);
-
-        // The draw reads r.0.0 for chunk (0, 0) and its neighbours and leaves no file open;
-        // the file is replaced after it.
+        // The 16 x 16 view around (8, 8) covers chunks -1 to 2 of rows -1 to 2.
+        auto draw = [&] {
+            DrawMap(world.c_str(), 8.0, 8.0, 255, 16, 16, 1.0, bits.data(), 0, nullptr);
+            GvDrawStatus status;
+            GvGetDrawStatus(&status);
+            return status.drawn;
+        };
         const int before = OpenDescriptors();
-        DrawMap(world.c_str(), 8.0, 8.0, 255, 16, 16, 1.0, bits.data(), 0, nullptr);
-        EXPECT_EQ(OpenDescriptors(), before);
-        ReplaceRegion(world, RegionWith(5, 14));
-        EXPECT_EQ(BlockOf(world, 5), 14);
+        EXPECT_EQ(draw(), 0);
 
-        // Within the loads that follow the file stays open; CloseAll lets it go.
-        EXPECT_EQ(BlockOf(world, 0), -1);
+        ReplaceRegion(world, fixture::Region().put(0, 0, ChunkOf(0, 1)).build());
+        EXPECT_EQ(draw(), 1) << "the file appeared";
+        EXPECT_EQ(CachedBlock(0), 1);
+        const ChunkData *first = FindChunk(0, 0);
+        if (before >= 0) {
+            EXPECT_EQ(OpenDescriptors(), before + 1) << "held between draws";
+        }
+
+        ReplaceRegion(world,
+                      fixture::Region().put(0, 0, ChunkOf(0, 1)).put(1, 0, ChunkOf(1, 2)).build());
+        EXPECT_EQ(draw(), 2) << "the file grew";
+        EXPECT_EQ(FindChunk(0, 0), first) << "an unchanged chunk is not read again";
+        EXPECT_EQ(CachedBlock(1), 2);
+
+        ReplaceRegion(world, fixture::Region()
+                                 .put(0, 0, ChunkOf(0, 3))
+                                 .stamp(0, 0, 1000)
+                                 .put(1, 0, ChunkOf(1, 2))
+                                 .build());
+        EXPECT_EQ(draw(), 2);
+        EXPECT_EQ(CachedBlock(0), 3) << "a chunk written again is read again";
+        EXPECT_EQ(CachedBlock(1), 2);
+
+        std::filesystem::remove(world + "/region/r.0.0.mca");
+        EXPECT_EQ(draw(), 0) << "the file vanished";
+        EXPECT_EQ(CachedBlock(0), -1);
         CloseAll();
-        ReplaceRegion(world, RegionWith(6, 3));
-        EXPECT_EQ(BlockOf(world, 6), 3);
-        EXPECT_EQ(BlockOf(world, 5), -1);
-        CloseAll();
+        if (before >= 0) {
+            EXPECT_EQ(OpenDescriptors(), before);
+        }
     }
     Library.knobs.loaderThreads = 0;
+    CloseAll();
+}
+
+// A chunk that cannot be read is tried again only once its file changed: a warm redraw
+// over it reads nothing.
+TEST(RegionKnowledge, AnUnreadableChunkIsTriedAgainWhenItsFileChanges)
+{
+    CloseAll();
+    const std::string world = fixture::TempDir("gelvane-held");
+    const fixture::Bytes zlib = fixture::ZlibCompress(ChunkOf(0, 1));
+    ReplaceRegion(world, fixture::Region().putRaw(0, 0, int32_t(zlib.size() + 1), 3, zlib).build());
+    std::vector<unsigned char> bits(16 * 16 * 4);
+    auto draw = [&] {
+        DrawMap(world.c_str(), 8.0, 8.0, 255, 16, 16, 1.0, bits.data(), 0, nullptr);
+        GvDrawStatus status;
+        GvGetDrawStatus(&status);
+        return status;
+    };
+    EXPECT_EQ(draw().unreadable, 1);
+    const int64_t reads = Library.regions.reads.load();
+    EXPECT_EQ(draw().unreadable, 1);
+    EXPECT_EQ(Library.regions.reads.load(), reads);
+
+    ReplaceRegion(world, fixture::Region().put(0, 0, ChunkOf(0, 1)).build());
+    EXPECT_EQ(draw().drawn, 1);
+    EXPECT_EQ(CachedBlock(0), 1);
+    CloseAll();
 }
 
 } // namespace

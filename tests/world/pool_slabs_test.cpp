@@ -160,3 +160,25 @@ TEST(PoolSlabs, TheDrawAfterCloseAllReusesTheSlabsAndGivesBackTheRest)
 }
 
 } // namespace
+
+namespace
+{
+
+// CloseAll gives back at once the emptied slabs beyond the 64 MiB it keeps for the next
+// draw, and that draw gives back those it did not take.
+TEST(PoolSlabs, CloseAllKeepsAtMostSixtyFourMiBOfEmptySlabs)
+{
+    const int64_t before = SlabsInUse();
+    const int perSlab = int((POOL_SLAB_SIZE - POOL_ALIGNMENT) / 98304);
+    std::vector<Pool> pools = NewPools(perSlab * 40, 98304);
+    ASSERT_EQ(Library.slabs.mapped.load() - before, 40);
+    FreePools(pools);
+    CloseAll();
+    EXPECT_LE(Library.slabs.mapped.load() - before, KEPT_EMPTY_SLABS);
+    EXPECT_GE(Library.slabs.mapped.load() - before, KEPT_EMPTY_SLABS - 1);
+    std::vector<unsigned char> bits(16 * 16 * 4);
+    DrawMap(nullptr, 0.0, 0.0, 255, 16, 16, 1.0, bits.data(), 0, nullptr);
+    EXPECT_EQ(SlabsInUse(), before);
+}
+
+} // namespace

@@ -4,6 +4,7 @@
 #include "caller_load.h"
 #include "library_state.h"
 #include "world/region.h"
+#include "world/region_table.h"
 
 #include "gelvane.h"
 #include "world/chunk_cache.h"
@@ -37,8 +38,7 @@ bool LoadsStone(const std::string &dir)
     ChunkData *chunk = LoadOnCaller(dir.c_str(), 0, 0);
     const bool stone = chunk && ChunkBlock(chunk, 10 * 256 + 4 * 16 + 3) == 1;
     DiscardChunk(chunk);
-    ReleaseRegionFile(
-        &Library.callerLoader); // the held file would keep the folder from being removed
+    ClearRegions(); // the held file would keep the folder from being removed
     return stone;
 }
 

@@ -11,12 +11,15 @@ namespace
 {
 
 const char kUsage[] =
-    "usage: gelvane-make-sample [--size N] [--seed S] FOLDER\n"
+    "usage: gelvane-make-sample [--size N] [--seed S] [--sparse] FOLDER\n"
     "Writes a sample world (level.dat, region files of the overworld, DIM-1 and DIM1) into\n"
     "FOLDER, making it if needed and overwriting the files it writes.\n"
     "  --size N   overworld side in chunks, 2 to 256 (default 40: chunks -20 to 19);\n"
     "             use 96 or more for a benchmark world of at least 9,000 chunks\n"
     "  --seed S   world seed, a signed 64-bit integer (default -3264917780422155711)\n"
+    "  --sparse   write the overworld as a played world: the spawn and patches of 8 x 8\n"
+    "             chunks explored, about a quarter of the square, and no file for the\n"
+    "             regions nobody went to\n"
     "  --help     show this text\n";
 
 bool ParseLong(const char *text, long long lo, long long hi, long long *out)
@@ -63,6 +66,8 @@ int main(int argc, char **argv)
                 options.size = int(v);
             else
                 options.seed = v;
+        } else if (arg == "--sparse") {
+            options.sparse = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
             return Usage(("unknown option " + arg).c_str());
         } else if (folder) {

@@ -34,6 +34,7 @@ struct RegionJob {
 
 struct Shared {
     std::string dir;
+    bool sparse;
     Overworld overworld;
     uint64_t seed;
     std::vector<RegionJob> jobs;
@@ -88,6 +89,9 @@ void WriteRegion(Shared &s, const RegionJob &job, fixture::ChunkContent &content
     int written = 0;
     for (int cz = z0; cz <= z1; cz++)
         for (int cx = x0; cx <= x1; cx++) {
+            if (s.sparse && job.dimension == OVERWORLD_DIM &&
+                !SparseChunkKept(cx, cz, int64_t(s.seed)))
+                continue;
             ClearChunk(content);
             if (job.dimension == OVERWORLD_DIM)
                 GenerateOverworldChunk(s.overworld, cx, cz, content);
@@ -107,6 +111,9 @@ void WriteRegion(Shared &s, const RegionJob &job, fixture::ChunkContent &content
             region.putRaw(cx, cz, int32_t(payload.size() + 1), 2, payload);
             written++;
         }
+    // A region where nobody went has no file at all.
+    if (written == 0)
+        return;
     errno = 0;
     if (!fixture::WriteFile(path, region.build()))
         Fail(s, path, errno);
@@ -128,6 +135,14 @@ void AddJobs(Shared &s, Dimension d, ChunkSquare square)
 }
 
 } // namespace
+
+bool SparseChunkKept(int cx, int cz, int64_t seed)
+{
+    if (cx >= -10 && cx < 10 && cz >= -10 && cz < 10)
+        return true;
+    const bool regionVisited = Hash3(cx >> 5, 5, cz >> 5, uint64_t(seed)) % 3 != 0;
+    return regionVisited && Hash3(cx >> 3, 7, cz >> 3, uint64_t(seed)) % 3 == 0;
+}
 
 ChunkSquare OverworldSquare(int size)
 {
@@ -151,6 +166,7 @@ bool WriteSampleWorld(const std::string &dir, const SampleOptions &options, Samp
     Shared s;
     s.dir = dir;
     s.seed = uint64_t(options.seed);
+    s.sparse = options.sparse;
     s.overworld = MakeOverworld(s.seed);
     report->failedPath.clear();
     report->failedError = 0;

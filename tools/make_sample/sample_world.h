@@ -19,7 +19,16 @@ constexpr int MAX_SIZE = 256;
 struct SampleOptions {
     int size = DEFAULT_SIZE; // overworld side in chunks, from -size / 2 to size - size / 2 - 1
     int64_t seed = DEFAULT_SEED;
+    // Whether the overworld is written as a played world is: explored patches around the
+    // spawn and elsewhere, region files that list only some of their chunks, and regions
+    // without a file.
+    bool sparse = false;
 };
+
+// Whether overworld chunk (cx, cz) is written in a sparse world of seed: the 20 x 20 chunks
+// around the spawn, and elsewhere, in two regions of three, one patch of 8 x 8 chunks in
+// three.
+bool SparseChunkKept(int cx, int cz, int64_t seed);
 
 // What was written, and what stopped the writing when it failed.
 struct SampleReport {

@@ -14,7 +14,8 @@
 #include <unistd.h>
 #endif
 
-namespace fixture {
+namespace fixture
+{
 
 Nbt &Nbt::tag(uint8_t type, std::string_view name)
 {
@@ -79,12 +80,30 @@ Nbt &Nbt::raw(std::string_view bytes)
     return *this;
 }
 
-Nbt &Nbt::Byte(std::string_view name, int8_t v) { return tag(1, name).u8(uint8_t(v)); }
-Nbt &Nbt::Short(std::string_view name, int16_t v) { return tag(2, name).be16(uint16_t(v)); }
-Nbt &Nbt::Int(std::string_view name, int32_t v) { return tag(3, name).be32(v); }
-Nbt &Nbt::Long(std::string_view name, int64_t v) { return tag(4, name).be64(v); }
-Nbt &Nbt::Float(std::string_view name, float v) { return tag(5, name).f32(v); }
-Nbt &Nbt::Double(std::string_view name, double v) { return tag(6, name).f64(v); }
+Nbt &Nbt::Byte(std::string_view name, int8_t v)
+{
+    return tag(1, name).u8(uint8_t(v));
+}
+Nbt &Nbt::Short(std::string_view name, int16_t v)
+{
+    return tag(2, name).be16(uint16_t(v));
+}
+Nbt &Nbt::Int(std::string_view name, int32_t v)
+{
+    return tag(3, name).be32(v);
+}
+Nbt &Nbt::Long(std::string_view name, int64_t v)
+{
+    return tag(4, name).be64(v);
+}
+Nbt &Nbt::Float(std::string_view name, float v)
+{
+    return tag(5, name).f32(v);
+}
+Nbt &Nbt::Double(std::string_view name, double v)
+{
+    return tag(6, name).f64(v);
+}
 
 Nbt &Nbt::ByteArray(std::string_view name, const Bytes &data)
 {
@@ -112,8 +131,14 @@ Nbt &Nbt::DoubleList(std::string_view name, const std::vector<double> &values)
     return *this;
 }
 
-Nbt &Nbt::Compound(std::string_view name) { return tag(10, name); }
-Nbt &Nbt::End() { return u8(0); }
+Nbt &Nbt::Compound(std::string_view name)
+{
+    return tag(10, name);
+}
+Nbt &Nbt::End()
+{
+    return u8(0);
+}
 
 Nbt &Nbt::List(std::string_view name, uint8_t elementType, int32_t count)
 {
@@ -169,7 +194,8 @@ void ChunkContent::layer(int y0, int y1, uint8_t id)
             column(x, z, y0, y1, id);
 }
 
-namespace {
+namespace
+{
 
 using Member = std::function<void(Nbt &)>;
 
@@ -294,12 +320,21 @@ Region &Region::entry(int cx, int cz, uint32_t value)
     return *this;
 }
 
+Region &Region::stamp(int cx, int cz, uint32_t seconds)
+{
+    stamps[(cz & 31) * 32 + (cx & 31)] = seconds;
+    return *this;
+}
+
 Bytes Region::build() const
 {
     Bytes out(8192, 0);
-    for (int i = 0; i < 1024; i++)
-        for (int b = 0; b < 4; b++)
+    for (int i = 0; i < 1024; i++) {
+        for (int b = 0; b < 4; b++) {
             out[size_t(i) * 4 + size_t(b)] = uint8_t(entries[i] >> (24 - 8 * b));
+            out[4096 + size_t(i) * 4 + size_t(b)] = uint8_t(stamps[i] >> (24 - 8 * b));
+        }
+    }
     for (const auto &[sector, bytes] : sectors) {
         size_t at = size_t(sector) * 4096;
         if (out.size() < at + bytes.size())
@@ -419,8 +454,8 @@ std::string TempDir(const std::string &prefix)
     std::filesystem::path base = std::filesystem::temp_directory_path();
     std::random_device rd;
     for (;;) {
-        std::filesystem::path p = base / (prefix + "-" + std::to_string(rd()) + "-" +
-                                          std::to_string(counter++));
+        std::filesystem::path p =
+            base / (prefix + "-" + std::to_string(rd()) + "-" + std::to_string(counter++));
         std::error_code ec;
         if (std::filesystem::create_directory(p, ec)) {
             made.paths.push_back(p);

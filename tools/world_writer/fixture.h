@@ -12,15 +12,17 @@
 #include <utility>
 #include <vector>
 
-namespace fixture {
+namespace fixture
+{
 
 using Bytes = std::vector<uint8_t>;
 
 // Appends NBT to a byte vector. The named helpers write a whole tag; the raw helpers
 // (tag, u8, be16, ...) write any byte sequence, so a test can declare lengths and
 // counts that do not match the data that follows.
-class Nbt {
-public:
+class Nbt
+{
+  public:
     // Raw pieces: a type byte and a name, and big-endian numbers.
     Nbt &tag(uint8_t type, std::string_view name);
     Nbt &u8(uint8_t v);
@@ -56,7 +58,7 @@ public:
     // The bytes written so far, cut to the first n.
     Bytes cut(size_t n) const { return Bytes(out.begin(), out.begin() + std::min(n, out.size())); }
 
-private:
+  private:
     Bytes out;
 };
 
@@ -96,8 +98,9 @@ struct ChunkLayout {
 Bytes ChunkNbt(int cx, int cz, const ChunkContent &chunk, const ChunkLayout &layout = {});
 
 // A region file being put together: 1024 location entries, then chunks in sectors.
-class Region {
-public:
+class Region
+{
+  public:
     // Compresses nbt with zlib and stores it as chunk slot (x & 31, z & 31), compression
     // byte 2, at the next free sector, or at `sector` when it is not 0.
     Region &put(int cx, int cz, const Bytes &nbt, int sector = 0);
@@ -107,12 +110,15 @@ public:
                    int sector = 0, int sectorCount = 0);
     // Overwrites a location entry with any 4 bytes (first sector << 8 | count).
     Region &entry(int cx, int cz, uint32_t value);
+    // Sets the time stamp of a chunk slot, as the game does when it writes the chunk.
+    Region &stamp(int cx, int cz, uint32_t seconds);
 
     Bytes build() const;
 
-private:
+  private:
     std::map<int, Bytes> sectors; // first sector -> bytes starting there
     uint32_t entries[1024] = {};
+    uint32_t stamps[1024] = {};
     int nextSector = 2;
 };
 
@@ -136,8 +142,9 @@ Bytes LevelDatNbt(const LevelInfo &info);
 
 // A world folder: level.dat and the chunks of each dimension ("" for the overworld,
 // "DIM-1" or "DIM1"), written as region files.
-class World {
-public:
+class World
+{
+  public:
     explicit World(std::string dir) : root(std::move(dir)) {}
     ChunkContent &chunk(int cx, int cz, const std::string &dimension = "");
     void layout(int cx, int cz, const ChunkLayout &l, const std::string &dimension = "");
@@ -145,7 +152,7 @@ public:
     bool write() const;
     const std::string &path() const { return root; }
 
-private:
+  private:
     using Key = std::pair<std::string, std::pair<int, int>>;
     std::string root;
     std::map<Key, ChunkContent> chunks;

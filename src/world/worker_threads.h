@@ -1,4 +1,4 @@
-// The few thread primitives the chunk prefetch needs, over the platform's own API: a
+// The few thread primitives the loading threads need, over the platform's own API: a
 // lock, a signal to wait on under it, and joinable threads. Failures are results, never
 // exceptions: a thread that cannot be started is reported as such.
 #ifndef GELVANE_WORKER_THREADS_H

@@ -1,4 +1,4 @@
-#include "render/worker_threads.h"
+#include "world/worker_threads.h"
 
 #include <cstdlib>
 

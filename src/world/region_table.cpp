@@ -1,0 +1,212 @@
+#include "world/region_table.h"
+
+#include "library_state.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+
+constexpr RegionTable &table = Library.regions;
+
+int BucketOf(int32_t rx, int32_t rz)
+{
+    return int((uint32_t(rx) * 31u + uint32_t(rz)) & (REGION_HASH_SIZE - 1));
+}
+
+uint32_t BigEndian32(const uint8_t *p)
+{
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+int SlotOf(int32_t x, int32_t z)
+{
+    return (z & 31) * 32 + (x & 31);
+}
+
+// The path of region (rx, rz) of the table's directory into path; false when it would
+// not fit, so that a long path is never cut short into another file's.
+bool RegionPath(int32_t rx, int32_t rz, char (&path)[GV_PATH_MAX + 1])
+{
+    const int length =
+        snprintf(path, sizeof path, "%s/region/r.%d.%d.mca", table.dir, int(rx), int(rz));
+    return length >= 0 && length <= GV_PATH_MAX;
+}
+
+void CloseRegion(RegionInfo *region)
+{
+    if (!region->isOpen)
+        return;
+    CloseRegionHandle(region->file);
+    region->isOpen = false;
+    table.openFiles--;
+}
+
+// Opens the region's file and reads its header; false, the file then closed and the
+// region listing nothing, when that fails.
+bool OpenAndReadHeader(RegionInfo *region)
+{
+    char path[GV_PATH_MAX + 1];
+    region->headerLength = 0;
+    if (!region->isOpen) {
+        if (!RegionPath(region->rx, region->rz, path) || !OpenRegionHandle(path, &region->file))
+            return false;
+        region->isOpen = true;
+        table.openFiles++;
+        table.opens++;
+    }
+    const int64_t got = ReadRegionAt(region->file, 0, region->header, sizeof region->header);
+    table.reads.fetch_add(1, std::memory_order_relaxed);
+    if (got < 0) {
+        CloseRegion(region);
+        return false;
+    }
+    region->headerLength = int32_t(got);
+    return true;
+}
+
+// The one look of this draw at the region's path: a file that appeared, vanished or
+// changed its size, time or identity is read again, and its failed chunks tried again. A
+// file seen for the first time is no change: the cache knows chunks by their coordinates
+// alone, and a table emptied for another directory says nothing of what it holds.
+void LookAgain(RegionInfo *region)
+{
+    const bool seenBefore = region->lookedDraw >= 0;
+    region->lookedDraw = table.draw;
+    char path[GV_PATH_MAX + 1];
+    const FileStamp now =
+        RegionPath(region->rx, region->rz, path) ? StampWorldFile(path) : FileStamp{false, 0, 0, 0};
+    const FileStamp &was = region->stamp;
+    if (now.exists == was.exists && now.size == was.size && now.modified == was.modified &&
+        now.identity == was.identity)
+        return;
+    region->stamp = now;
+    table.knowledgeChanged = table.draw;
+    if (seenBefore)
+        region->changedDraw = table.draw;
+    memset(region->failed, 0, sizeof region->failed);
+    CloseRegion(region); // a file replaced under its name is another file
+    region->headerLength = 0;
+    if (now.exists)
+        OpenAndReadHeader(region);
+}
+
+void FreeRegions()
+{
+    for (RegionInfo *&head : table.buckets) {
+        while (head) {
+            RegionInfo *next = head->next;
+            CloseRegion(head);
+            free(head);
+            head = next;
+        }
+    }
+}
+
+} // namespace
+
+void BeginRegionDraw(const char *dir)
+{
+    const bool other = !dir || strcmp(dir, table.dir) != 0;
+    if (other) {
+        ClearRegions();
+        if (dir)
+            snprintf(table.dir, sizeof table.dir, "%s", dir);
+    }
+    table.draw++;
+    if (other)
+        table.knowledgeChanged = table.draw;
+}
+
+RegionInfo *LookAtRegion(int32_t rx, int32_t rz)
+{
+    RegionInfo **head = &table.buckets[BucketOf(rx, rz)];
+    RegionInfo *region = *head;
+    while (region && (region->rx != rx || region->rz != rz))
+        region = region->next;
+    if (!region) {
+        region = static_cast<RegionInfo *>(calloc(1, sizeof(RegionInfo)));
+        if (!region)
+            return nullptr;
+        region->rx = rx;
+        region->rz = rz;
+        region->lookedDraw = -1;
+        region->next = *head;
+        *head = region;
+    }
+    if (region->lookedDraw != table.draw)
+        LookAgain(region);
+    return region;
+}
+
+ChunkReadResult LocateChunk(const char *dir, int32_t x, int32_t z, ChunkPlace *place)
+{
+    if (!dir)
+        return CHUNK_ABSENT;
+    // Loads outside a DrawMap look at the files of their own directory each time.
+    if (strcmp(dir, table.dir) != 0)
+        BeginRegionDraw(dir);
+    RegionInfo *region = LookAtRegion(x >> 5, z >> 5);
+    if (!region)
+        return CHUNK_UNREADABLE;
+    if (!region->stamp.exists)
+        return CHUNK_ABSENT;
+    const int slot = SlotOf(x, z);
+    if (slot * 4 + 4 > region->headerLength)
+        return CHUNK_ABSENT;
+    const uint32_t entry = BigEndian32(region->header + slot * 4);
+    if (entry >> 8 == 0)
+        return CHUNK_ABSENT;
+    if (region->failed[slot / 8] >> (slot % 8) & 1)
+        return CHUNK_UNREADABLE;
+    if (!region->isOpen && !OpenAndReadHeader(region))
+        return CHUNK_UNREADABLE;
+    region->usedDraw = table.draw;
+    const int stampAt = REGION_SECTOR_SIZE + slot * 4;
+    *place = {region->file, int64_t(entry >> 8), int32_t(entry & 0xff), entry,
+              stampAt + 4 <= region->headerLength ? BigEndian32(region->header + stampAt) : 0};
+    return CHUNK_READ;
+}
+
+void MarkChunkUnreadable(int32_t x, int32_t z)
+{
+    RegionInfo *region = LookAtRegion(x >> 5, z >> 5);
+    const int slot = SlotOf(x, z);
+    if (region)
+        region->failed[slot / 8] = uint8_t(region->failed[slot / 8] | 1 << (slot % 8));
+    table.knowledgeChanged = table.draw;
+}
+
+bool ChunkIsCurrent(const RegionInfo *region, const ChunkData *chunk, int32_t x, int32_t z)
+{
+    const int slot = SlotOf(x, z);
+    const int stampAt = REGION_SECTOR_SIZE + slot * 4;
+    if (!region->stamp.exists || slot * 4 + 4 > region->headerLength)
+        return false;
+    const uint32_t stamp =
+        stampAt + 4 <= region->headerLength ? BigEndian32(region->header + stampAt) : 0;
+    return BigEndian32(region->header + slot * 4) == chunk->regionEntry &&
+           stamp == chunk->regionStamp;
+}
+
+void TrimRegionFiles()
+{
+    while (table.openFiles > MAX_OPEN_REGION_FILES) {
+        RegionInfo *oldest = nullptr;
+        for (RegionInfo *head : table.buckets)
+            for (RegionInfo *r = head; r; r = r->next)
+                if (r->isOpen && (!oldest || r->usedDraw < oldest->usedDraw))
+                    oldest = r;
+        if (!oldest)
+            return;
+        CloseRegion(oldest);
+    }
+}
+
+void ClearRegions()
+{
+    FreeRegions();
+    table.dir[0] = '\0';
+}
