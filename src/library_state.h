@@ -83,7 +83,7 @@ struct LibraryState {
     RecordState records;    // shared by every loading thread; a block lives while it lends a header
     SlabState slabs;        // shared by every loading thread; ReleaseIdleSlabs unmaps idle ones
     // The calling thread's loader; buffers made by its first load and kept for the
-    // process, its region file closed at the end of each DrawMap and by CloseAll.
+    // process; CloseAll keeps them.
     ChunkLoader callerLoader;
     // One loader per worker, used only by that worker while a prefetch runs; buffers
     // made on first use and kept for the process.

@@ -3,6 +3,7 @@
 #include "library_state.h"
 #include "render/chunk_renderer.h"
 #include "world/chunk_load.h"
+#include "world/environment.h"
 #include "world/pool_slabs.h"
 
 #include <cstdlib>
@@ -89,21 +90,9 @@ int LoaderThreadCount()
     if (knob > 0)
         return knob < MAX_LOADER_THREADS ? knob : MAX_LOADER_THREADS;
     int count = 0;
-#if defined(_WIN32)
-    // The process's own environment block, which SetEnvironmentVariable changes; the C
-    // runtime's copy that getenv reads was taken at start.
-    char value[32];
-    const DWORD length = GetEnvironmentVariableA("GELVANE_THREADS", value, sizeof value);
-    const char *text = length > 0 && length < sizeof value ? value : nullptr;
-#else
-    const char *text = getenv("GELVANE_THREADS");
-#endif
-    if (text && *text) {
-        char *end = nullptr;
-        const long n = strtol(text, &end, 10);
-        if (*end == '\0')
-            count = n < 1 ? 1 : n > MAX_LOADER_THREADS ? MAX_LOADER_THREADS : int(n);
-    }
+    long n = 0;
+    if (EnvironmentNumber("GELVANE_THREADS", &n))
+        count = n < 1 ? 1 : n > MAX_LOADER_THREADS ? MAX_LOADER_THREADS : int(n);
     if (count == 0) {
         const int cores = ProcessorCount();
         count = cores > MAX_LOADER_THREADS ? MAX_LOADER_THREADS : cores;

@@ -2,6 +2,7 @@
 
 #include "library_state.h"
 #include "world/chunk_records.h"
+#include "world/environment.h"
 #include "world/prefetch.h"
 
 #include <algorithm>
@@ -26,10 +27,13 @@ int BucketOf(int32_t x, int32_t z)
            int(uint32_t(z) & (CHUNK_HASH_SIDE - 1));
 }
 
-// A quarter of the physical memory, at most CHUNK_CACHE_MAX_BYTES: what a desktop spares
-// for the map.
+// GELVANE_CACHE_MIB when it holds a number of at least 1; else a quarter of the physical
+// memory, at most CHUNK_CACHE_MAX_BYTES: what a desktop spares for the map.
 int64_t DefaultByteLimit()
 {
+    long mib = 0;
+    if (EnvironmentNumber("GELVANE_CACHE_MIB", &mib) && mib >= 1)
+        return int64_t(mib) << 20;
 #if defined(_WIN32)
     MEMORYSTATUSEX status;
     status.dwLength = sizeof status;

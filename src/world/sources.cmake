@@ -11,4 +11,5 @@ set(GELVANE_WORLD_SOURCES
     world/region_table.cpp
     world/world_file.cpp
     world/worker_threads.cpp
+    world/environment.cpp
 )

@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 #include <vector>
 
 namespace
@@ -149,6 +154,28 @@ TEST_F(ChunkCacheTest, HoldsNoMoreBytesThanItsBound)
     EXPECT_NE(FindChunk(RunX(9), RunZ(9)), nullptr);
     big->poolSize = 0; // its pool size said more than it holds
     Library.knobs.cacheByteLimit = 0;
+}
+
+// GELVANE_CACHE_MIB sets the bound where no knob does.
+TEST_F(ChunkCacheTest, TheEnvironmentSetsTheBoundInMiB)
+{
+#if defined(_WIN32)
+    SetEnvironmentVariableA("GELVANE_CACHE_MIB", "1");
+#else
+    setenv("GELVANE_CACHE_MIB", "1", 1);
+#endif
+    CloseAll();
+    const int records = int((int64_t(1) << 20) / int64_t(sizeof(ChunkData))) + 10;
+    for (int i = 0; i < records; i++)
+        Insert(RunX(i), RunZ(i));
+    EXPECT_EQ(Library.cache.byteLimit, int64_t(1) << 20);
+    EXPECT_LE(Library.cache.bytes, int64_t(1) << 20);
+    EXPECT_EQ(FindChunk(RunX(0), RunZ(0)), nullptr);
+#if defined(_WIN32)
+    SetEnvironmentVariableA("GELVANE_CACHE_MIB", nullptr);
+#else
+    unsetenv("GELVANE_CACHE_MIB");
+#endif
 }
 
 TEST_F(ChunkCacheTest, SpareOutlivesCloseAllAndTheRingStartsAgain)
