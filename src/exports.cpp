@@ -29,6 +29,7 @@ namespace
 void FreeEverything()
 {
     ClearCache();
+    FreeImageCache();
     FreeChunk(Library.cache.spare);
     Library.cache.spare = nullptr;
     free(Library.lastScan.found);

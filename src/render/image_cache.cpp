@@ -457,3 +457,11 @@ void ClearImageCache()
     cache.buckets = nullptr;
     cache.bytes = 0;
 }
+
+void FreeImageCache()
+{
+    ClearImageCache();
+    free(cache.served);
+    cache.served = nullptr;
+    cache.servedCapacity = 0;
+}

@@ -98,8 +98,8 @@ struct CachedView {
     int64_t absent;        // positions known to be absent
     int64_t walked;        // positions left to the walk
     bool complete;         // every position was drawn
-    int level;
-    int depth;
+    int level;             // the level the zoom draws from, 0 when the cache is inactive
+    int depth;             // the depth and flags of the draw
     uint32_t flags;
 };
 
@@ -129,5 +129,8 @@ void ForgetRegionImages(int32_t rx, int32_t rz);
 
 // Frees every page; the served array stays.
 void ClearImageCache();
+
+// Frees every page and the served array: all the memory the cache holds.
+void FreeImageCache();
 
 #endif
