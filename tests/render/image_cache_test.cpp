@@ -7,6 +7,7 @@
 #include "render/image_cache.h"
 
 #include <cstring>
+#include <map>
 
 namespace
 {
@@ -72,32 +73,43 @@ class ImageCacheTest : public RenderTest
     }
 
     // Writes the regions; chunk (changedX, 0), when there is one, has stone as its ground.
+    // The files of each variant are built once for all the tests.
     bool WriteRegions(int changedX)
     {
+        static std::map<int, std::vector<Bytes>> built;
+        std::vector<Bytes> &files = built[changedX];
+        if (files.empty())
+            for (int rx = -1; rx <= 0; rx++)
+                for (int rz = -1; rz <= 0; rz++)
+                    files.push_back(BuildRegion(rx, rz, changedX));
+        size_t n = 0;
         for (int rx = -1; rx <= 0; rx++) {
             for (int rz = -1; rz <= 0; rz++) {
-                fixture::Region region;
-                for (int cx = rx * 32; cx < rx * 32 + 32; cx++) {
-                    for (int cz = rz * 32; cz < rz * 32 + 32; cz++) {
-                        if (cx < -20 || cx > 11 || cz < -12 || cz > 11 ||
-                            (cx * 7 + cz * 3) % 11 == 0)
-                            continue;
-                        if (cx == 3 && cz == 3) {
-                            region.putRaw(cx, cz, 5, 3, Bytes{1, 2, 3, 4});
-                            continue;
-                        }
-                        region.put(
-                            cx, cz,
-                            fixture::ChunkNbt(cx, cz, Content(cx, cz, cx == changedX && cz == 0)));
-                    }
-                }
                 const std::string path =
                     dir + "/region/r." + std::to_string(rx) + "." + std::to_string(rz) + ".mca";
-                if (!fixture::WriteFile(path, region.build()))
+                if (!fixture::WriteFile(path, files[n++]))
                     return false;
             }
         }
         return true;
+    }
+
+    static Bytes BuildRegion(int rx, int rz, int changedX)
+    {
+        fixture::Region region;
+        for (int cx = rx * 32; cx < rx * 32 + 32; cx++) {
+            for (int cz = rz * 32; cz < rz * 32 + 32; cz++) {
+                if (cx < -20 || cx > 11 || cz < -12 || cz > 11 || (cx * 7 + cz * 3) % 11 == 0)
+                    continue;
+                if (cx == 3 && cz == 3)
+                    region.putRaw(cx, cz, 5, 3, Bytes{1, 2, 3, 4});
+                else
+                    region.put(
+                        cx, cz,
+                        fixture::ChunkNbt(cx, cz, Content(cx, cz, cx == changedX && cz == 0)));
+            }
+        }
+        return region.build();
     }
 
     static fixture::ChunkContent Content(int cx, int cz, bool changed)
