@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <random>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -30,7 +31,89 @@ std::string KeptTempDir(const std::string &prefix)
     return "";
 }
 
+// Reads every file under dir once, so that the benchmarks find it in the page cache.
+void ReadAllFiles(const std::string &dir)
+{
+    std::vector<char> buffer(1 << 20);
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(dir)) {
+        if (!entry.is_regular_file())
+            continue;
+        FILE *f = std::fopen(entry.path().string().c_str(), "rb");
+        while (f && std::fread(buffer.data(), 1, buffer.size(), f) == buffer.size()) {
+        }
+        if (f)
+            std::fclose(f);
+    }
+}
+
+// Ground from 40 to 52 blocks high, varying from column to column, grass over stone, with
+// water up to 44 in the hollows.
+fixture::ChunkContent WideWorldChunk(int cx, int cz)
+{
+    fixture::ChunkContent c;
+    for (int x = 0; x < 16; x++) {
+        for (int z = 0; z < 16; z++) {
+            const uint32_t h =
+                uint32_t(cx * 16 + x) * 73856093u ^ uint32_t(cz * 16 + z) * 19349663u;
+            const int ground = 40 + int(h % 13);
+            c.column(x, z, 0, ground - 1, 1);
+            c.set(x, ground, z, 2);
+            if (ground < 44)
+                c.column(x, z, ground + 1, 44, 9);
+        }
+    }
+    return c;
+}
+
+// Writes region (rx, rz) of the wide world: its chunks inside [first, last] on both axes.
+bool WriteWideRegion(const std::string &dir, int rx, int rz, int first, int last)
+{
+    fixture::Region region;
+    for (int cz = std::max(rz * 32, first); cz <= std::min(rz * 32 + 31, last); cz++)
+        for (int cx = std::max(rx * 32, first); cx <= std::min(rx * 32 + 31, last); cx++)
+            region.put(cx, cz, fixture::ChunkNbt(cx, cz, WideWorldChunk(cx, cz)));
+    return fixture::WriteFile(dir + "/region/r." + std::to_string(rx) + "." + std::to_string(rz) +
+                                  ".mca",
+                              region.build());
+}
+
 } // namespace
+
+std::string MakeWideBenchWorld(int side)
+{
+    std::string dir = KeptTempDir("gelvane-wide-world");
+    if (dir.empty())
+        return "";
+    const int first = -side / 2, last = side - side / 2 - 1;
+    std::vector<std::pair<int, int>> regions;
+    for (int rz = first >> 5; rz <= last >> 5; rz++)
+        for (int rx = first >> 5; rx <= last >> 5; rx++)
+            regions.emplace_back(rx, rz);
+    if (!fixture::MakeDirs(dir + "/region")) {
+        RemoveBenchWorld(dir);
+        return "";
+    }
+    std::atomic<size_t> next{0};
+    std::atomic<bool> failed{false};
+    std::vector<std::thread> writers;
+    const unsigned count = std::clamp(std::thread::hardware_concurrency() / 2, 1u, 6u);
+    for (unsigned t = 0; t < count; t++)
+        writers.emplace_back([&] {
+            for (size_t i; (i = next++) < regions.size();)
+                if (!WriteWideRegion(dir, regions[i].first, regions[i].second, first, last))
+                    failed = true;
+        });
+    for (std::thread &w : writers)
+        w.join();
+    fixture::LevelInfo level;
+    if (failed || !fixture::WriteFile(dir + "/level.dat",
+                                      fixture::GzipCompress(fixture::LevelDatNbt(level)))) {
+        RemoveBenchWorld(dir);
+        return "";
+    }
+    ReadAllFiles(dir);
+    return dir;
+}
 
 std::string MakeBenchWorld(bool sparse)
 {
@@ -45,16 +128,7 @@ std::string MakeBenchWorld(bool sparse)
         RemoveBenchWorld(dir);
         return "";
     }
-    std::vector<char> buffer(1 << 20);
-    for (const auto &entry : std::filesystem::recursive_directory_iterator(dir)) {
-        if (!entry.is_regular_file())
-            continue;
-        FILE *f = std::fopen(entry.path().string().c_str(), "rb");
-        while (f && std::fread(buffer.data(), 1, buffer.size(), f) == buffer.size()) {
-        }
-        if (f)
-            std::fclose(f);
-    }
+    ReadAllFiles(dir);
     return dir;
 }
 

@@ -20,7 +20,12 @@ std::string MakeBenchWorld(bool sparse);
 // chunk in every cell, on threads threads. False when a file cannot be written.
 bool WriteChunkGrid(const std::string &dir, int side, int threads);
 
-// Removes the folder MakeBenchWorld made.
+// Writes a world of side x side chunks (coordinates -side / 2 to side - side / 2 - 1) of
+// uneven ground with ponds, overworld only, into a fresh temporary folder: a world larger
+// than the chunk cache holds. Returns the folder, "" on failure.
+std::string MakeWideBenchWorld(int side);
+
+// Removes the folder MakeBenchWorld or MakeWideBenchWorld made.
 void RemoveBenchWorld(const std::string &dir);
 
 // The chunk positions DrawMap visits for the VIEW_WIDTH x VIEW_HEIGHT view centred on

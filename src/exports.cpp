@@ -7,6 +7,7 @@
 #include "render/chunk_prefetch.h"
 #include "render/draw_map.h"
 #include "render/id_block.h"
+#include "render/image_cache.h"
 #include "render/palette.h"
 #include "world/chunk_cache.h"
 #include "world/pool_slabs.h"
@@ -30,6 +31,7 @@ namespace
 void FreeEverything()
 {
     ClearCache();
+    FreeImageCache();
     FreeChunk(Library.cache.spare);
     Library.cache.spare = nullptr;
     free(Library.lastScan.found);
@@ -71,6 +73,7 @@ extern "C" GELVANE_API void GELVANE_CALL CloseAll(void)
         ClearRegions();
     }
     ClearCache();
+    ClearImageCache();
     LeaveFillSlab(&Library.callerLoader.blockFillSlab);
     TrimPoolSlabs(&Library.callerLoader.fillSlab);
     ReleaseEmptySlabs(KEPT_EMPTY_SLABS);

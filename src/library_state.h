@@ -10,6 +10,7 @@
 #include "render/block_table.h"
 #include "render/chunk_prefetch.h"
 #include "render/draw_map.h"
+#include "render/image_cache.h"
 #include "render/palette.h"
 #include "world/chunk_cache.h"
 #include "world/chunk_records.h"
@@ -80,9 +81,10 @@ struct LibraryKnobs {
 };
 
 struct LibraryState {
-    CacheState cache;    // the calling thread's; CloseAll frees its entries
-    RecordState records; // shared by every loading thread; a block lives while it lends a header
-    SlabState slabs;     // shared by every loading thread; ReleaseIdleSlabs unmaps idle ones
+    CacheState cache;       // the calling thread's; CloseAll frees its entries
+    ImageCacheState images; // the calling thread's images below zoom 1; CloseAll frees them
+    RecordState records;    // shared by every loading thread; a block lives while it lends a header
+    SlabState slabs;        // shared by every loading thread; ReleaseIdleSlabs unmaps idle ones
     // The calling thread's loader; buffers made by its first load and kept for the
     // process; CloseAll keeps them.
     ChunkLoader callerLoader;

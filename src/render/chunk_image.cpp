@@ -2,6 +2,7 @@
 
 #include "render/chunk_prefetch.h"
 #include "render/chunk_renderer.h"
+#include "render/image_cache.h"
 #include "world/chunk_cache.h"
 #include "world/chunk_load.h"
 #include "world/region_table.h"
@@ -55,6 +56,12 @@ ChunkData *WesternNeighbour(int32_t x, int32_t z)
     return x > INT32_MIN ? FindChunk(x - 1, z) : nullptr;
 }
 
+// Whether either cache holds the western neighbour, whose arrival draws a marked image again.
+bool WesternNeighbourKnown(int32_t x, int32_t z, uint32_t flags)
+{
+    return WesternNeighbour(x, z) || (x > INT32_MIN && ImageCacheHolds(x - 1, z, flags));
+}
+
 } // namespace
 
 const uint8_t *ChunkImageOf(ChunkData *cached, const char *world, int32_t x, int32_t z, int depth,
@@ -75,7 +82,7 @@ const uint8_t *ChunkImageOf(ChunkData *cached, const char *world, int32_t x, int
     // that neighbour has since arrived in the cache.
     if (chunk->renderDepth == depth && chunk->renderFlags == flags &&
         chunk->paletteGeneration == generation) {
-        if (!chunk->missingNeighbour || !WesternNeighbour(x, z))
+        if (!chunk->missingNeighbour || !WesternNeighbourKnown(x, z, flags))
             return chunk->image;
     }
 
@@ -84,12 +91,19 @@ const uint8_t *ChunkImageOf(ChunkData *cached, const char *world, int32_t x, int
     chunk->renderFlags = flags;
     chunk->missingNeighbour = 0;
     const bool selected = SeedTinted(x, z, flags);
+    // A neighbour whose record has gone may still have its heights in the image cache.
     const ChunkData *west = WesternNeighbour(x, z);
-    if (west && west->renderDepth == depth && west->renderFlags == flags) {
+    const uint8_t *westHeights = nullptr;
+    uint8_t cachedHeights[CHUNK_COLUMN_COUNT];
+    if (west && west->renderDepth == depth && west->renderFlags == flags)
+        westHeights = west->heightMap;
+    else if (x > INT32_MIN && CachedEastHeights(x - 1, z, depth, flags, cachedHeights))
+        westHeights = cachedHeights;
+    if (westHeights) {
         if (rendered)
-            RenderWestColumn(chunk, west->heightMap, depth, flags, selected);
+            RenderWestColumn(chunk, westHeights, depth, flags, selected);
         else
-            RenderChunk(chunk, west->heightMap, depth, flags, selected);
+            RenderChunk(chunk, westHeights, depth, flags, selected);
     } else {
         chunk->missingNeighbour = 1;
         if (!rendered)

@@ -3,6 +3,7 @@
 #include "library_state.h"
 #include "render/chunk_image.h"
 #include "render/chunk_prefetch.h"
+#include "render/image_cache.h"
 #include "render/view_geometry.h"
 #include "world/prefetch.h"
 #include "world/region_table.h"
@@ -217,9 +218,10 @@ ChunkData *Marked(const ChunkData &mark)
 // Looks up every chunk of the grid once, in the walk's order, into found (null for the
 // chunks the cache lacks, a mark for those that their files do not list or that failed to
 // read), unless found already holds them, and starts workers on the missing ones that
-// their files list, when there are workers to use. Returns whether the prefetch runs.
+// their files list and the image cache did not draw (served), when there are workers to
+// use. Returns whether the prefetch runs.
 bool ScanGrid(const char *dir, const ViewGeometry &g, int depth, uint32_t flags, int workers,
-              bool foundHolds, ChunkData **found)
+              bool foundHolds, ChunkData **found, const uint8_t *served)
 {
     const int64_t cells = (g.countX + 1) * (g.countZ + 1);
     PrefetchKey *keys = nullptr;
@@ -235,7 +237,7 @@ bool ScanGrid(const char *dir, const ViewGeometry &g, int depth, uint32_t flags,
                 PrefetchChunkNode(cx + PREFETCH_DISTANCE * 2, cz);
                 found[k] = FindChunk(cx, cz);
             }
-            if (found[k] || !dir)
+            if (found[k] || !dir || (served && served[k]))
                 continue;
             PrefetchKey &key = keys ? keys[count] : spare;
             key = {cx, cz, {}};
@@ -254,10 +256,10 @@ bool ScanGrid(const char *dir, const ViewGeometry &g, int depth, uint32_t flags,
 }
 
 // Starts workers on the chunks of rows rowFrom to rowTo - 1 of the grid that the cache
-// lacks and their files list, for a grid too large for the scan, which the walk then takes
-// band by band. Returns whether the prefetch runs.
+// lacks, their files list and the image cache did not draw (served), for a grid too large
+// for the scan, which the walk then takes band by band. Returns whether the prefetch runs.
 bool PrefetchBand(const char *dir, const ViewGeometry &g, int64_t rowFrom, int64_t rowTo, int depth,
-                  uint32_t flags, int workers)
+                  uint32_t flags, int workers, const uint8_t *served)
 {
     const int64_t cells = (g.countX + 1) * (rowTo - rowFrom);
     PrefetchKey *keys = static_cast<PrefetchKey *>(malloc(size_t(cells) * sizeof(PrefetchKey)));
@@ -268,6 +270,8 @@ bool PrefetchBand(const char *dir, const ViewGeometry &g, int64_t rowFrom, int64
         for (int64_t j = 0; j <= g.countX; j++) {
             const int32_t cx = int32_t(g.cx + j), cz = int32_t(g.cz + i);
             keys[count] = {cx, cz, {}};
+            if (served && served[i * (g.countX + 1) + j])
+                continue;
             if (!FindChunk(cx, cz) && LocateChunk(dir, cx, cz, &keys[count].place) == CHUNK_READ)
                 count++;
         }
@@ -288,6 +292,7 @@ void LookAtGridRegions(const ViewGeometry &g)
             const RegionInfo *region = LookAtRegion(int32_t(rx), int32_t(rz));
             if (!region || region->changedDraw != draw)
                 continue;
+            ForgetRegionImages(int32_t(rx), int32_t(rz));
             for (int slot = 0; slot < 1024; slot++) {
                 const int32_t x = int32_t(rx * 32 + slot % 32), z = int32_t(rz * 32 + slot / 32);
                 const ChunkData *cached = FindChunk(x, z);
@@ -364,6 +369,17 @@ void DrawView(const char *world, double x, double z, int depth, int width, int h
         BeginRegionDraw(dir);
         LookAtGridRegions(g);
     }
+    // Below zoom 1 the image cache draws what it holds first; the walk takes the rest.
+    CachedView cachedView;
+    ComposeCachedView(g, runs, depth, flags, bits, width, height, &cachedView);
+    const uint8_t *served = cachedView.served;
+    int64_t counts[3] = {cachedView.images, cachedView.absent, 0}; // positions by ChunkReadResult
+    if (cachedView.complete) {
+        status->positions = CountOf(cells);
+        status->drawn = CountOf(counts[CHUNK_READ]);
+        status->absent = CountOf(counts[CHUNK_ABSENT]);
+        return;
+    }
     ChunkData **found = nullptr;
     bool foundHolds = false;
     if (cells <= int64_t(CHUNK_CACHE_MAX_CAPACITY) * 4)
@@ -371,8 +387,8 @@ void DrawView(const char *world, double x, double z, int depth, int width, int h
     // The marks of absent and unreadable cells hold while no file changed.
     foundHolds = foundHolds && Library.regions.knowledgeChanged != Library.regions.draw;
     const int workers = LoaderThreadCount();
-    bool prefetching =
-        found && ScanGrid(haveDir ? dir : nullptr, g, depth, flags, workers, foundHolds, found);
+    bool prefetching = found && ScanGrid(haveDir ? dir : nullptr, g, depth, flags, workers,
+                                         foundHolds, found, served);
     const bool banded = !found && haveDir && workers > 1;
     const int64_t bandRows = std::max<int64_t>(1, CHUNK_CACHE_MAX_CAPACITY / (g.countX + 1));
     int64_t bandEnd = 0; // the first row after the band that the workers load
@@ -380,7 +396,6 @@ void DrawView(const char *world, double x, double z, int depth, int width, int h
     const int64_t scannedChanges = cacheChanges;
     bool scanHolds = found != nullptr;
 
-    int64_t counts[3] = {0, 0, 0}; // positions by ChunkReadResult
     const int64_t columns = g.countX + 1;
     const float total = float(columns * (g.countZ + 1));
     // Keeps the fraction below 1 even where float rounding of a huge grid would reach it.
@@ -395,19 +410,29 @@ void DrawView(const char *world, double x, double z, int depth, int width, int h
                 StopPrefetch();
             TrimRegionFiles();
             bandEnd = std::min(i + bandRows, g.countZ + 1);
-            prefetching = PrefetchBand(dir, g, i, bandEnd, depth, flags, workers);
+            prefetching = PrefetchBand(dir, g, i, bandEnd, depth, flags, workers, served);
         }
         const int64_t py = i * g.tile - g.oz;
         int64_t pending = 0; // the first tile of the row not yet copied
         for (int64_t j = 0; j <= g.countX; j++) {
             const int64_t k = i * columns + j;
             const int32_t cx = int32_t(g.cx + j), cz = int32_t(g.cz + i);
+            if (served && served[k]) {
+                if (images && pending < j)
+                    BlitTileRow(pending * g.tile - g.ox, py, images + pending, j - pending, bits,
+                                runs, width, height, nullptr);
+                pending = j + 1;
+                continue;
+            }
             scanHolds = scanHolds && cacheChanges == scannedChanges;
             if (scanHolds && k + PREFETCH_DISTANCE < cells && found[k + PREFETCH_DISTANCE])
                 PrefetchRecord(found[k + PREFETCH_DISTANCE]);
             ChunkData *cached = scanHolds ? found[k] : FindChunk(cx, cz);
             if (cached == &kAbsentCell || cached == &kUnreadableCell) {
-                counts[cached == &kAbsentCell ? CHUNK_ABSENT : CHUNK_UNREADABLE]++;
+                const ChunkReadResult mark =
+                    cached == &kAbsentCell ? CHUNK_ABSENT : CHUNK_UNREADABLE;
+                counts[mark]++;
+                NoteChunkImage(cachedView, cx, cz, nullptr, mark, true);
                 if (images)
                     images[j] = Library.palette.missingChunkImage;
                 else
@@ -429,6 +454,9 @@ void DrawView(const char *world, double x, double z, int depth, int width, int h
                     ChunkImageOf(cached, world, cx, cz, depth, flags, progress, fraction, &read);
             }
             counts[read]++;
+            NoteChunkImage(cachedView, cx, cz,
+                           read == CHUNK_READ ? (cached ? cached : FindChunk(cx, cz)) : nullptr,
+                           read, cached != nullptr);
             if (images)
                 images[j] = image;
             else

@@ -11,6 +11,7 @@ set(GELVANE_RENDER_SOURCES
     world/worker_threads.cpp
     render/chunk_prefetch.cpp
     render/chunk_image.cpp
+    render/image_cache.cpp
     render/view_geometry.cpp
     render/draw_map.cpp
     render/id_block.cpp
