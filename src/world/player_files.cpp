@@ -1,17 +1,12 @@
 // GvGetPlayers: the players of a world, one gzip NBT file each in world/playerdata.
 #include "gelvane_ext.h"
+#include "world/folder_list.h"
 #include "world/gzip_file.h"
 #include "world/nbt.h"
 #include "world/world_file.h"
 
 #include <cstdlib>
 #include <cstring>
-
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <dirent.h>
-#endif
 
 namespace
 {
@@ -67,54 +62,16 @@ int AddName(NameList *list, const char *name)
     return 1;
 }
 
-#if defined(_WIN32)
-
-constexpr int WIDE_PATH_SIZE = 1024;
+int NotePlayerFile(const char *name, int isFolder, void *context)
+{
+    return isFolder || !IsPlayerFileName(name) || AddName(static_cast<NameList *>(context), name);
+}
 
 // Lists the player file names of folder (UTF-8) into list; 0 when it cannot be listed.
 int ListPlayerFiles(const char *folder, NameList *list)
 {
-    char pattern[GV_PATH_MAX + 3];
-    wchar_t wide[WIDE_PATH_SIZE];
-    // A folder that is not UTF-8 is read in the ANSI code page, as the world files are.
-    if (!JoinPath(pattern, sizeof pattern, folder, "*") ||
-        (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, pattern, -1, wide, WIDE_PATH_SIZE) <=
-             0 &&
-         MultiByteToWideChar(CP_ACP, 0, pattern, -1, wide, WIDE_PATH_SIZE) <= 0))
-        return 0;
-    WIN32_FIND_DATAW found;
-    HANDLE find = FindFirstFileW(wide, &found);
-    if (find == INVALID_HANDLE_VALUE)
-        return 0;
-    int ok = 1;
-    do {
-        char name[MAX_PATH * 3];
-        if (WideCharToMultiByte(CP_UTF8, 0, found.cFileName, -1, name, sizeof name, nullptr,
-                                nullptr) > 0 &&
-            !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsPlayerFileName(name))
-            ok = AddName(list, name);
-    } while (ok && FindNextFileW(find, &found));
-    FindClose(find);
-    return ok;
+    return ListFolder(folder, NotePlayerFile, list);
 }
-
-#else
-
-int ListPlayerFiles(const char *folder, NameList *list)
-{
-    DIR *dir = opendir(folder);
-    if (!dir)
-        return 0;
-    int ok = 1;
-    while (const dirent *entry = readdir(dir)) {
-        if (IsPlayerFileName(entry->d_name) && !(ok = AddName(list, entry->d_name)))
-            break;
-    }
-    closedir(dir);
-    return ok;
-}
-
-#endif
 
 int CompareNames(const void *a, const void *b)
 {

@@ -2,6 +2,7 @@ set(GELVANE_WORLD_SOURCES
     world/nbt.cpp
     world/level_info.cpp
     world/gzip_file.cpp
+    world/folder_list.cpp
     world/player_files.cpp
     world/chunk_data.cpp
     world/chunk_cache.cpp
