@@ -1,5 +1,4 @@
-// The exported functions of the library, over its one state record. The four level.dat
-// queries keep no state between calls and live with their reader in world/level_info.cpp.
+// The exported functions of the library, over its one state record.
 #include "gelvane.h"
 #include "gelvane_ext.h"
 #include "library_state.h"
@@ -10,6 +9,8 @@
 #include "render/image_cache.h"
 #include "render/palette.h"
 #include "world/chunk_cache.h"
+#include "world/level_info.h"
+#include "world/player_files.h"
 #include "world/pool_slabs.h"
 #include "world/region.h"
 #include "world/region_format.h"
@@ -108,6 +109,40 @@ extern "C" GELVANE_API const char *GELVANE_CALL IDBlock(int px, int py, double x
                                                         int *outX, int *outZ, const char **outBiome)
 {
     return IdentifyBlock(px, py, x, z, width, height, zoom, outX, outZ, outBiome);
+}
+
+extern "C" GELVANE_API void GELVANE_CALL GetSpawn(const char *world, int *x, int *y, int *z)
+{
+    ReadLevelSpawn(world, x, y, z);
+}
+
+extern "C" GELVANE_API void GELVANE_CALL GetPlayerSpawn(const char *world, int *x, int *y, int *z)
+{
+    ReadLevelPlayerSpawn(world, x, y, z);
+}
+
+extern "C" GELVANE_API void GELVANE_CALL GetPlayer(const char *world, int *x, int *y, int *z)
+{
+    ReadLevelPlayer(world, x, y, z);
+}
+
+// The seed read last is the one RF_SEED_CHUNKS tests against.
+extern "C" GELVANE_API void GELVANE_CALL GetRandomSeed(const char *world, long long *seed)
+{
+    const int64_t value = ReadLevelSeed(world);
+    *seed = value;
+    Library.worldSeed = value;
+}
+
+extern "C" GELVANE_API int GELVANE_CALL GvLevelValues(const char *world)
+{
+    return ReadLevelValues(world);
+}
+
+extern "C" GELVANE_API int GELVANE_CALL GvGetPlayers(const char *world, GvPlayer *players,
+                                                     int capacity)
+{
+    return ReadPlayers(world, players, capacity);
 }
 
 extern "C" GELVANE_API void GELVANE_CALL GvGetDrawStatus(GvDrawStatus *status)

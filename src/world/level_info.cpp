@@ -1,8 +1,6 @@
 #include "world/level_info.h"
 
-#include "gelvane.h"
 #include "gelvane_ext.h"
-#include "library_state.h"
 #include "world/gzip_file.h"
 #include "world/nbt.h"
 #include "world/world_file.h"
@@ -162,7 +160,7 @@ int32_t TruncateToInt(double v)
     return int32_t(v);
 }
 
-void GELVANE_CALL GetSpawn(const char *world, int *x, int *y, int *z)
+void ReadLevelSpawn(const char *world, int *x, int *y, int *z)
 {
     *x = *y = *z = 0;
     int32_t cursor;
@@ -171,7 +169,7 @@ void GELVANE_CALL GetSpawn(const char *world, int *x, int *y, int *z)
         ReadSpawn(r, NbtTell(r), DATA_LEVEL, x, y, z);
 }
 
-void GELVANE_CALL GetPlayerSpawn(const char *world, int *x, int *y, int *z)
+void ReadLevelPlayerSpawn(const char *world, int *x, int *y, int *z)
 {
     *x = *y = *z = 0;
     int32_t cursor;
@@ -180,7 +178,7 @@ void GELVANE_CALL GetPlayerSpawn(const char *world, int *x, int *y, int *z)
         ReadSpawn(r, NbtTell(r), PLAYER_LEVEL, x, y, z);
 }
 
-void GELVANE_CALL GetPlayer(const char *world, int *x, int *y, int *z)
+void ReadLevelPlayer(const char *world, int *x, int *y, int *z)
 {
     *x = *y = *z = 0;
     int32_t cursor;
@@ -190,18 +188,17 @@ void GELVANE_CALL GetPlayer(const char *world, int *x, int *y, int *z)
         ReadPos(r, x, y, z);
 }
 
-void GELVANE_CALL GetRandomSeed(const char *world, long long *seed)
+int64_t ReadLevelSeed(const char *world)
 {
     int64_t value = 0;
     int32_t cursor;
     NbtReader r = LevelReader(world, &cursor);
     if (EnterData(r))
         ReadSeed(r, NbtTell(r), &value);
-    *seed = value;
-    Library.worldSeed = value;
+    return value;
 }
 
-int GELVANE_CALL GvLevelValues(const char *world)
+int ReadLevelValues(const char *world)
 {
     int32_t cursor;
     NbtReader r = LevelReader(world, &cursor);

@@ -1,5 +1,5 @@
-// GvGetPlayers: the players of a world, one gzip NBT file each in world/playerdata.
-#include "gelvane_ext.h"
+#include "world/player_files.h"
+
 #include "world/folder_list.h"
 #include "world/gzip_file.h"
 #include "world/nbt.h"
@@ -153,7 +153,7 @@ int ReadPlayerFile(const char *folder, const char *name, GvPlayer *player)
 
 } // namespace
 
-int GELVANE_CALL GvGetPlayers(const char *world, GvPlayer *players, int capacity)
+int ReadPlayers(const char *world, GvPlayer *players, int capacity)
 {
     if (!world)
         return 0;
