@@ -23,11 +23,15 @@ set(ENV{PKG_CONFIG_LIBDIR} /usr/${GELVANE_MINGW_TRIPLET}/lib/pkgconfig)
 set(ENV{PKG_CONFIG_PATH} "")
 
 # Tests run under the Wine loader given as GELVANE_WINE, or the first one found, in a
-# throw-away prefix inside the build tree, so that they never touch a user's registry.
+# throw-away prefix, so that they never touch a user's registry: GELVANE_WINE_PREFIX, by
+# default inside the build tree (the 64-bit and 32-bit builds may share one).
 if(NOT GELVANE_WINE)
     find_program(GELVANE_WINE NAMES ${GELVANE_WINE_NAMES} PATHS /usr/lib/wine)
 endif()
+if(NOT GELVANE_WINE_PREFIX)
+    set(GELVANE_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
+endif()
 if(GELVANE_WINE)
-    set(CMAKE_CROSSCOMPILING_EMULATOR env WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix
+    set(CMAKE_CROSSCOMPILING_EMULATOR env WINEPREFIX=${GELVANE_WINE_PREFIX}
         WINEDEBUG=fixme-all ${GELVANE_WINE})
 endif()

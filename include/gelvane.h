@@ -6,6 +6,13 @@
  * process-global: call it from one thread at a time, and never call SetMapPalette
  * while DrawMap runs. Failures are never reported: what cannot be read is drawn as
  * missing or answered as 0.
+ *
+ * A world is the path of a world folder, the one holding level.dat, in UTF-8; it may end
+ * in a separator. On Windows a path that is not valid UTF-8 is read in the ANSI code page
+ * instead, and the library joins the parts of the paths it builds with single
+ * backslashes, so that a path in the \\?\ form, which the system takes as written, works
+ * too. A file whose whole path is longer than 255 bytes (GV_PATH_MAX of gelvane_ext.h)
+ * is not opened.
  */
 #ifndef GELVANE_H
 #define GELVANE_H

@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # The Windows leg of the tests. Cross-builds for 64-bit Windows the map library as
-# gelvane.dll, the sample-world maker, the library's test suites and the registry scheme
-# store with its tests, runs them under Wine in a throw-away prefix inside the build tree,
-# and compares a map drawn through gelvane.dll with the same map drawn by a build of the
-# library for this machine. A 32-bit build then has to compile and link, with the same
-# plain exports.
+# gelvane.dll, gelvane-render, the sample-world maker, the library's test suites and the
+# registry scheme store with its tests, and runs them under Wine in a throw-away prefix:
+# a map drawn through gelvane.dll must match, byte for byte, the same map drawn by a
+# build of the library for this machine, also through a \\?\ path; gelvane-render draws a
+# world whose path is not ASCII; processes adding colour schemes at once keep them all;
+# the DLL and the programs carry the version resource, and gelvane.lib links as Visual
+# Studio links. Then it makes the zip of the installation with cpack and checks it. All
+# of it again for 32-bit Windows where Wine can run 32-bit programs; where it cannot, the
+# 32-bit build has to compile and link with the same plain exports, and the leg says why
+# it skipped the rest.
 #
 # Usage: scripts/windows-test.sh [BUILD_DIR [BUILD_DIR_32]]
 #   BUILD_DIR     the 64-bit build (default build-windows); the build for this machine
@@ -25,8 +30,10 @@ first_of() {
         fi
     done
 }
-# The Wine loader that runs 64-bit programs, and its server.
+# The Wine loaders that run 64-bit and 32-bit programs (Debian keeps them apart), and the
+# server.
 wine=$(first_of wine64 /usr/lib/wine/wine64 wine)
+wine32=$(first_of /usr/lib/wine/wine wine)
 wineserver=$(first_of wineserver /usr/lib/wine/wineserver64)
 
 missing=()
@@ -44,6 +51,25 @@ fi
 if [ "${1:-}" = --available ]; then
     exit 0
 fi
+
+# Makes the zip of a Windows build with cpack, from what cmake --install puts in place,
+# checks what it holds and, where Wine runs the build's programs (loader given), runs the
+# gelvane-render it holds on the sample world of the build's tests.
+package() {
+    local dir=$1 objdump=$2 loader=${3:-}
+    rm -rf "$dir/package"
+    cpack --config "$dir/CPackConfig.cmake" -B "$dir/package" >/dev/null
+    local zip
+    zip=$(echo "$dir"/package/gelvane-*.zip)
+    cmake -DZIP="$zip" -DOBJDUMP="$objdump" -DOUT="$dir/package/unpacked" \
+        -DPROGRAMS=gelvane-render.exe -P tests/windows/check_package.cmake
+    if [ -n "$loader" ]; then
+        local render
+        render=$(echo "$dir"/package/unpacked/*/bin/gelvane-render.exe)
+        "$loader" "$render" --info "Z:$dir/tests/windows/sample-world" >/dev/null
+        echo "the zip's gelvane-render.exe runs beside its gelvane.dll alone"
+    fi
+}
 
 build=$(realpath -m "${1:-build-windows}")
 build32=$(realpath -m "${2:-$build-i686}")
@@ -76,13 +102,28 @@ cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$source/cmake/mingw-w64-x86_64.cm
     -DGELVANE_HOST_LIBRARY="$build/host/src/libgelvane.so.1"
 cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" --output-on-failure -j "$jobs"
+package "$build" x86_64-w64-mingw32-objdump "$wine"
 
-echo "== 32-bit Windows build in $build32: compile, link and exports only"
+echo "== 32-bit Windows build in $build32"
 cmake -S . -B "$build32" -DCMAKE_TOOLCHAIN_FILE="$source/cmake/mingw-w64-i686.cmake" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGELVANE_BUILD_VIEWER=OFF -DGELVANE_BUILD_BENCH=OFF \
-    -DGELVANE_BUILD_TESTS=OFF
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGELVANE_WINE="$wine32" -DGELVANE_WINE_PREFIX="$WINEPREFIX" \
+    -DGELVANE_BUILD_VIEWER=OFF -DGELVANE_BUILD_BENCH=OFF \
+    -DGELVANE_GTEST_SOURCE_DIR=/usr/src/googletest \
+    -DGELVANE_HOST_DRAW_PROGRAM="$build/host/draw_through_library" \
+    -DGELVANE_HOST_LIBRARY="$build/host/src/libgelvane.so.1"
 cmake --build "$build32" -j "$jobs"
-cmake -DOBJDUMP=i686-w64-mingw32-objdump -DLIBRARY="$build32/src/gelvane.dll" \
-    -P tests/windows/check_dll_exports.cmake
+# A 64-bit system runs 32-bit Windows programs only with Wine's 32-bit half installed;
+# the drawing program, run without arguments, answers with its usage and status 2.
+status=0
+"$wine32" "$build32/tests/windows/draw_through_library.exe" >/dev/null 2>&1 || status=$?
+if [ "$status" -eq 2 ]; then
+    ctest --test-dir "$build32" --output-on-failure -j "$jobs"
+    package "$build32" i686-w64-mingw32-objdump "$wine32"
+else
+    echo "Skipping the 32-bit tests under Wine: $wine32 cannot run 32-bit programs here" \
+        "(status $status; scripts/install-deps.sh installs wine32:i386 on Debian)"
+    ctest --test-dir "$build32" --output-on-failure -R '^windows_dll_exports$'
+    package "$build32" i686-w64-mingw32-objdump
+fi
 
 echo "The Windows leg passed."

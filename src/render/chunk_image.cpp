@@ -4,23 +4,18 @@
 #include "render/chunk_renderer.h"
 #include "world/chunk_cache.h"
 #include "world/chunk_load.h"
+#include "world/world_file.h"
 
+#include <cstdio>
 #include <cstring>
 
 bool DimensionDirectory(const char *world, uint32_t flags, char (&dir)[DIMENSION_DIR_MAX + 1])
 {
-    const char *nether = (flags & RF_NETHER) ? "DIM-1/" : "";
-    const char *end = (flags & RF_END) ? "DIM1/" : "";
-    const size_t worldLength = strlen(world);
-    const size_t length = worldLength + 1 + strlen(nether) + strlen(end);
-    if (length > DIMENSION_DIR_MAX)
-        return false;
-    memcpy(dir, world, worldLength);
-    dir[worldLength] = '\0';
-    strcat(dir, "/");
-    strcat(dir, nether);
-    strcat(dir, end);
-    return true;
+    const char *nether = (flags & RF_NETHER) ? "DIM-1" PATH_SEPARATOR : "";
+    const char *end = (flags & RF_END) ? "DIM1" PATH_SEPARATOR : "";
+    char folders[16];
+    snprintf(folders, sizeof folders, "%s%s", nether, end);
+    return JoinPath(dir, sizeof dir, world, folders);
 }
 
 namespace

@@ -10,12 +10,13 @@
 
 #include <cstdint>
 
-// Longest dimension directory text: the world path, "/" and the dimension folders; a file
-// inside it needs at least one byte more.
+// Longest dimension directory text: the world path, a separator and the dimension folders;
+// a file inside it needs at least one byte more.
 constexpr int DIMENSION_DIR_MAX = GV_PATH_MAX - 1;
 
-// Writes world + "/" + the folder of the dimension named by flags into dir; false when
-// the text would be longer than DIMENSION_DIR_MAX.
+// Writes world, a separator unless world ends in one, and the folder of the dimension
+// named by flags followed by a separator into dir; false when the text would be longer
+// than DIMENSION_DIR_MAX.
 bool DimensionDirectory(const char *world, uint32_t flags, char (&dir)[DIMENSION_DIR_MAX + 1]);
 
 // Returns the 1024-byte image of chunk (x, z) of world drawn at depth (0 to 255) with the

@@ -59,7 +59,8 @@ StoreResult StoreDelete(StoreKey *key, const char *name);
 // whole or not at all, and that they cannot interleave with. StoreBeginUpdate returns
 // false when that cannot be had (the store stays busy); the caller then writes nothing.
 // StoreEndUpdate keeps the changes when commit is true and drops them all otherwise. The
-// registry offers no such grouping: there the pair does nothing.
+// registry cannot drop changes: there the pair holds a mutex of the user's session, so
+// updates take turns, and every change is kept.
 bool StoreBeginUpdate(StoreKey *key);
 StoreResult StoreEndUpdate(StoreKey *key, bool commit);
 

@@ -11,6 +11,7 @@ static_assert(STORE_NONE == REG_NONE && STORE_BINARY == REG_BINARY && STORE_DWOR
 
 struct StoreKey {
     HKEY key;
+    HANDLE update; // the update mutex while this key holds it, null otherwise
 };
 
 namespace
@@ -49,6 +50,21 @@ StoreResult FromError(LONG rc)
 // The wide-name buffer of the calls below; the store is used from the window thread only.
 wchar_t wideName[NAME_UNITS];
 
+// The registry groups no calls, so the user's processes take turns at updates through
+// this mutex; without it two of them read the same id counter and the later scheme
+// overwrites the earlier one.
+const wchar_t *const UPDATE_MUTEX_NAME = L"Local\\Brontwell.Gelvane.SchemeStoreUpdate";
+
+// How long an update waits for another process's before it gives up.
+constexpr DWORD UPDATE_WAIT_MS = 10000;
+
+void ReleaseUpdate(StoreKey *key)
+{
+    ReleaseMutex(key->update);
+    CloseHandle(key->update);
+    key->update = nullptr;
+}
+
 } // namespace
 
 StoreKey *StoreOpen(const char *path)
@@ -64,6 +80,7 @@ StoreKey *StoreOpen(const char *path)
         return nullptr;
     }
     key->key = handle;
+    key->update = nullptr;
     return key;
 }
 
@@ -71,6 +88,8 @@ void StoreClose(StoreKey *key)
 {
     if (!key)
         return;
+    if (key->update)
+        ReleaseUpdate(key);
     RegCloseKey(key->key);
     free(key);
 }
@@ -128,10 +147,26 @@ StoreResult StoreDelete(StoreKey *key, const char *name)
 
 bool StoreBeginUpdate(StoreKey *key)
 {
-    return key != nullptr;
+    if (!key || key->update)
+        return false;
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, UPDATE_MUTEX_NAME);
+    if (!mutex)
+        return false;
+    // An abandoned mutex belonged to a process that ended inside its update; what it left
+    // is whole values, and the id allocation steps over any scheme it managed to store.
+    const DWORD waited = WaitForSingleObject(mutex, UPDATE_WAIT_MS);
+    if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+        CloseHandle(mutex);
+        return false;
+    }
+    key->update = mutex;
+    return true;
 }
 
 StoreResult StoreEndUpdate(StoreKey *key, bool)
 {
-    return key ? STORE_OK : STORE_FAILED;
+    if (!key || !key->update)
+        return STORE_FAILED;
+    ReleaseUpdate(key);
+    return STORE_OK;
 }

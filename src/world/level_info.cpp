@@ -5,8 +5,8 @@
 #include "world/gzip_file.h"
 #include "library_state.h"
 #include "world/nbt.h"
+#include "world/world_file.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -36,9 +36,9 @@ void ForgetLevel()
 const LevelFile *LoadLevel(const char *world)
 {
     char path[GV_PATH_MAX + 1];
-    const int length = world ? snprintf(path, sizeof path, "%s/level.dat", world) : -1;
     FileStamp stamp;
-    if (length < 0 || length > GV_PATH_MAX || !ReadFileStamp(path, &stamp)) {
+    if (!world || !JoinPath(path, sizeof path, world, "level.dat") ||
+        !ReadFileStamp(path, &stamp)) {
         ForgetLevel();
         return nullptr;
     }
@@ -46,7 +46,7 @@ const LevelFile *LoadLevel(const char *world)
         ForgetLevel();
         keptLevel.data = ReadGzipFile(path, &keptLevel.size);
         keptLevel.stamp = stamp;
-        memcpy(keptLevel.path, path, size_t(length) + 1);
+        memcpy(keptLevel.path, path, sizeof path);
     }
     return keptLevel.data ? &keptLevel : nullptr;
 }

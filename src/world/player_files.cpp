@@ -2,8 +2,8 @@
 #include "gelvane_ext.h"
 #include "world/gzip_file.h"
 #include "world/nbt.h"
+#include "world/world_file.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -16,7 +16,7 @@
 namespace
 {
 
-constexpr char PLAYER_FOLDER[] = "/playerdata";
+constexpr char PLAYER_FOLDER[] = "playerdata";
 constexpr char PLAYER_SUFFIX[] = ".dat";
 constexpr size_t PLAYER_SUFFIX_LENGTH = sizeof PLAYER_SUFFIX - 1;
 
@@ -73,10 +73,12 @@ constexpr int WIDE_PATH_SIZE = 1024;
 int ListPlayerFiles(const char *folder, NameList *list)
 {
     char pattern[GV_PATH_MAX + 3];
-    const int length = snprintf(pattern, sizeof pattern, "%s/*", folder);
     wchar_t wide[WIDE_PATH_SIZE];
-    if (length < 0 || length >= int(sizeof pattern) ||
-        MultiByteToWideChar(CP_UTF8, 0, pattern, -1, wide, WIDE_PATH_SIZE) <= 0)
+    // A folder that is not UTF-8 is read in the ANSI code page, as the world files are.
+    if (!JoinPath(pattern, sizeof pattern, folder, "*") ||
+        (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, pattern, -1, wide, WIDE_PATH_SIZE) <=
+             0 &&
+         MultiByteToWideChar(CP_ACP, 0, pattern, -1, wide, WIDE_PATH_SIZE) <= 0))
         return 0;
     WIN32_FIND_DATAW found;
     HANDLE find = FindFirstFileW(wide, &found);
@@ -170,8 +172,7 @@ int ReadPlayer(const uint8_t *data, int32_t size, GvPlayer *player)
 int ReadPlayerFile(const char *folder, const char *name, GvPlayer *player)
 {
     char path[GV_PATH_MAX + 1];
-    const int length = snprintf(path, sizeof path, "%s/%s", folder, name);
-    if (length < 0 || length >= int(sizeof path))
+    if (!JoinPath(path, sizeof path, folder, name))
         return 0;
     int32_t size = 0;
     uint8_t *data = ReadGzipFile(path, &size);
@@ -198,8 +199,7 @@ int GELVANE_CALL GvGetPlayers(const char *world, GvPlayer *players, int capacity
     if (!players || capacity < 0)
         capacity = 0;
     char folder[GV_PATH_MAX + 1];
-    const int length = snprintf(folder, sizeof folder, "%s%s", world, PLAYER_FOLDER);
-    if (length < 0 || length >= int(sizeof folder))
+    if (!JoinPath(folder, sizeof folder, world, PLAYER_FOLDER))
         return 0;
     NameList list{};
     if (!ListPlayerFiles(folder, &list)) {

@@ -98,9 +98,9 @@ int HoldRegionFile(ChunkLoader *loader, const char *dir, int32_t rx, int32_t rz)
         region->dirLength == dirLength && memcmp(region->path, dir, dirLength) == 0)
         return 1;
     ReleaseRegionFile(loader);
-    const int length =
-        snprintf(region->path, sizeof region->path, "%s/region/r.%d.%d.mca", dir, int(rx), int(rz));
-    if (length < 0 || length > GV_PATH_MAX)
+    char name[40];
+    snprintf(name, sizeof name, "region" PATH_SEPARATOR "r.%d.%d.mca", int(rx), int(rz));
+    if (!JoinPath(region->path, sizeof region->path, dir, name))
         return 0;
     region->dirLength = dirLength;
     region->regionX = rx;

@@ -1,5 +1,21 @@
 #include "world/world_file.h"
 
+#include <cstdio>
+#include <cstring>
+
+bool JoinPath(char *out, size_t size, const char *dir, const char *name)
+{
+    const size_t dirLength = strlen(dir);
+    const char last = dirLength > 0 ? dir[dirLength - 1] : '\0';
+#if defined(_WIN32)
+    const bool separated = last == '\\' || last == '/';
+#else
+    const bool separated = last == '/';
+#endif
+    const int length = snprintf(out, size, "%s%s%s", dir, separated ? "" : PATH_SEPARATOR, name);
+    return length >= 0 && size_t(length) < size;
+}
+
 #if defined(_WIN32)
 
 #include <windows.h>

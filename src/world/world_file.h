@@ -5,6 +5,22 @@
 
 #include <zlib.h>
 
+#include <cstddef>
+
+// What the library puts between the parts of a path it builds. Windows takes '/' too,
+// but not in a path that begins with \\?\, which reaches the file system as written:
+// there only single backslashes separate the parts.
+#if defined(_WIN32)
+#define PATH_SEPARATOR "\\"
+#else
+#define PATH_SEPARATOR "/"
+#endif
+
+// Writes dir, PATH_SEPARATOR unless dir already ends in a separator, and name into out
+// (size bytes); false when the whole path does not fit, so that a long path is never cut
+// short into another file's.
+bool JoinPath(char *out, size_t size, const char *dir, const char *name);
+
 #if defined(_WIN32)
 #include <cstdio>
 

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -30,6 +32,13 @@ void GrassOverCave(fixture::ChunkContent &c)
 void FlatStone(fixture::ChunkContent &c)
 {
     c.layer(0, 63, 1);
+}
+
+// Stone up to y 63 under a bedrock roof from y 120 to 127, as the Nether is built.
+void NetherUnderRoof(fixture::ChunkContent &c)
+{
+    c.layer(0, 63, 1);
+    c.layer(120, 127, 7);
 }
 
 // Overworld chunks (0,0) and (1,0) of grass, (2,-1) and (1,-3) of stone: a 3 x 4 chunk box
@@ -57,7 +66,7 @@ class RenderTool : public ::testing::Test
         GrassOverCave(w.chunk(1, 0));
         FlatStone(w.chunk(2, -1));
         FlatStone(w.chunk(1, -3));
-        FlatStone(w.chunk(0, 0, "DIM-1"));
+        NetherUnderRoof(w.chunk(0, 0, "DIM-1"));
         FlatStone(w.chunk(-1, -1, "DIM1"));
         FlatStone(w.chunk(0, 0, "DIM1"));
         ASSERT_TRUE(w.write());
@@ -93,7 +102,7 @@ struct PictureCase {
 
 // Pixel (8, 56) lies in grass chunk (0,0), (40, 40) in the middle of stone chunk (2,-1),
 // (32, 40) on its western border, (16, 0) on the border of stone chunk (1,-3) and (8, 8)
-// in missing chunk (0,-3).
+// in missing chunk (0,-3). Block (0, 0) lies at pixel (0, 48) of the default frame.
 const PictureCase kPictureCases[] = {
     {"default frame and options",
      {},
@@ -119,7 +128,24 @@ const PictureCase kPictureCases[] = {
      48,
      64,
      {{32, 40, 96, 116, 96, 255}, {40, 40, 96, 96, 96, 255}, {16, 0, 96, 96, 96, 255}}},
-    {"the Nether frames its own chunks", {"--nether"}, 16, 16, {{8, 8, 96, 96, 96, 255}}},
+    {"the Nether is drawn below its roof", {"--nether"}, 16, 16, {{8, 8, 96, 96, 96, 255}}},
+    {"the Nether from the top shows the roof",
+     {"--nether", "--depth", "255"},
+     16,
+     16,
+     {{8, 8, 68, 68, 68, 255}}},
+    {"an area in blocks, corners included",
+     {"--area", "-2,-1,13,2"},
+     16,
+     4,
+     {{1, 0, 150, 150, 150, 128}, {2, 1, 90, 149, 47, 255}, {15, 3, 90, 149, 47, 255}}},
+    {"an area at zoom 2", {"--area=0,0,3,3", "--zoom", "2"}, 8, 8, {{7, 7, 90, 149, 47, 255}}},
+    {"transparent background",
+     {"--background", "transparent"},
+     48,
+     64,
+     {{8, 8, 0, 0, 0, 0}, {8, 56, 90, 149, 47, 255}}},
+    {"background colour", {"--background=203040"}, 48, 64, {{8, 8, 0x20, 0x30, 0x40, 255}}},
     // Tiles are trunc(16 x zoom) pixels wide, so the frame is whole tiles and its last
     // column and row still show chunks.
     {"zoom 1.3 frames tiles of 20 pixels",
@@ -178,13 +204,46 @@ TEST_F(RenderTool, InfoPrintsLevelDat)
     EXPECT_EQ(r.err, "");
 }
 
+// A level.dat without a player and with a spawn of 0, 0, 0: the 0 is printed, the player's
+// values are marked missing.
+TEST_F(RenderTool, InfoMarksWhatLevelDatLacks)
+{
+    const std::string world = fixture::TempDir("gelvane-render-noplayer");
+    fixture::World w(world);
+    w.level.hasPlayer = false;
+    w.level.spawnX = w.level.spawnY = w.level.spawnZ = 0;
+    FlatStone(w.chunk(0, 0));
+    ASSERT_TRUE(w.write());
+    ToolRun r = Render({"--info", world});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "spawn: 0 0 0\nplayer spawn: (not in level.dat)\n"
+                     "player: (not in level.dat)\nseed: 0\n");
+    std::filesystem::remove_all(world);
+}
+
+TEST_F(RenderTool, VersionAndHelp)
+{
+    ToolRun version = Render({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "gelvane-render " GELVANE_VERSION "\n");
+    ToolRun help = Render({"--help"});
+    EXPECT_EQ(help.status, 0);
+    for (const char *option :
+         {"--output",        "--tiles",         "--info",      "--center",      "--size",
+          "--area",          "--zoom",          "--depth",     "--lighting",    "--cave",
+          "--hide-obscured", "--depth-shading", "--mob-spawn", "--seed-chunks", "--nether",
+          "--end",           "--background",    "--markers",   "--scheme",      "--palette",
+          "--small",         "--threads",       "--quiet",     "--version",     "--help"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+}
+
 // A file size limit of 0 makes every write to the captured standard output fail.
 TEST_F(RenderTool, TextThatCannotBeWrittenFailsTheRun)
 {
     for (const std::vector<std::string> &args :
-         {std::vector<std::string>{"--info", *dir}, {"--help"}}) {
+         {std::vector<std::string>{"--info", *dir}, {"--help"}, {"--version"}}) {
         SCOPED_TRACE(args[0]);
-        EXPECT_EQ(RunTool(GELVANE_RENDER_PATH, args, 0).status, 2);
+        EXPECT_EQ(RunTool(GELVANE_RENDER_PATH, args, 0).status, 1);
     }
     EXPECT_EQ(RunTool(GELVANE_MAKE_SAMPLE_PATH, {"--help"}, 0).status, 2);
 }
@@ -196,7 +255,7 @@ TEST_F(RenderTool, FailedWriteLeavesTheEarlierPicture)
     ASSERT_TRUE(fixture::WriteFile(png, earlier));
     ToolRun r = RunTool(GELVANE_RENDER_PATH,
                         {*dir, "-o", png, "--center", "0,0", "--size", "512x512"}, 400);
-    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
     std::ifstream f(png, std::ios::binary);
     EXPECT_EQ(fixture::Bytes(std::istreambuf_iterator<char>(f), {}), earlier);
@@ -206,6 +265,102 @@ TEST_F(RenderTool, FailedWriteLeavesTheEarlierPicture)
         files += entry.path().filename().string().rfind("kept.png", 0) == 0;
     EXPECT_EQ(files, 1);
     std::filesystem::remove(png);
+}
+
+TEST_F(RenderTool, RefusesAWriteProtectedPicture)
+{
+    const std::string png = output("protected.png");
+    const fixture::Bytes earlier(30, 'p');
+    ASSERT_TRUE(fixture::WriteFile(png, earlier));
+    std::filesystem::permissions(png, std::filesystem::perms::owner_read |
+                                          std::filesystem::perms::group_read);
+    ToolRun r = Render({*dir, "-o", png});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("write-protected"), std::string::npos) << r.err;
+    std::ifstream f(png, std::ios::binary);
+    EXPECT_EQ(fixture::Bytes(std::istreambuf_iterator<char>(f), {}), earlier);
+    std::filesystem::remove(png);
+}
+
+std::string ReadAll(const std::string &path)
+{
+    std::ifstream f(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+TEST_F(RenderTool, WritesThePictureToTheStandardOutput)
+{
+    const std::string png = output("file.png");
+    ASSERT_EQ(Render({*dir, "-o", png, "--quiet"}).status, 0);
+    ToolRun r = Render({*dir, "-o", "-", "--quiet"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, ReadAll(png));
+    EXPECT_EQ(r.out.substr(1, 3), "PNG");
+    std::filesystem::remove(png);
+}
+
+// With standard error in a file, progress comes as whole lines, the encoding included;
+// --quiet leaves it out.
+TEST_F(RenderTool, ProgressGoesToALog)
+{
+    const std::string png = output("progress.png");
+    ToolRun r = Render({*dir, "-o", png});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.err.find("gelvane-render: drawing, "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("gelvane-render: encoding, "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("100% done\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\r'), std::string::npos);
+    EXPECT_EQ(Render({*dir, "-o", png, "--quiet"}).err, "");
+    std::filesystem::remove(png);
+}
+
+// A world folder whose name starts with - follows --, as other tools take it.
+TEST_F(RenderTool, TakesAWorldNamedLikeAnOptionAfterTheEndOfOptions)
+{
+    const std::string root = fixture::TempDir("gelvane-render-dash");
+    fixture::World w(root + "/-world");
+    FlatStone(w.chunk(0, 0));
+    ASSERT_TRUE(w.write());
+    ASSERT_EQ(chdir(root.c_str()), 0);
+    ToolRun before = Render({"-world", "-o", "dash.png"});
+    EXPECT_EQ(before.status, 2);
+    EXPECT_NE(before.err.find("follows --"), std::string::npos) << before.err;
+    ToolRun after = Render({"-o", "dash.png", "--", "-world"});
+    EXPECT_EQ(after.status, 0) << after.err;
+    EXPECT_TRUE(ReadPng(root + "/dash.png").ok);
+    ToolRun two = Render({"-o", "dash.png", "--", "-world", "--nether"});
+    EXPECT_EQ(two.status, 2) << "after -- every argument is a world";
+    ASSERT_EQ(chdir("/"), 0);
+    std::filesystem::remove_all(root);
+}
+
+TEST_F(RenderTool, TakesColorsFromAPaletteFile)
+{
+    const std::string palette = output("palette.txt");
+    const std::string text = "# stone in red\n1 FF0000FF\n\n  2\t00ff00ff  \n";
+    ASSERT_TRUE(fixture::WriteFile(palette, fixture::Bytes(text.begin(), text.end())));
+    const std::string png = output("palette.png");
+    ToolRun r = Render({*dir, "-o", png, "--palette", palette, "--quiet"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    Picture p = ReadPng(png);
+    ASSERT_TRUE(p.ok);
+    // Stone, shaded by its relief, in red.
+    const uint8_t *stone = p.at(40, 40);
+    EXPECT_GT(stone[0], 200);
+    EXPECT_EQ(std::vector<int>(stone + 1, stone + 4), (std::vector<int>{0, 0, 255}));
+    const std::string bad = output("bad-palette.txt");
+    for (const char *line :
+         {"256 FF0000FF\n", "1 FF0000\n", "1 FF0000FF extra\n", "x 00000000\n"}) {
+        SCOPED_TRACE(line);
+        ASSERT_TRUE(fixture::WriteFile(bad, fixture::Bytes(line, line + std::strlen(line))));
+        ToolRun refused = Render({*dir, "-o", png, "--palette", bad});
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_NE(refused.err.find("line 1"), std::string::npos) << refused.err;
+    }
+    std::filesystem::remove(png);
+    std::filesystem::remove(palette);
+    std::filesystem::remove(bad);
 }
 
 // The map library reads paths of up to 255 bytes; the tool refuses a world it would draw
@@ -228,7 +383,7 @@ TEST_F(RenderTool, RefusesAWorldWhosePathsTheLibraryCannotOpen)
                 EXPECT_EQ(r.status, 0) << "level.dat still fits";
                 continue;
             }
-            EXPECT_EQ(r.status, 2);
+            EXPECT_EQ(r.status, 1);
             EXPECT_NE(r.err.find("too long"), std::string::npos) << r.err;
             EXPECT_FALSE(std::filesystem::exists(png));
         }
@@ -237,17 +392,9 @@ TEST_F(RenderTool, RefusesAWorldWhosePathsTheLibraryCannotOpen)
     std::filesystem::remove_all(root);
 }
 
-TEST_F(RenderTool, HelpListsEveryOption)
-{
-    ToolRun r = Render({"--help"});
-    EXPECT_EQ(r.status, 0);
-    for (const char *option : {"--output", "--info", "--center", "--size", "--zoom", "--depth",
-                               "--lighting", "--cave", "--hide-obscured", "--depth-shading",
-                               "--mob-spawn", "--seed-chunks", "--nether", "--end", "--help"})
-        EXPECT_NE(r.out.find(option), std::string::npos) << option;
-}
-
-TEST_F(RenderTool, RefusesBadInputWithStatus2)
+// Status 2 for a command line that is wrong, 1 for a run that cannot be done; either way
+// a message, nothing on the standard output and no picture.
+TEST_F(RenderTool, RefusesBadInput)
 {
     std::string notWorld = fixture::TempDir("gelvane-render-empty");
     std::string plainLevel = fixture::TempDir("gelvane-render-plain");
@@ -259,41 +406,69 @@ TEST_F(RenderTool, RefusesBadInputWithStatus2)
     struct ErrorCase {
         const char *what;
         std::vector<std::string> args;
+        int status;
+        const char *message; // a part of what the tool says
     };
     const ErrorCase cases[] = {
-        {"no arguments", {}},
-        {"folder without level.dat", {notWorld, "-o", png}},
-        {"missing folder", {*dir + "/no-such-world", "-o", png}},
-        {"level.dat that is not gzip", {plainLevel, "-o", png}},
-        {"info of a folder that is not a world", {"--info", notWorld}},
-        {"dimension without chunks", {noChunks, "-o", png}},
-        {"no output", {*dir}},
-        {"output in a missing folder", {*dir, "-o", *dir + "/no/such/folder/x.png"}},
-        {"output that is a folder", {*dir, "-o", *dir}},
-        {"empty output", {*dir, "-o", ""}},
-        {"zoom not a number", {*dir, "-o", png, "--zoom", "abc"}},
-        {"zoom below 1/16", {*dir, "-o", png, "--zoom", "0.01"}},
-        {"zoom nan", {*dir, "-o", png, "--zoom", "nan"}},
-        {"zoom without value", {*dir, "-o", png, "--zoom"}},
-        {"depth 256", {*dir, "-o", png, "--depth", "256"}},
-        {"depth -1", {*dir, "-o", png, "--depth", "-1"}},
-        {"depth 1.5", {*dir, "-o", png, "--depth", "1.5"}},
-        {"size 0x10", {*dir, "-o", png, "--size", "0x10"}},
-        {"size without height", {*dir, "-o", png, "--size", "100"}},
-        {"size too large", {*dir, "-o", png, "--size", "20000x10"}},
-        {"size with trailing text", {*dir, "-o", png, "--size", "10x10px"}},
-        {"centre with one number", {*dir, "-o", png, "--center", "5"}},
-        {"centre infinite", {*dir, "-o", png, "--center", "1,inf"}},
-        {"centre beyond the world border", {*dir, "-o", png, "--center", "1e9,0"}},
-        {"unknown option", {*dir, "-o", png, "--frobnicate"}},
-        {"two worlds", {*dir, *dir, "-o", png}},
-        {"Nether and End at once", {*dir, "-o", png, "--nether", "--end"}},
+        {"no arguments", {}, 2, "no world"},
+        {"folder without level.dat", {notWorld, "-o", png}, 1, "not a world"},
+        {"missing folder", {*dir + "/no-such-world", "-o", png}, 1, "not a world"},
+        {"level.dat that is not gzip", {plainLevel, "-o", png}, 1, "not a world"},
+        {"info of a folder that is not a world", {"--info", notWorld}, 1, "not a world"},
+        {"dimension without chunks", {noChunks, "-o", png}, 1, "no chunks"},
+        {"no output", {*dir}, 2, "no output"},
+        {"output in a missing folder",
+         {*dir, "-o", *dir + "/no/such/folder/x.png"},
+         1,
+         "cannot write"},
+        {"output that is a folder", {*dir, "-o", *dir}, 1, "cannot write"},
+        {"empty output", {*dir, "-o", ""}, 2, "empty"},
+        {"zoom not a number", {*dir, "-o", png, "--zoom", "abc"}, 2, "--zoom"},
+        {"zoom below 1/16", {*dir, "-o", png, "--zoom", "0.01"}, 2, "--zoom"},
+        {"zoom nan", {*dir, "-o", png, "--zoom", "nan"}, 2, "--zoom"},
+        {"zoom in hexadecimal", {*dir, "-o", png, "--zoom", "0x10"}, 2, "decimal"},
+        {"zoom with an exponent", {*dir, "-o", png, "--zoom", "1e1"}, 2, "decimal"},
+        {"zoom without value", {*dir, "-o", png, "--zoom"}, 2, "needs a value"},
+        {"depth 256", {*dir, "-o", png, "--depth", "256"}, 2, "--depth"},
+        {"depth -1", {*dir, "-o", png, "--depth", "-1"}, 2, "--depth"},
+        {"depth 1.5", {*dir, "-o", png, "--depth", "1.5"}, 2, "--depth"},
+        {"depth in hexadecimal", {*dir, "-o", png, "--depth", "0x10"}, 2, "--depth"},
+        {"size 0x10", {*dir, "-o", png, "--size", "0x10"}, 2, "--size"},
+        {"size without height", {*dir, "-o", png, "--size", "100"}, 2, "--size"},
+        {"size too large", {*dir, "-o", png, "--size", "65537x10"}, 2, "--size"},
+        {"size with trailing text", {*dir, "-o", png, "--size", "10x10px"}, 2, "--size"},
+        {"centre with one number", {*dir, "-o", png, "--center", "5"}, 2, "--center"},
+        {"centre infinite", {*dir, "-o", png, "--center", "1,inf"}, 2, "not a decimal"},
+        {"centre with an exponent",
+         {*dir, "-o", png, "--center", "1e-320,5"},
+         2,
+         "1e-320 is not a decimal number"},
+        {"centre beyond the world border",
+         {*dir, "-o", png, "--center", "40000000,0"},
+         2,
+         "beyond the world border"},
+        {"area with three numbers", {*dir, "-o", png, "--area", "0,0,5"}, 2, "--area"},
+        {"area turned over", {*dir, "-o", png, "--area", "5,0,0,5"}, 2, "X0 <= X1"},
+        {"area and centre",
+         {*dir, "-o", png, "--area", "0,0,5,5", "--center", "0,0"},
+         2,
+         "leave out"},
+        {"area too large", {*dir, "-o", png, "--area", "0,0,70000,5"}, 2, "65536"},
+        {"background unknown", {*dir, "-o", png, "--background", "blue"}, 2, "--background"},
+        {"threads 0", {*dir, "-o", png, "--threads", "0"}, 2, "--threads"},
+        {"threads 17", {*dir, "-o", png, "--threads", "17"}, 2, "--threads"},
+        {"tiles with a zoom", {*dir, "--tiles", png, "--zoom", "2"}, 2, "leave out"},
+        {"scheme and palette", {*dir, "-o", png, "--scheme", "a", "--palette", "b"}, 2, "exclude"},
+        {"missing palette", {*dir, "-o", png, "--palette", *dir + "/no-palette"}, 1, "cannot read"},
+        {"unknown option", {*dir, "-o", png, "--frobnicate"}, 2, "unknown option"},
+        {"two worlds", {*dir, *dir, "-o", png}, 2, "more than one"},
+        {"Nether and End at once", {*dir, "-o", png, "--nether", "--end"}, 2, "exclude"},
     };
     for (const ErrorCase &c : cases) {
         SCOPED_TRACE(c.what);
         ToolRun r = Render(c.args);
-        EXPECT_EQ(r.status, 2);
-        EXPECT_NE(r.err, "");
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "");
         EXPECT_FALSE(std::filesystem::exists(png));
     }

@@ -1,10 +1,18 @@
-// gelvane-render: renders a world folder to a PNG file, or prints what its level.dat says.
-// It reaches the map only through the library's public functions.
+// gelvane-render: renders a world folder to a PNG file or to a folder of web map tiles,
+// or prints what its level.dat says. It reaches the map only through the library's
+// public functions.
+#include "block_colors.h"
 #include "gelvane.h"
-#include "png_writer.h"
+#include "gelvane_ext.h"
+#include "level_info.h"
+#include "output_file.h"
+#include "picture_render.h"
 #include "progress.h"
 #include "region_scan.h"
+#include "render_grid.h"
 #include "render_options.h"
+#include "tile_render.h"
+#include "utf8_arguments.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,22 +21,22 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <random>
 #include <string>
 
 namespace
 {
 
-constexpr int EXIT_USAGE = 2;
+constexpr int EXIT_FAILED = 1; // the run failed: the world, the output
+constexpr int EXIT_USAGE = 2;  // the command line is wrong
 
-int Fail(const std::string &message)
+int Fail(const std::string &message, int status = EXIT_FAILED)
 {
     std::fprintf(stderr, "gelvane-render: %s\n", message.c_str());
-    return EXIT_USAGE;
+    return status;
 }
 
-// What --help and --info printed must have reached the standard output whole, or the
-// run failed: a full disk or a closed pipe would otherwise pass for success.
+// What --help, --version and --info printed must have reached the standard output whole,
+// or the run failed: a full disk or a closed pipe would otherwise pass for success.
 int FinishStandardOutput()
 {
     if (std::fflush(stdout) != 0 || std::ferror(stdout))
@@ -40,58 +48,33 @@ int FinishStandardOutput()
 bool IsWorldFolder(const std::string &dir)
 {
     std::error_code ec;
-    std::filesystem::path level = std::filesystem::path(dir) / "level.dat";
-    if (!std::filesystem::is_directory(dir, ec) || !std::filesystem::is_regular_file(level, ec))
-        return false;
-    FILE *f = std::fopen(level.string().c_str(), "rb");
-    if (!f)
+    const std::filesystem::path folder = PathFromUtf8(dir);
+    const std::filesystem::path level = folder / "level.dat";
+    if (!std::filesystem::is_directory(folder, ec) || !std::filesystem::is_regular_file(level, ec))
         return false;
     unsigned char magic[2] = {0, 0};
-    size_t got = std::fread(magic, 1, 2, f);
+    std::FILE *f = nullptr;
+#ifdef _WIN32
+    f = _wfopen(level.c_str(), L"rb");
+#else
+    f = std::fopen(level.c_str(), "rb");
+#endif
+    if (!f)
+        return false;
+    const size_t got = std::fread(magic, 1, 2, f);
     std::fclose(f);
     return got == 2 && magic[0] == 0x1f && magic[1] == 0x8b;
 }
 
-// The folder of the dimension that flags draw, inside the world folder; "" for the overworld.
-const char *DimensionFolder(int flags)
-{
-    return flags & RF_NETHER ? "DIM-1" : flags & RF_END ? "DIM1" : "";
-}
-
-// The side in pixels of the tile on which the map draws one chunk.
-int TileSide(double zoom)
-{
-    return int(zoom * 16.0);
-}
-
-// The map library reads paths of up to this many bytes and takes a longer one for a
-// missing file, which would draw the world as missing without a word.
-constexpr size_t LIBRARY_PATH_MAX = 255;
-
 std::string PathTooLong(const std::string &world)
 {
     return world + ": the path is too long for the map library, which reads paths of up to " +
-           std::to_string(LIBRARY_PATH_MAX) +
-           " bytes; move the world or link it from a shorter path";
+           std::to_string(GV_PATH_MAX) + " bytes; move the world or link it from a shorter path";
 }
 
 bool LevelPathFits(const std::string &world)
 {
-    return world.size() + std::strlen("/level.dat") <= LIBRARY_PATH_MAX;
-}
-
-// The first and last region along one axis whose chunks the drawing takes, laid out as the
-// map lays out its grid of tiles.
-void GridRegions(double centre, int size, double zoom, int *first, int *last)
-{
-    const int tile = TileSide(zoom);
-    const int count = (size + 2 * tile) / tile;
-    const double corner = centre - size / (zoom + zoom);
-    int chunk = int(corner * 0.0625);
-    if (int((corner - chunk * 16.0) * zoom) < 0)
-        chunk--;
-    *first = chunk >> 5;
-    *last = (chunk + count) >> 5;
+    return world.size() + std::strlen("/level.dat") <= GV_PATH_MAX;
 }
 
 // Whether the map library can open every region file the drawing takes: it opens
@@ -107,26 +90,7 @@ bool RegionPathsFit(const RenderOptions &o)
     const size_t zDigits = std::max(std::to_string(z0).size(), std::to_string(z1).size());
     const size_t length = o.world.size() + 1 + std::strlen(folder) + (*folder ? 1 : 0) +
                           std::strlen("/region/r.") + xDigits + 1 + zDigits + std::strlen(".mca");
-    return length <= LIBRARY_PATH_MAX;
-}
-
-void PrintInfo(const std::string &world)
-{
-    int x = 0, y = 0, z = 0;
-    GetSpawn(world.c_str(), &x, &y, &z);
-    std::printf("spawn: %d %d %d\n", x, y, z);
-    GetPlayerSpawn(world.c_str(), &x, &y, &z);
-    std::printf("player spawn: %d %d %d\n", x, y, z);
-    GetPlayer(world.c_str(), &x, &y, &z);
-    std::printf("player: %d %d %d\n", x, y, z);
-    long long seed = 0;
-    GetRandomSeed(world.c_str(), &seed);
-    std::printf("seed: %lld\n", seed);
-}
-
-const char *DimensionName(int flags)
-{
-    return flags & RF_NETHER ? "Nether" : flags & RF_END ? "End" : "overworld";
+    return length <= GV_PATH_MAX;
 }
 
 // The centre along one axis that puts the first whole tile of the box's middle part at the
@@ -142,7 +106,7 @@ double FramedCentre(int first, double boxPixels, int size, double zoom)
 // dimension holds. Returns false with a message when there is nothing to frame.
 bool FrameDimension(RenderOptions *o, std::string *error)
 {
-    ChunkBounds b = ScanRegionFiles(o->world + "/" + DimensionFolder(o->flags));
+    const ChunkBounds b = ScanRegionFiles(o->world + "/" + DimensionFolder(o->flags));
     if (b.count == 0) {
         *error = std::string("the ") + DimensionName(o->flags) + " of " + o->world +
                  " holds no chunks; give --center and --size to draw it anyway";
@@ -154,14 +118,13 @@ bool FrameDimension(RenderOptions *o, std::string *error)
     const double w = (double(b.maxX) - b.minX + 1.0) * tile;
     const double h = (double(b.maxZ) - b.minZ + 1.0) * tile;
     if (!o->hasSize) {
-        o->width = int(std::min(w, double(AUTO_SIZE_LIMIT)));
-        o->height = int(std::min(h, double(AUTO_SIZE_LIMIT)));
-        if (w > AUTO_SIZE_LIMIT || h > AUTO_SIZE_LIMIT)
+        o->width = int(std::min(w, double(SIZE_LIMIT)));
+        o->height = int(std::min(h, double(SIZE_LIMIT)));
+        if (w > SIZE_LIMIT || h > SIZE_LIMIT)
             std::fprintf(stderr,
                          "gelvane-render: the %d chunks need %.0f x %.0f pixels at zoom %g; "
-                         "drawing the middle %d x %d (the largest framed size is %d x %d)\n",
-                         b.count, w, h, o->zoom, o->width, o->height, AUTO_SIZE_LIMIT,
-                         AUTO_SIZE_LIMIT);
+                         "drawing the middle %d x %d (the largest picture is %d x %d)\n",
+                         b.count, w, h, o->zoom, o->width, o->height, SIZE_LIMIT, SIZE_LIMIT);
     }
     if (!o->hasCentre) {
         o->x = FramedCentre(b.minX, w, o->width, o->zoom);
@@ -170,119 +133,64 @@ bool FrameDimension(RenderOptions *o, std::string *error)
     return true;
 }
 
-// The picture being written: into a new file beside the output, which replaces the output
-// only once the picture is whole, so that a failed or interrupted run leaves an earlier
-// picture as it was; or into the output itself when that is no regular file (a device or
-// a pipe), which can be neither replaced nor removed.
-struct Output {
-    FILE *file = nullptr;
-    std::filesystem::path target;    // the file the picture ends up in
-    std::filesystem::path temporary; // the new file, or empty when writing in place
-};
-
-bool OpenOutput(const std::string &output, Output *out, std::string *error)
+// Takes the block colours of --scheme or --palette for every drawing that follows.
+bool ApplyColors(const RenderOptions &o, std::string *error)
 {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::file_status status = fs::status(output, ec);
-    if (fs::is_directory(status)) {
-        *error = std::strerror(EISDIR);
+    uint32_t colors[PALETTE_SIZE];
+    if (!o.scheme.empty() && !ReadSchemeColors(o.scheme, colors, error))
         return false;
-    }
-    out->target = output;
-    if (fs::exists(status) && !fs::is_regular_file(status)) {
-        out->file = std::fopen(output.c_str(), "wb");
-    } else {
-        // A link to a picture is kept, and the picture it points to replaced.
-        std::error_code link;
-        if (fs::exists(status) && fs::is_symlink(fs::symlink_status(output, link))) {
-            out->target = fs::canonical(output, link);
-            if (link) {
-                *error = link.message();
-                return false;
-            }
-        }
-        std::random_device random;
-        out->temporary = out->target;
-        out->temporary += ".part-" + std::to_string(random() % 1000000000u);
-        out->file = std::fopen(out->temporary.string().c_str(), "wb");
-    }
-    if (!out->file) {
-        *error = std::strerror(errno);
+    if (!o.palette.empty() && !ReadPaletteFile(o.palette, colors, error))
         return false;
-    }
+    if (!o.scheme.empty() || !o.palette.empty())
+        SetMapPalette(colors, PALETTE_SIZE);
     return true;
 }
 
-// Ends the writing: a whole picture takes the output's place, anything else is dropped.
-// False, with the reason in *error when the picture was whole, when it could not be kept.
-bool CloseOutput(Output *out, bool whole, std::string *error)
+// The library reads its thread count from the environment at every drawing.
+void SetLoaderThreads(int threads)
 {
-    if (std::fclose(out->file) != 0 && whole) {
-        whole = false;
-        *error = std::strerror(errno);
-    }
-    if (out->temporary.empty())
-        return whole;
-    std::error_code ec;
-    if (whole) {
-        std::filesystem::rename(out->temporary, out->target, ec);
-        if (!ec)
-            return true;
-        *error = ec.message();
-    }
-    std::filesystem::remove(out->temporary, ec);
-    return false;
+    if (threads <= 0)
+        return;
+#ifdef _WIN32
+    _putenv_s("GELVANE_THREADS", std::to_string(threads).c_str());
+#else
+    setenv("GELVANE_THREADS", std::to_string(threads).c_str(), 1);
+#endif
 }
 
-int Render(RenderOptions &o)
+int RenderPictureFile(RenderOptions &o, const std::vector<Marker> &markers)
 {
     std::string error;
-    if (!o.hasCentre || !o.hasSize) {
-        if (!FrameDimension(&o, &error))
-            return Fail(error);
-    }
+    if ((!o.hasCentre || !o.hasSize) && !FrameDimension(&o, &error))
+        return Fail(error);
     if (!RegionPathsFit(o))
         return Fail(PathTooLong(o.world));
-    Output out;
-    if (!OpenOutput(o.output, &out, &error))
-        return Fail("cannot write " + o.output + ": " + error);
-    size_t bytes = size_t(o.width) * size_t(o.height) * 4;
-    auto *pixels = static_cast<unsigned char *>(std::malloc(bytes));
-    if (!pixels) {
-        CloseOutput(&out, false, &error);
-        return Fail("not enough memory for a picture of " + std::to_string(o.width) + " x " +
-                    std::to_string(o.height) + " pixels");
-    }
     if (o.flags & RF_SEED_CHUNKS) {
         long long seed = 0;
         GetRandomSeed(o.world.c_str(), &seed);
     }
-    StartProgress();
-    DrawMap(o.world.c_str(), o.x, o.z, o.depth, o.width, o.height, o.zoom, pixels, o.flags,
-            ShowProgress);
+    DrawCount count;
+    StartProgress(o.quiet);
+    const bool written = RenderPicture(o, markers, &count, &error);
     FinishProgress();
-    bool written = WritePng(out.file, pixels, o.width, o.height, &error);
-    std::free(pixels);
-    if (!CloseOutput(&out, written, &error))
+    if (!written)
         return Fail("cannot write " + o.output + ": " + error);
     return 0;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+int Run(const std::vector<std::string> &args)
 {
     RenderOptions o;
     std::string error;
-    switch (ParseRenderOptions(argc, argv, &o, &error)) {
+    switch (ParseRenderOptions(args, &o, &error)) {
     case PARSE_HELP:
         std::fputs(RenderUsage(), stdout);
         return FinishStandardOutput();
+    case PARSE_VERSION:
+        std::fputs("gelvane-render " GELVANE_VERSION "\n", stdout);
+        return FinishStandardOutput();
     case PARSE_ERROR:
-        std::fprintf(stderr, "gelvane-render: %s\n(gelvane-render --help lists the options)\n",
-                     error.c_str());
-        return EXIT_USAGE;
+        return Fail(error + "\n(gelvane-render --help lists the options)", EXIT_USAGE);
     case PARSE_OK:
         break;
     }
@@ -291,11 +199,27 @@ int main(int argc, char **argv)
     if (!LevelPathFits(o.world))
         return Fail(PathTooLong(o.world));
     if (o.info) {
-        PrintInfo(o.world);
+        PrintLevelInfo(o.world);
         if (const int status = FinishStandardOutput())
             return status;
     }
-    if (o.output.empty())
+    if (o.output.empty() && o.tiles.empty())
         return 0;
-    return Render(o);
+    SetLoaderThreads(o.threads);
+    if (!ApplyColors(o, &error))
+        return Fail(error);
+    const std::vector<Marker> markers =
+        o.markers ? WorldMarkers(o.world, o.flags) : std::vector<Marker>();
+    RemovePartFilesOnSignal();
+    if (!o.tiles.empty())
+        if (const int status = RenderTiles(o, markers))
+            return status;
+    return o.output.empty() ? 0 : RenderPictureFile(o, markers);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return Run(Utf8Arguments(argc, argv));
 }

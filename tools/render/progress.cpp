@@ -11,17 +11,25 @@
 namespace
 {
 
-constexpr double QUIET_SECONDS = 0.3; // renders shorter than this show nothing
+constexpr double QUIET_SECONDS = 0.3; // renders shorter than this show nothing on a terminal
+constexpr double LOG_SECONDS = 5.0;   // the longest wait between two lines of a log
+constexpr int LOG_STEP = 10;          // percent between two lines of a log
 
-// The state of the one render a run of the tool makes; written by the functions below.
+using Clock = std::chrono::steady_clock;
+
+// The state of the one render a run of the tool makes; written by the functions below on
+// the thread that draws.
 struct Progress {
+    bool quiet;
     bool terminal;
     bool shown;
     int lastPercent;
-    std::chrono::steady_clock::time_point start;
+    const char *lastPhase;
+    Clock::time_point start, lastLine;
+    double drawFrom, drawTo;
 };
 
-Progress gProgress = {false, false, -1, {}};
+Progress gProgress = {true, false, false, -1, "", {}, {}, 0.0, 1.0};
 
 // Whether standard error is a terminal, where the progress line can be redrawn in place.
 bool StderrIsTerminal()
@@ -33,31 +41,65 @@ bool StderrIsTerminal()
 #endif
 }
 
+double Seconds(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double>(to - from).count();
+}
+
 } // namespace
 
-void StartProgress()
+void StartProgress(bool quiet)
 {
-    gProgress = {StderrIsTerminal(), false, -1, std::chrono::steady_clock::now()};
+    const Clock::time_point now = Clock::now();
+    gProgress = {quiet, StderrIsTerminal(), false, -1, "", now, now, 0.0, 1.0};
+}
+
+void ReportProgress(double fraction, const char *phase)
+{
+    Progress &p = gProgress;
+    if (p.quiet)
+        return;
+    const int percent = fraction <= 0.0 ? 0 : fraction >= 1.0 ? 100 : int(fraction * 100.0);
+    const Clock::time_point now = Clock::now();
+    if (p.terminal) {
+        if (Seconds(p.start, now) < QUIET_SECONDS ||
+            (percent == p.lastPercent && phase == p.lastPhase))
+            return;
+        std::fprintf(stderr, "\r%s %3d%%  ", phase, percent);
+        std::fflush(stderr);
+    } else {
+        const bool step = percent / LOG_STEP > p.lastPercent / LOG_STEP;
+        if (!step && Seconds(p.lastLine, now) < LOG_SECONDS)
+            return;
+        std::fprintf(stderr, "gelvane-render: %s, %d%% done\n", phase, percent);
+        p.lastLine = now;
+    }
+    p.shown = true;
+    p.lastPercent = percent;
+    p.lastPhase = phase;
+}
+
+void SetDrawShare(double from, double to)
+{
+    gProgress.drawFrom = from;
+    gProgress.drawTo = to;
 }
 
 int ShowProgress(float fraction)
 {
-    if (!gProgress.terminal)
-        return 0;
-    std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - gProgress.start;
-    int percent = int(fraction * 100.0f);
-    if (elapsed.count() < QUIET_SECONDS || percent == gProgress.lastPercent)
-        return 0;
-    std::fprintf(stderr, "\rdrawing %3d%%", percent);
-    std::fflush(stderr);
-    gProgress.shown = true;
-    gProgress.lastPercent = percent;
+    ReportProgress(gProgress.drawFrom + (gProgress.drawTo - gProgress.drawFrom) * fraction,
+                   "drawing");
     return 0;
 }
 
 void FinishProgress()
 {
-    if (gProgress.shown)
-        std::fprintf(stderr, "\rdrawing 100%%\n");
-    gProgress.shown = false;
+    Progress &p = gProgress;
+    if (p.quiet || !p.shown)
+        return;
+    if (p.terminal)
+        std::fprintf(stderr, "\rdone 100%%          \n");
+    else if (p.lastPercent < 100)
+        std::fprintf(stderr, "gelvane-render: 100%% done\n");
+    p.shown = false;
 }

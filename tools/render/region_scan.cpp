@@ -1,15 +1,18 @@
 #include "region_scan.h"
 
+#include "gelvane.h"
+#include "utf8_arguments.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 namespace
 {
 
 constexpr int SECTOR_SIZE = 4096;
-constexpr int ENTRY_COUNT = 1024;
 // Region coordinates beyond this would put block coordinates near the int range.
 constexpr long REGION_LIMIT = 1L << 20;
 
@@ -31,7 +34,8 @@ bool ParseCoordinate(const std::string &text, int *out)
     return true;
 }
 
-// Splits "r.X.Z.mca" into its region coordinates.
+} // namespace
+
 bool ParseRegionName(const std::string &name, int *rx, int *rz)
 {
     const std::string prefix = "r.", suffix = ".mca";
@@ -46,24 +50,34 @@ bool ParseRegionName(const std::string &name, int *rx, int *rz)
            ParseCoordinate(middle.substr(dot + 1), rz);
 }
 
-void ScanFile(const std::filesystem::path &path, int rx, int rz, ChunkBounds *b)
+bool ReadRegionChunks(const std::filesystem::path &path, bool (&present)[REGION_ENTRIES])
 {
     std::error_code ec;
-    uintmax_t size = std::filesystem::file_size(path, ec);
+    const uintmax_t size = std::filesystem::file_size(path, ec);
     if (ec || size < SECTOR_SIZE)
-        return;
-    FILE *f = std::fopen(path.string().c_str(), "rb");
-    if (!f)
-        return;
+        return false;
+    std::ifstream in(path, std::ios::binary);
     unsigned char table[SECTOR_SIZE];
-    size_t got = std::fread(table, 1, sizeof table, f);
-    std::fclose(f);
-    if (got < sizeof table)
-        return;
-    for (int i = 0; i < ENTRY_COUNT; i++) {
+    if (!in.read(reinterpret_cast<char *>(table), sizeof table))
+        return false;
+    for (int i = 0; i < REGION_ENTRIES; i++) {
         const unsigned char *e = table + i * 4;
-        uintmax_t sector = uintmax_t(e[0]) << 16 | uintmax_t(e[1]) << 8 | e[2];
-        if (sector < 2 || e[3] == 0 || sector * SECTOR_SIZE >= size)
+        const uintmax_t sector = uintmax_t(e[0]) << 16 | uintmax_t(e[1]) << 8 | e[2];
+        present[i] = sector >= 2 && e[3] != 0 && sector * SECTOR_SIZE < size;
+    }
+    return true;
+}
+
+namespace
+{
+
+void ScanFile(const std::filesystem::path &path, int rx, int rz, ChunkBounds *b)
+{
+    bool present[REGION_ENTRIES];
+    if (!ReadRegionChunks(path, present))
+        return;
+    for (int i = 0; i < REGION_ENTRIES; i++) {
+        if (!present[i])
             continue;
         int cx = rx * 32 + (i & 31), cz = rz * 32 + (i >> 5);
         if (b->count == 0) {
@@ -84,14 +98,24 @@ ChunkBounds ScanRegionFiles(const std::string &dir)
 {
     ChunkBounds b{0, 0, 0, 0, 0};
     std::error_code ec;
-    std::filesystem::directory_iterator it(std::filesystem::path(dir) / "region", ec), end;
+    std::filesystem::directory_iterator it(PathFromUtf8(dir) / "region", ec), end;
     for (; !ec && it != end; it.increment(ec)) {
         int rx = 0, rz = 0;
         std::error_code kind;
         if (!it->is_regular_file(kind) ||
-            !ParseRegionName(it->path().filename().string(), &rx, &rz))
+            !ParseRegionName(Utf8FromPath(it->path().filename()), &rx, &rz))
             continue;
         ScanFile(it->path(), rx, rz, &b);
     }
     return b;
+}
+
+const char *DimensionFolder(int flags)
+{
+    return flags & RF_NETHER ? "DIM-1" : flags & RF_END ? "DIM1" : "";
+}
+
+const char *DimensionName(int flags)
+{
+    return flags & RF_NETHER ? "Nether" : flags & RF_END ? "End" : "overworld";
 }

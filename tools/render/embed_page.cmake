@@ -1,0 +1,11 @@
+# Turns the page files into C++ string constants: cmake -DOUT=file -DINPUTS=name=path;...
+set(text "// Generated from tools/render/page by embed_page.cmake.\n")
+foreach(pair ${INPUTS})
+    string(REPLACE "=" ";" parts "${pair}")
+    list(GET parts 0 name)
+    list(GET parts 1 path)
+    file(READ "${path}" content)
+    string(APPEND text "const char ${name}[] = R\"gelvanepage(${content})gelvanepage\";\n")
+endforeach()
+file(WRITE "${OUT}.new" "${text}")
+file(COPY_FILE "${OUT}.new" "${OUT}" ONLY_IF_DIFFERENT)
