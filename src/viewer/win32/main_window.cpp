@@ -399,6 +399,7 @@ void Create(MainWindow &w)
     SendMessageW(w.progress, PBM_SETPOS, 0, 0);
 
     MakeBackBuffer(w, client.right, MapAreaHeight(client.bottom));
+    RedrawMap(w);
 }
 
 void Destroyed(MainWindow *w)
@@ -544,14 +545,17 @@ HWND CreateMainWindow(HINSTANCE instance)
                            instance, nullptr);
 }
 
+bool TranslateAccelerators(HACCEL accelerators, MSG &message)
+{
+    return TranslateAcceleratorW(message.hwnd, accelerators, &message) != 0;
+}
+
 int RunMessageLoop(HINSTANCE instance)
 {
     HACCEL accelerators = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDR_MAIN));
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        // The accelerators go to the window the message is for: while the depth slider has
-        // the focus they reach the slider, which ignores them.
-        if (TranslateAcceleratorW(message.hwnd, accelerators, &message))
+        if (TranslateAccelerators(accelerators, message))
             continue;
         TranslateMessage(&message);
         DispatchMessageW(&message);

@@ -26,6 +26,11 @@ bool RegisterMainWindowClass(HINSTANCE instance);
 // Creates the main window of the registered class, not yet shown; null on failure.
 HWND CreateMainWindow(HINSTANCE instance);
 
+// Offers message to the accelerators as the message loop does, with the message's own target
+// window: while the depth slider has the focus they reach the slider, which ignores them.
+// True when the message became a command.
+bool TranslateAccelerators(HACCEL accelerators, MSG &message);
+
 // Runs the message loop with the accelerators of resource IDR_MAIN until the quit message;
 // returns its exit code.
 int RunMessageLoop(HINSTANCE instance);
