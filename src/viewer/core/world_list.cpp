@@ -62,7 +62,12 @@ std::string PathBytes(const std::filesystem::path &path)
 std::string SavesFolder()
 {
 #if defined(_WIN32)
-    return Environment("APPDATA") + "/.minecraft/saves";
+    // The narrow environment holds the folder in the ANSI code page, which cannot name every
+    // user's folder, while the core's paths are UTF-8.
+    const wchar_t *appData = _wgetenv(L"APPDATA");
+    if (appData == nullptr || *appData == L'\0')
+        return std::string();
+    return PathBytes(std::filesystem::path(appData) / ".minecraft" / "saves");
 #elif defined(__APPLE__)
     return Environment("HOME") + "/Library/Application Support/minecraft/saves";
 #else
