@@ -66,16 +66,26 @@ uint8_t *ReadGzipFile(const char *path, int32_t *size)
 int ReadFileStamp(const char *path, FileStamp *stamp)
 {
     *stamp = FileStamp{};
-    WIN32_FILE_ATTRIBUTE_DATA info;
+    // A handle that reads nothing, shared every way, so that the stamp never stands in the
+    // way of the game writing or renaming the file; its file index tells a file replaced
+    // by a rename from the one before.
     wchar_t wide[1024];
-    const BOOL found = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide, 1024) > 0
-                           ? GetFileAttributesExW(wide, GetFileExInfoStandard, &info)
-                           : GetFileAttributesExA(path, GetFileExInfoStandard, &info);
-    if (!found || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    HANDLE file = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide, 1024) > 0
+                      ? CreateFileW(wide, 0, share, nullptr, OPEN_EXISTING, 0, nullptr)
+                      : CreateFileA(path, 0, share, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return 0;
+    BY_HANDLE_FILE_INFORMATION info;
+    const BOOL read = GetFileInformationByHandle(file, &info);
+    CloseHandle(file);
+    if (!read || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
         return 0;
     stamp->size = int64_t(uint64_t(info.nFileSizeHigh) << 32 | info.nFileSizeLow);
     stamp->modified = int64_t(uint64_t(info.ftLastWriteTime.dwHighDateTime) << 32 |
                               info.ftLastWriteTime.dwLowDateTime);
+    stamp->device = info.dwVolumeSerialNumber;
+    stamp->inode = uint64_t(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
     return 1;
 }
 

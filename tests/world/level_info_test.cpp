@@ -1,6 +1,6 @@
 // The four level.dat queries, on level.dat files written for each case.
-#include "world/gzip_file.h"
 #include "library_state.h"
+#include "world/gzip_file.h"
 #include "world/level_info.h"
 #include "world/nbt.h"
 
@@ -289,6 +289,9 @@ TEST(LevelFile, IsKeptWhileItsSizeTimeAndIdentityStay)
     const std::string world = fixture::TempDir("gelvane-level");
     const std::string path = world + "/level.dat";
     ASSERT_TRUE(fixture::WriteFile(path, LevelWithSpawnX(1)));
+    // A time that reads back as it was set, which on some systems' std::filesystem is a
+    // whole second.
+    fs::last_write_time(path, fs::last_write_time(path));
     EXPECT_EQ(Spawn(world).x, 1);
     const fs::file_time_type written = fs::last_write_time(path);
 
