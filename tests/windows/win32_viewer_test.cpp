@@ -9,6 +9,7 @@
 #include "main_window.h"
 #include "menu_table.h"
 #include "resource_ids.h"
+#include "scheme_dialogs.h"
 #include "scheme_menu.h"
 #include "view_commands.h"
 
@@ -102,6 +103,64 @@ std::vector<std::pair<std::wstring, int>> ResourceItems(HMENU popup)
     return items;
 }
 
+// A script that runs inside the modal loop of the dialog of the given caption once it shows;
+// it ends the dialog itself.
+struct DialogScript {
+    const wchar_t *caption;
+    void (*run)(HWND dialog);
+};
+DialogScript pendingScript;
+
+void CALLBACK RunPendingScript(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    HWND dialog = FindWindowW(L"#32770", pendingScript.caption);
+    if (dialog == nullptr)
+        return;
+    KillTimer(nullptr, timer);
+    pendingScript.run(dialog);
+}
+
+void WhenDialogShows(const wchar_t *caption, void (*run)(HWND dialog))
+{
+    pendingScript = {caption, run};
+    SetTimer(nullptr, 0, 20, RunPendingScript);
+}
+
+void Click(HWND dialog, int id)
+{
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(GetDlgItem(dialog, id)));
+}
+
+void SelectListRow(HWND dialog, int row)
+{
+    HWND list = GetDlgItem(dialog, IDC_SCHEME_LIST);
+    SendMessageW(list, LB_SETCURSEL, WPARAM(row), 0);
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_SCHEME_LIST, LBN_SELCHANGE), LPARAM(list));
+}
+
+std::wstring ListRowText(HWND dialog, int row)
+{
+    wchar_t text[256] = {};
+    SendDlgItemMessageW(dialog, IDC_SCHEME_LIST, LB_GETTEXT, WPARAM(row), LPARAM(text));
+    return text;
+}
+
+std::wstring CellText(HWND list, int row, int column)
+{
+    wchar_t text[256] = {};
+    LVITEMW item = {};
+    item.iSubItem = column;
+    item.pszText = text;
+    item.cchTextMax = 256;
+    SendMessageW(list, LVM_GETITEMTEXTW, WPARAM(row), LPARAM(&item));
+    return text;
+}
+
+std::wstring ItemText(HWND dialog, int id)
+{
+    return WindowText(GetDlgItem(dialog, id));
+}
+
 // Deletes the test's scheme key with everything below it.
 void DeleteTestSchemes()
 {
@@ -121,6 +180,7 @@ class Win32Viewer : public ::testing::Test
 
     void SetUp() override
     {
+        DeleteTestSchemes();
         window = CreateMainWindow(GetModuleHandleW(nullptr));
         if (window == nullptr)
             GTEST_SKIP() << "no window can be created here (no display)";
@@ -384,14 +444,14 @@ TEST_F(Win32Viewer, AcceleratorsActOnTheWindowButNotOnTheFocusedSlider)
 {
     openSample();
     HACCEL table = LoadAcceleratorsW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAIN));
-    MSG typed = {window, WM_CHAR, '1', 0};
+    MSG typed = {window, WM_CHAR, '1', 0, 0, {}};
     EXPECT_TRUE(TranslateAccelerators(table, typed));
     EXPECT_TRUE(view().flags & RF_LIGHTING);
-    MSG f5 = {window, WM_KEYDOWN, VK_F5, 0};
+    MSG f5 = {window, WM_KEYDOWN, VK_F5, 0, 0, {}};
     EXPECT_TRUE(TranslateAccelerators(table, f5));
     EXPECT_TRUE(view().flags & RF_NETHER);
 
-    MSG toSlider = {slider, WM_CHAR, '1', 0};
+    MSG toSlider = {slider, WM_CHAR, '1', 0, 0, {}};
     TranslateAccelerators(table, toSlider);
     EXPECT_TRUE(view().flags & RF_LIGHTING);
 }
@@ -453,6 +513,7 @@ TEST_F(Win32Viewer, TheColorsMenuAppliesStoredSchemes)
         ASSERT_TRUE(WriteScheme(scheme, key));
     }
     // The list is read again when the scheme dialogs close.
+    WhenDialogShows(L"Color Schemes", [](HWND dialog) { Click(dialog, IDCANCEL); });
     command(IDM_COLOR_SCHEMES);
     ASSERT_EQ(schemeMenuCount, 2);
     openSample();
@@ -475,6 +536,75 @@ TEST_F(Win32Viewer, TheColorsMenuAppliesStoredSchemes)
     command(IDM_STANDARD);
     EXPECT_TRUE(menuChecked(IDM_STANDARD));
     EXPECT_FALSE(menuChecked(IDM_STANDARD + 1));
+    EXPECT_EQ(pixelsUnlikeLibrary(), 0);
+}
+
+// Lava's row of the editor, the block that the test recolours.
+constexpr int LAVA_ROW = 10;
+
+TEST_F(Win32Viewer, TheSchemeDialogsAddEditAndRemoveAtOnce)
+{
+    openSample();
+    command(IDM_LIGHTING);
+    WhenDialogShows(L"Color Schemes", [](HWND dialog) {
+        EXPECT_EQ(SendDlgItemMessageW(dialog, IDC_SCHEME_LIST, LB_GETCOUNT, 0, 0), 0);
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDC_EDIT_SCHEME)));
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDC_REMOVE_SCHEME)));
+        Click(dialog, IDC_ADD_SCHEME);
+        Click(dialog, IDC_ADD_SCHEME);
+        ASSERT_EQ(SendDlgItemMessageW(dialog, IDC_SCHEME_LIST, LB_GETCOUNT, 0, 0), 2);
+        EXPECT_EQ(ListRowText(dialog, 0), L"Color Scheme");
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDC_EDIT_SCHEME)));
+        SelectListRow(dialog, 1);
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDC_EDIT_SCHEME)));
+
+        WhenDialogShows(L"Color Scheme", [](HWND editor) {
+            EXPECT_EQ(ItemText(editor, IDC_SCHEME_NAME), L"Color Scheme");
+            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(editor, IDC_BLOCK_COLOR)));
+            HWND blocks = GetDlgItem(editor, IDC_BLOCK_LIST);
+            EXPECT_EQ(SendMessageW(blocks, LVM_GETITEMCOUNT, 0, 0), 146);
+            EXPECT_EQ(CellText(blocks, 145, 0), L"145.");
+            EXPECT_EQ(CellText(blocks, LAVA_ROW, 1), L"Lava");
+            LVITEMW select = {};
+            select.stateMask = LVIS_SELECTED;
+            select.state = LVIS_SELECTED;
+            SendMessageW(blocks, LVM_SETITEMSTATE, LAVA_ROW, LPARAM(&select));
+            EXPECT_EQ(editRow, LAVA_ROW);
+            EXPECT_TRUE(IsWindowEnabled(GetDlgItem(editor, IDC_BLOCK_COLOR)));
+            EXPECT_EQ(ItemText(editor, IDC_BLOCK_COLOR), CellText(blocks, LAVA_ROW, 2));
+            // The last six hex digits count, and the alpha's low 8 bits.
+            SetDlgItemTextW(editor, IDC_BLOCK_COLOR, L"#a1b2c3d4");
+            SetDlgItemTextW(editor, IDC_BLOCK_ALPHA, L"300");
+            SetDlgItemTextW(editor, IDC_SCHEME_NAME, L"Lava lit");
+            EXPECT_EQ(CellText(blocks, LAVA_ROW, 2), L"#b2c3d4");
+            EXPECT_EQ(CellText(blocks, LAVA_ROW, 3), L"44");
+            // Esc keeps every change made.
+            SendMessageW(editor, WM_COMMAND, IDCANCEL, 0);
+        });
+        Click(dialog, IDC_EDIT_SCHEME);
+        // The renamed row keeps its place, unselected.
+        EXPECT_EQ(ListRowText(dialog, 1), L"Lava lit");
+        EXPECT_EQ(SendDlgItemMessageW(dialog, IDC_SCHEME_LIST, LB_GETCURSEL, 0, 0), LB_ERR);
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDC_EDIT_SCHEME)));
+        SelectListRow(dialog, 0);
+        Click(dialog, IDC_REMOVE_SCHEME);
+        EXPECT_EQ(SendDlgItemMessageW(dialog, IDC_SCHEME_LIST, LB_GETCOUNT, 0, 0), 1);
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDC_REMOVE_SCHEME)));
+        Click(dialog, IDCANCEL);
+    });
+    command(IDM_COLOR_SCHEMES);
+
+    SchemeKey key(TEST_SCHEME_KEY);
+    ColorScheme stored;
+    ASSERT_NE(NextScheme(0, stored, key), 0);
+    EXPECT_EQ(std::u16string(stored.name), u"Lava lit");
+    EXPECT_EQ(stored.colors[LAVA_ROW], 0xb2c3d42cu);
+    ColorScheme next;
+    EXPECT_EQ(NextScheme(NextScheme(0, next, key), next, key), 0) << "one scheme is left";
+    // The menu lists the scheme, and the standard colours are back in use.
+    EXPECT_EQ(schemeMenuCount, 2);
+    EXPECT_TRUE(menuChecked(IDM_STANDARD));
+    EXPECT_TRUE(view().flags & RF_LIGHTING);
     EXPECT_EQ(pixelsUnlikeLibrary(), 0);
 }
 

@@ -3,6 +3,7 @@
 #include "map_view.h"
 #include "progress_bar.h"
 #include "resource_ids.h"
+#include "scheme_dialogs.h"
 #include "scheme_menu.h"
 #include "view_commands.h"
 #include "wide_text.h"
@@ -15,6 +16,7 @@
 #include <windowsx.h>
 
 #include <cstring>
+#include <iterator>
 
 namespace
 {
@@ -308,6 +310,7 @@ void OnColorsCommand(MainWindow &w, int command)
 {
     HMENU menuBar = GetMenu(w.window);
     if (command == IDM_COLOR_SCHEMES) {
+        RunSchemesDialog(w.window);
         RebuildSchemeMenu(menuBar);
         command = IDM_STANDARD;
     }
