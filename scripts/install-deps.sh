@@ -5,7 +5,8 @@ set -euo pipefail
 
 packages=(build-essential cmake pkg-config zlib1g-dev libdeflate-dev libpng-dev libsqlite3-dev
           qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-          g++-mingw-w64-x86-64 g++-mingw-w64-i686 libz-mingw-w64-dev wine wine64 googletest valgrind)
+          g++-mingw-w64-x86-64 g++-mingw-w64-i686 libz-mingw-w64-dev wine wine64 xvfb x11-apps
+          googletest valgrind)
 
 if [ ! -r /etc/os-release ] || ! grep -qiE '^(ID|ID_LIKE)=.*(debian|ubuntu)' /etc/os-release; then
     cat >&2 <<MSG
@@ -14,7 +15,8 @@ command again:
   a C++20 compiler (g++ 12 or clang 14 or later), CMake 3.25 or later, pkg-config,
   zlib, libdeflate (optional), libpng, SQLite 3, Qt 6 Widgets, GoogleTest,
   Google Benchmark, and npm; for the Windows leg (optional), the mingw-w64 cross
-  compilers and their zlib, 64-bit Wine, and the GoogleTest sources.
+  compilers and their zlib, 64-bit Wine, the GoogleTest sources, and Xvfb and xwd
+  for the native viewer's window tests.
 MSG
     exit 1
 fi
