@@ -73,6 +73,16 @@ package() {
     fi
 }
 
+# Starts Wine's desktop process through a program of the build that holds it until the
+# leg ends, so that no window test starts it and waits for it to leave.
+holder_pid=
+hold_desktop() {
+    if [ -n "${DISPLAY:-}" ] && [ -z "$holder_pid" ]; then
+        "$wine" "$1/tests/windows/hold_desktop.exe" >/dev/null 2>&1 &
+        holder_pid=$!
+    fi
+}
+
 # Starts the native viewer of a Windows build on the sample world of its tests, works its
 # window from outside (zoom, depth, lighting), takes a screenshot of the virtual screen and
 # compares the map on it with what the library draws for the same view.
@@ -120,6 +130,9 @@ mkdir -p "$WINEPREFIX"
 # without Xvfb its window tests skip and its screenshot is not taken.
 xvfb_pid=
 stop_servers() {
+    if [ -n "$holder_pid" ]; then
+        kill "$holder_pid" 2>/dev/null || true
+    fi
     "$wineserver" -k >/dev/null 2>&1 || true
     if [ -n "$xvfb_pid" ]; then
         kill "$xvfb_pid" 2>/dev/null || true
@@ -155,6 +168,7 @@ cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$source/cmake/mingw-w64-x86_64.cm
     -DGELVANE_HOST_DRAW_PROGRAM="$build/host/draw_through_library" \
     -DGELVANE_HOST_LIBRARY="$build/host/src/libgelvane.so.1"
 cmake --build "$build" -j "$jobs"
+hold_desktop "$build"
 ctest --test-dir "$build" --output-on-failure -j "$jobs"
 screenshot "$build"
 package "$build" x86_64-w64-mingw32-objdump "$wine"
