@@ -20,9 +20,15 @@ int main(int argc, char *argv[])
     // The frame's size is known only once the window is on screen.
     window.resizeOuter(QSize(500, 450));
     window.restoreSettings();
-    // The world's name as the system gave it, bytes and all: Qt's own arguments are gone.
-    const QStringList arguments = QApplication::arguments();
-    if (argc > 1 && arguments.size() > 1)
+    // QApplication has taken its own options out of argv. Elsewhere than on Windows the
+    // world's name is passed on as the system gave it, bytes and all; Windows names files in
+    // UTF-16, which Qt's arguments hold.
+#if defined(Q_OS_WIN)
+    if (QApplication::arguments().size() > 1)
+        window.openWorld(QApplication::arguments().last());
+#else
+    if (argc > 1)
         window.openWorldBytes(QByteArray(argv[argc - 1]));
+#endif
     return app.exec();
 }

@@ -5,6 +5,7 @@
 #include "area_export.h"
 #include "colors_menu.h"
 #include "depth_slider.h"
+#include "device_pointer.h"
 #include "find_block.h"
 #include "keys.h"
 #include "letter_keys.h"
@@ -99,9 +100,29 @@ int UpdateProgress(float fraction)
     return previous;
 }
 
+// A path as the core holds it: UTF-8 on Windows, where files are named in UTF-16, and the
+// file system's own bytes elsewhere.
+QByteArray PathBytes(const QString &path)
+{
+#if defined(Q_OS_WIN)
+    return path.toUtf8();
+#else
+    return QFile::encodeName(path);
+#endif
+}
+
+QString PathText(const std::string &bytes)
+{
+#if defined(Q_OS_WIN)
+    return QString::fromStdString(bytes);
+#else
+    return QFile::decodeName(QByteArray::fromStdString(bytes));
+#endif
+}
+
 QString SavesPath()
 {
-    return QFile::decodeName(QByteArray::fromStdString(SavesFolder()));
+    return PathText(SavesFolder());
 }
 
 QString PickLevelFile(QWidget *owner)
@@ -200,7 +221,7 @@ QStringList MainWindow::worldPaths() const
 {
     QStringList paths{QString()};
     for (const WorldEntry &world : viewer.worlds)
-        paths.append(QFile::decodeName(QByteArray::fromStdString(world.path)));
+        paths.append(PathText(world.path));
     return paths;
 }
 
@@ -260,7 +281,7 @@ void MainWindow::apply(int effects)
         label->setEnabled(true);
     }
     if (effects & FX_WATCH)
-        watcher->watch(QFile::decodeName(QByteArray::fromStdString(RegionFolder(viewer.view))));
+        watcher->watch(PathText(RegionFolder(viewer.view)));
     if (effects & FX_STATUS)
         messageLabel->setText(Text(viewer.status));
     // The colours of the checked Colors item come back; the frame follows below.
@@ -339,6 +360,8 @@ void MainWindow::paintMarkers(QPainter &painter)
     painter.save();
     painter.setClipRect(0, MAP_TOP, client->width(), MapAreaHeight(client->height()));
     painter.setRenderHint(QPainter::Antialiasing);
+    // A label that would cover an earlier one is left out; its mark still shows.
+    QList<QRectF> labels;
     for (const MarkerSpot &spot : spots) {
         QPointF at(spot.x / ratio, MAP_TOP + spot.y / ratio);
         QColor fill = spot.kind == MARKER_SPAWN    ? QColor(255, 215, 0)
@@ -351,6 +374,10 @@ void MainWindow::paintMarkers(QPainter &painter)
         QRectF box = painter.fontMetrics().boundingRect(text);
         box.moveTopLeft(at + QPointF(8.0, -box.height() / 2.0));
         box.adjust(-2, 0, 2, 0);
+        if (std::any_of(labels.begin(), labels.end(),
+                        [&box](const QRectF &other) { return other.intersects(box); }))
+            continue;
+        labels.append(box);
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(0, 0, 0, 160));
         painter.drawRect(box);
@@ -415,17 +442,28 @@ void MainWindow::keyReleased(QKeyEvent *event)
     KeyUp(viewer.nav, CoreKey(LetterKey(event)));
 }
 
-QPoint MainWindow::devicePosition(const QPointF &logical) const
+bool MainWindow::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
 {
-    double ratio = pixelRatio();
-    return QPoint(int(std::floor(logical.x() * ratio)), int(std::floor(logical.y() * ratio)));
+    QPoint device;
+    if (NativePointerPosition(eventType, message, quintptr(winId()), &device)) {
+        nativePointer = device;
+        haveNativePointer = true;
+    }
+    return QMainWindow::nativeEvent(eventType, message, result);
+}
+
+QPoint MainWindow::devicePosition(const QPointF &logical, int top) const
+{
+    const QPoint origin = client->mapTo(this, QPoint(0, top));
+    return DevicePosition(logical - QPointF(0.0, top), origin, pixelRatio(), haveNativePointer,
+                          nativePointer);
 }
 
 void MainWindow::mousePressed(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    QPoint at = devicePosition(event->position());
+    QPoint at = devicePosition(event->position(), 0);
     client->setFocus(Qt::MouseFocusReason);
     // The client area keeps the pointer until the button comes up, so the drag goes on
     // outside the window.
@@ -442,13 +480,13 @@ void MainWindow::mouseMoved(QMouseEvent *event)
 {
     if (!viewer.view.loaded)
         return;
-    QPoint at = devicePosition(event->position());
+    QPoint at = devicePosition(event->position(), 0);
     if (viewer.nav.dragging) {
         DragTo(viewer.view, viewer.nav, at.x(), at.y());
         refreshMap(false);
         return;
     }
-    QPoint onMap = devicePosition(event->position() - QPointF(0.0, MAP_TOP));
+    QPoint onMap = devicePosition(event->position(), MAP_TOP);
     bool hadPointer = viewer.pointer.inside;
     readoutLabel->setText(Text(PointAt(viewer, onMap.x(), onMap.y())));
     if (hadPointer != viewer.pointer.inside)
@@ -473,7 +511,7 @@ void MainWindow::depthChanged(int position)
 
 void MainWindow::openWorld(const QString &folder)
 {
-    openWorldBytes(QFile::encodeName(folder));
+    openWorldBytes(PathBytes(folder));
 }
 
 void MainWindow::openWorldBytes(const QByteArray &folder)

@@ -89,6 +89,7 @@ class MainWindow : public QMainWindow
     RegionWatcher *regionWatcher() const { return watcher; }
 
   protected:
+    bool nativeEvent(const QByteArray &eventType, void *message, qintptr *result) override;
     void closeEvent(QCloseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
@@ -116,7 +117,9 @@ class MainWindow : public QMainWindow
     void findBlock();
     void exportView();
     void exportArea();
-    QPoint devicePosition(const QPointF &logical) const;
+    // The device pixel of the client area's row top and below under a pointer at logical
+    // client position `logical`, counted from that row.
+    QPoint devicePosition(const QPointF &logical, int top) const;
     double pixelRatio() const;
 
     Viewer viewer;
@@ -127,6 +130,8 @@ class MainWindow : public QMainWindow
     FilePicker savePicker;
     TextPrompt textPrompt;
     bool keepSettings = false;
+    bool haveNativePointer = false; // nativePointer holds the last native pointer position
+    QPoint nativePointer;           // in device pixels of the top-level window
     ClientArea *client = nullptr;
     QSlider *slider = nullptr;
     QLabel *label = nullptr;

@@ -1,6 +1,7 @@
 #include "region_watcher.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 RegionWatcher::RegionWatcher(QObject *parent) : QObject(parent)
 {
@@ -9,6 +10,8 @@ RegionWatcher::RegionWatcher(QObject *parent) : QObject(parent)
     connect(&quiet, &QTimer::timeout, this, &RegionWatcher::changed);
     // A folder's own notice comes for files made or removed, a file's for writes into it.
     connect(&files, &QFileSystemWatcher::directoryChanged, this, [this] {
+        if (!files.directories().contains(folder) && QDir(folder).exists())
+            watch(folder);
         addRegionFiles();
         touched();
     });
@@ -27,10 +30,12 @@ void RegionWatcher::watch(const QString &regionFolder)
         files.removePaths(files.directories());
     quiet.stop();
     folder = regionFolder;
-    // A dimension without region files yet is watched from the world's folder up: the
-    // game makes the folder when it first saves there.
+    // A dimension without region files yet is watched from the folder above: the game
+    // makes the region folder when it first saves there.
     if (QDir(folder).exists())
         files.addPath(folder);
+    else if (QFileInfo(folder).dir().exists())
+        files.addPath(QFileInfo(folder).path());
     addRegionFiles();
 }
 

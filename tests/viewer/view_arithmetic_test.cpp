@@ -1,6 +1,7 @@
 // The arithmetic behind the viewer's frames and input: byte order, keys, drag, wheel, slider,
 // accelerators, the world list and the world path.
 #include "accelerators.h"
+#include "device_pointer.h"
 #include "fixture.h"
 #include "map_view.h"
 #include "navigation.h"
@@ -32,6 +33,7 @@ class ViewArithmeticTest : public QObject
     void accelerators();
     void worldList();
     void worldListKeepsTheFirst999();
+    void devicePositions();
     void worldPathMustFit_data();
     void worldPathMustFit();
 };
@@ -303,6 +305,31 @@ void ViewArithmeticTest::worldListKeepsTheFirst999()
     QCOMPARE(names.first(), QStringLiteral("w1000"));
     QCOMPARE(names.last(), QStringLiteral("w1998"));
     QDir(QString::fromStdString(saves)).removeRecursively();
+}
+
+void ViewArithmeticTest::devicePositions()
+{
+    struct Case {
+        const char *what;
+        QPointF logical;
+        bool haveNative;
+        QPoint native; // device pixels of the window, whose client starts at logical (0, 20)
+        QPoint expected;
+    };
+    const Case cases[] = {
+        // At scale 2 device x 500 to 503 arrive as logical 250, 251, 251, 252 on a platform
+        // that rounds; the native positions tell them apart.
+        {"device 500", {250, 100}, true, {500, 240}, {500, 200}},
+        {"device 501, rounded up", {251, 100}, true, {501, 240}, {501, 200}},
+        {"device 502", {251, 100}, true, {502, 240}, {502, 200}},
+        {"device 503, rounded up", {252, 100}, true, {503, 241}, {503, 201}},
+        {"no native position", {250.5, 100.25}, false, {}, {501, 200}},
+        {"a stale native position", {250, 100}, true, {900, 240}, {500, 200}},
+    };
+    for (const Case &c : cases)
+        QVERIFY2(DevicePosition(c.logical, QPoint(0, 20), 2.0, c.haveNative, c.native) ==
+                     c.expected,
+                 c.what);
 }
 
 void ViewArithmeticTest::worldPathMustFit_data()

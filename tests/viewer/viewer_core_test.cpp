@@ -332,6 +332,14 @@ TEST_F(ViewerCore, OpeningSaysWhatWasFound)
         else
             EXPECT_NE(v.status.find(c.says), std::string::npos) << c.what << ": " << v.status;
     }
+    // 222 bytes leave the overworld's region files within reach but not the Nether's.
+    Viewer deep;
+    OpenWorldFolder(deep, "/tmp/" + std::string(217, 'n'));
+    EXPECT_EQ(deep.status.find("too long"), std::string::npos);
+    RunViewCommand(deep, IDM_VIEW_NETHER);
+    EXPECT_NE(deep.status.find("too long for its region files"), std::string::npos);
+    RunViewCommand(deep, IDM_VIEW_NETHER);
+    EXPECT_EQ(deep.status, "");
     std::filesystem::remove_all(scratch);
 }
 

@@ -15,8 +15,10 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QSettings>
 #include <QSlider>
+#include <QTimer>
 #include <QtTest>
 
 #include <filesystem>
@@ -189,6 +191,19 @@ void ViewerFeaturesTest::liveWorldRedrawsOnItsOwn()
     QTest::keyClick(window.clientArea(), Qt::Key_R, Qt::ControlModifier);
     QVERIFY(BufferAt(window, centre) != grass);
     QCOMPARE(window.mapView().centerZ, 8.5);
+
+    // A world the game has not saved chunks in yet: the region folder appears later.
+    const std::string fresh = fixture::TempDir("gelvane-fresh");
+    made.append(QString::fromStdString(fresh));
+    QVERIFY(fixture::WriteFile(fresh + "/level.dat",
+                               fixture::GzipCompress(fixture::LevelDatNbt(fixture::LevelInfo{}))));
+    Open(window, QString::fromStdString(fresh));
+    const QRgb nothing = BufferAt(window, MapCentre(window) + QPoint(4, 8));
+    fixture::World later(fresh);
+    later.chunk(0, 0).layer(0, 10, 2);
+    later.chunk(-1, 0).layer(0, 10, 2);
+    QVERIFY(later.write());
+    QTRY_VERIFY_WITH_TIMEOUT(BufferAt(window, MapCentre(window) + QPoint(4, 8)) != nothing, 5000);
 }
 
 void ViewerFeaturesTest::goToAndCopyCoordinates()
@@ -315,6 +330,17 @@ void ViewerFeaturesTest::exportViewAndArea()
     DrawMap(window.mapView().worldPath, -120, 40, 255, 120, 120, 1.5, expected.bits(), 0, nullptr);
     QCOMPARE(area.convertToFormat(QImage::Format_RGBA8888), expected);
     QVERIFY(window.message()->text().startsWith(QLatin1String("Saved ")));
+
+    // Cancelled between strips: nothing is written.
+    window.setTextPrompt(Answer(QStringLiteral("-160 0 -81 79 10")));
+    window.setSavePicker([dir](QWidget *) { return dir + QStringLiteral("/cancelled.png"); });
+    QTimer::singleShot(0, &window, [&window] {
+        if (auto *progress = window.findChild<QProgressDialog *>())
+            progress->cancel();
+    });
+    window.commandAction(IDM_EXPORT_AREA)->trigger();
+    QCOMPARE(window.message()->text(), QStringLiteral("Export cancelled."));
+    QVERIFY(!QFile::exists(dir + QStringLiteral("/cancelled.png")));
 
     window.setTextPrompt(Answer(QStringLiteral("0 0 100 100 0.3")));
     window.commandAction(IDM_EXPORT_AREA)->trigger();

@@ -65,7 +65,7 @@ OpenResult OpenWorld(MapView &view, const std::string &folder)
     view.centerZ = view.spawnZ;
 
     std::filesystem::path root = PathFromBytes(folder);
-    if (folder.size() + sizeof "/region/" - 1 + REGION_FILE_NAME > GV_PATH_MAX)
+    if (!RegionPathsFit(view))
         return OPEN_REGIONS_TOO_LONG;
     if (GvLevelValues(view.worldPath) != 0)
         return OPEN_WORLD;
@@ -111,4 +111,9 @@ std::string RegionFolder(const MapView &view)
     if (view.flags & RF_END)
         return folder + "/DIM1/region";
     return folder + "/region";
+}
+
+bool RegionPathsFit(const MapView &view)
+{
+    return RegionFolder(view).size() + 1 + REGION_FILE_NAME <= GV_PATH_MAX;
 }

@@ -73,4 +73,8 @@ void ViewEnd(MapView &view);
 // The folder of the region files that the view draws: region, DIM-1/region or DIM1/region.
 std::string RegionFolder(const MapView &view);
 
+// Whether the library can open the region files of the dimension the view draws: their
+// paths, for region coordinates of up to six digits, fit GV_PATH_MAX.
+bool RegionPathsFit(const MapView &view);
+
 #endif

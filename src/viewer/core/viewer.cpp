@@ -198,11 +198,17 @@ int RunViewCommand(Viewer &v, int command)
     case IDM_MOB_SPAWN:
         return ToggleOption(v, command);
     case IDM_VIEW_NETHER:
-        ViewNether(view);
-        return FX_FRAME | FX_ERASE | FX_MENU | FX_WATCH;
     case IDM_VIEW_END:
-        ViewEnd(view);
-        return FX_FRAME | FX_ERASE | FX_MENU | FX_WATCH;
+        if (command == IDM_VIEW_NETHER)
+            ViewNether(view);
+        else
+            ViewEnd(view);
+        // The Nether's and the End's region files lie deeper than the overworld's.
+        if (view.loaded && !RegionPathsFit(view))
+            v.status = OpenMessage(OPEN_REGIONS_TOO_LONG, view.worldPath);
+        else if (view.loaded && v.status == OpenMessage(OPEN_REGIONS_TOO_LONG, view.worldPath))
+            v.status.clear();
+        return FX_FRAME | FX_ERASE | FX_MENU | FX_WATCH | FX_STATUS;
     case IDM_SHOW_MARKERS:
         v.showMarkers = !v.showMarkers;
         return FX_FRAME | FX_MENU;

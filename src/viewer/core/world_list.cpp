@@ -8,11 +8,13 @@
 namespace
 {
 
+#if !defined(_WIN32)
 std::string Environment(const char *name)
 {
     const char *value = std::getenv(name);
     return value ? value : "";
 }
+#endif
 
 // The length of the valid UTF-8 sequence at text[i], or 0 when none starts there.
 size_t SequenceLength(const std::string &text, size_t i)
@@ -62,12 +64,10 @@ std::string PathBytes(const std::filesystem::path &path)
 std::string SavesFolder()
 {
 #if defined(_WIN32)
-    // The narrow environment holds the folder in the ANSI code page, which cannot name every
-    // user's folder, while the core's paths are UTF-8.
+    // The wide form, since the narrow one loses what the code page cannot spell.
     const wchar_t *appData = _wgetenv(L"APPDATA");
-    if (appData == nullptr || *appData == L'\0')
-        return std::string();
-    return PathBytes(std::filesystem::path(appData) / ".minecraft" / "saves");
+    std::u8string utf8 = std::filesystem::path(appData ? appData : L"").u8string();
+    return std::string(utf8.begin(), utf8.end()) + "/.minecraft/saves";
 #elif defined(__APPLE__)
     return Environment("HOME") + "/Library/Application Support/minecraft/saves";
 #else
