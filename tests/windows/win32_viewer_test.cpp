@@ -5,6 +5,7 @@
 // GELVANE_SAMPLE_WORLD; the windows need a display.
 #include "accelerators.h"
 #include "color_scheme.h"
+#include "find_block.h"
 #include "keys.h"
 #include "main_window.h"
 #include "menu_table.h"
@@ -40,8 +41,7 @@ const wchar_t *const TEST_SCHEME_PARENT = L"Software\\Brontwell\\Gelvane\\Tests\
 
 // Commands of the core's menu table that the native shell does not offer.
 const std::set<int> NOT_OFFERED = {SUBMENU_RECENT_WORLDS, IDM_OPEN_FOLDER, IDM_EXPORT_VIEW,
-                                   IDM_EXPORT_AREA,       IDM_GO_TO,       IDM_FIND_BLOCK,
-                                   IDM_CLEAR_FIND};
+                                   IDM_EXPORT_AREA};
 
 std::string SampleWorld()
 {
@@ -292,9 +292,10 @@ TEST_F(Win32Viewer, AcceleratorResourceMatchesTheCoreKeys)
         }
     }
     // Every accelerator the shell's menu names has an entry.
-    for (int id : {IDM_OPEN, IDM_CLOSE, IDM_JUMP_SPAWN, IDM_JUMP_PLAYER, IDM_VIEW_NETHER,
-                   IDM_VIEW_END, IDM_LIGHTING, IDM_CAVE_MODE, IDM_HIDE_OBSCURED, IDM_DEPTH_SHADING,
-                   IDM_MOB_SPAWN, IDM_COPY_COORDINATES, IDM_RELOAD, IDM_ABOUT})
+    for (int id :
+         {IDM_OPEN, IDM_CLOSE, IDM_JUMP_SPAWN, IDM_JUMP_PLAYER, IDM_VIEW_NETHER, IDM_VIEW_END,
+          IDM_LIGHTING, IDM_CAVE_MODE, IDM_HIDE_OBSCURED, IDM_DEPTH_SHADING, IDM_MOB_SPAWN,
+          IDM_COPY_COORDINATES, IDM_RELOAD, IDM_ABOUT, IDM_GO_TO, IDM_FIND_BLOCK})
         EXPECT_TRUE(commands.count(id)) << "command " << id;
 }
 
@@ -606,6 +607,51 @@ TEST_F(Win32Viewer, TheSchemeDialogsAddEditAndRemoveAtOnce)
     EXPECT_TRUE(menuChecked(IDM_STANDARD));
     EXPECT_TRUE(view().flags & RF_LIGHTING);
     EXPECT_EQ(pixelsUnlikeLibrary(), 0);
+}
+
+// Answers the next prompt with text, as if typed and confirmed with OK.
+const wchar_t *promptAnswer = nullptr;
+void AnswerPrompt(HWND dialog)
+{
+    SetDlgItemTextW(dialog, IDC_PROMPT_TEXT, promptAnswer);
+    Click(dialog, IDOK);
+}
+
+TEST_F(Win32Viewer, GoToAndFindBlockAskAndShowTheirView)
+{
+    openSample();
+    promptAnswer = L"-120, 34";
+    WhenDialogShows(L"Go to", AnswerPrompt);
+    command(IDM_GO_TO);
+    EXPECT_EQ(view().centerX, -119.5);
+    EXPECT_EQ(view().centerZ, 34.5);
+    EXPECT_EQ(pixelsUnlikeLibrary(), 0);
+
+    promptAnswer = L"north by west";
+    WhenDialogShows(L"Go to", AnswerPrompt);
+    command(IDM_GO_TO);
+    EXPECT_EQ(view().centerX, -119.5);
+    EXPECT_EQ(StatusText(statusBar, 2), L"Not block coordinates: \"north by west\"");
+
+    promptAnswer = L"water, Sand";
+    WhenDialogShows(L"Find Block", AnswerPrompt);
+    command(IDM_FIND_BLOCK);
+    ASSERT_FALSE(core().searched.empty());
+    EXPECT_EQ(core().searched, ParseBlockSearch("water, sand").ids);
+    EXPECT_TRUE(menuEnabled(IDM_CLEAR_FIND));
+    uint32_t colors[256];
+    SearchPalette(core().searched, colors);
+    SetMapPalette(colors, 256);
+    EXPECT_EQ(pixelsUnlikeLibrary(), 0) << "drawn with the search's palette";
+
+    command(IDM_CLEAR_FIND);
+    EXPECT_TRUE(core().searched.empty());
+    EXPECT_FALSE(menuEnabled(IDM_CLEAR_FIND));
+    EXPECT_TRUE(menuChecked(IDM_STANDARD));
+    ColorScheme standard = {};
+    DefaultSchemeColors(standard);
+    SetMapPalette(standard.colors, SCHEME_COLOR_COUNT);
+    EXPECT_EQ(pixelsUnlikeLibrary(), 0) << "drawn with the standard colours again";
 }
 
 } // namespace

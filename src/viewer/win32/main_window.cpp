@@ -5,10 +5,12 @@
 #include "resource_ids.h"
 #include "scheme_dialogs.h"
 #include "scheme_menu.h"
+#include "text_prompt.h"
 #include "view_commands.h"
 #include "wide_text.h"
 #include "world_list.h"
 
+#include "find_block.h"
 #include "menu_table.h"
 
 #include <commctrl.h>
@@ -306,9 +308,45 @@ void CopyCoordinates(MainWindow &w)
     CloseClipboard();
 }
 
+void AskGoTo(MainWindow &w)
+{
+    std::string text;
+    if (!PromptForText(w.window, "Go to", "Block coordinates x and z:", CoordinatesText(w.viewer),
+                       &text))
+        return;
+    if (GoTo(w.viewer, text)) {
+        RefreshMap(w, false);
+        return;
+    }
+    w.viewer.status = "Not block coordinates: \"" + text + "\"";
+    Apply(w, FX_STATUS);
+}
+
+void AskFindBlock(MainWindow &w)
+{
+    std::string text;
+    if (!PromptForText(w.window, "Find Block", "Blocks to show, separated by commas:",
+                       BlockNames(w.viewer.searched), &text))
+        return;
+    const BlockSearch search = ParseBlockSearch(text);
+    if (!search.unknown.empty() || search.ids.empty()) {
+        w.viewer.status =
+            search.unknown.empty() ? "No block named" : "No block named " + search.unknown.front();
+        Apply(w, FX_STATUS);
+        return;
+    }
+    Apply(w, SetSearch(w.viewer, search.ids));
+}
+
 void OnColorsCommand(MainWindow &w, int command)
 {
     HMENU menuBar = GetMenu(w.window);
+    // A scheme's colours replace those of a search, which then ends.
+    if (!w.viewer.searched.empty()) {
+        w.viewer.searched.clear();
+        w.viewer.status.clear();
+        SetStatusText(w, STATUS_MESSAGE, w.viewer.status);
+    }
     if (command == IDM_COLOR_SCHEMES) {
         RunSchemesDialog(w.window);
         RebuildSchemeMenu(menuBar);
@@ -357,6 +395,12 @@ bool RunCommand(MainWindow &w, int command)
         return true;
     case IDM_COPY_COORDINATES:
         CopyCoordinates(w);
+        return true;
+    case IDM_GO_TO:
+        AskGoTo(w);
+        return true;
+    case IDM_FIND_BLOCK:
+        AskFindBlock(w);
         return true;
     default:
         return false;

@@ -7,6 +7,7 @@
 #define IDD_ABOUT 102
 #define IDD_SCHEMES 103
 #define IDD_SCHEME_EDITOR 104
+#define IDD_TEXT_PROMPT 105
 #define IDI_MAIN 600
 #define IDI_SMALL 601
 #define IDR_MAIN 700
@@ -24,5 +25,7 @@
 #define IDC_SCHEME_NAME 707
 #define IDC_BLOCK_COLOR 708
 #define IDC_BLOCK_ALPHA 709
+#define IDC_PROMPT_LABEL 710
+#define IDC_PROMPT_TEXT 711
 
 #endif
