@@ -14,6 +14,11 @@ constexpr int VIEW_HEIGHT = 1080;
 // region files once so that they sit in the page cache. Returns the folder, "" on failure.
 std::string MakeBenchWorld();
 
+// Writes a world of side x side chunks centred on chunk (0, 0) into dir, faster than the
+// sample maker and for any size: rolling ground of grass, sand and water over stone, a
+// chunk in every cell, on threads threads. False when a file cannot be written.
+bool WriteChunkGrid(const std::string &dir, int side, int threads);
+
 // Removes the folder MakeBenchWorld made.
 void RemoveBenchWorld(const std::string &dir);
 

@@ -3,10 +3,12 @@
 # says and renders its map to a PNG file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh --sample
 
 jobs=$(nproc 2>/dev/null || echo 2)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# The tests and benchmarks need what --sample leaves out; scripts/test.sh turns them on.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGELVANE_BUILD_TESTS=OFF \
+    -DGELVANE_BUILD_BENCH=OFF >/dev/null
 cmake --build build -j "$jobs" --target gelvane-make-sample gelvane-render gelvane-viewer \
     >/dev/null
 

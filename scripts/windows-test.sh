@@ -8,10 +8,10 @@
 # world whose path is not ASCII; processes adding colour schemes at once keep them all;
 # the DLL and the programs carry the version resource, and gelvane.lib links as Visual
 # Studio links; the viewer's window, driven with messages, shows the library's pixels for
-# its view, in its back buffer and on a screenshot of the screen (xwd). Then it makes the zip of the installation with cpack and checks it. All
-# of it again for 32-bit Windows where Wine can run 32-bit programs; where it cannot, the
-# 32-bit build has to compile and link with the same plain exports, and the leg says why
-# it skipped the rest.
+# its view, in its back buffer and on a screenshot of the screen (xwd). Then it makes the
+# zip of the installation with cpack and checks it. All of it again for 32-bit Windows
+# where Wine can run 32-bit programs; where it cannot, the 32-bit build has to compile and
+# link with the same plain exports, and the leg says why it skipped the rest.
 #
 # Usage: scripts/windows-test.sh [BUILD_DIR [BUILD_DIR_32]]
 #   BUILD_DIR     the 64-bit build (default build-windows); the build for this machine

@@ -10,8 +10,8 @@
 
 #include <cstdint>
 
-// Longest dimension directory text: the world path, a separator and the dimension folders;
-// a file inside it needs at least one byte more.
+// Longest dimension directory text: the world path, a separator and the dimension
+// folders; a file inside it needs at least one byte more.
 constexpr int DIMENSION_DIR_MAX = GV_PATH_MAX - 1;
 
 // Writes world, a separator unless world ends in one, and the folder of the dimension

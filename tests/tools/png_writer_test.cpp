@@ -1,5 +1,5 @@
-// The render tool's PNG writer, decoded by libpng: every filter, one thread and several,
-// whole pictures and bands of rows, tiny and odd sizes; and the tool's reader of its own
+// The render tool's PNG writer, decoded by libpng: every filter, one piece of the zlib
+// stream and several, whole pictures and bands of rows, tiny and odd sizes; and the tool's reader of its own
 // tiles on the same files.
 #include "png_reader.h"
 #include "png_writer.h"
@@ -41,17 +41,22 @@ struct PngCase {
 };
 
 const PngCase kPngCases[] = {
-    {1, 1, {1, PNG_FILTER_NONE, 1}, {}},
-    {33, 17, {1, PNG_FILTER_SUB, 1}, {}},
-    {33, 17, {6, PNG_FILTER_UP, 1}, {}},
-    {64, 100, {1, PNG_FILTER_AVERAGE, 4}, {}},
-    {64, 100, {9, PNG_FILTER_PAETH, 3}, {}},
-    {50, 200, {1, PNG_FILTER_ADAPTIVE, 8}, {}},
-    {50, 200, {0, PNG_FILTER_UP, 5}, {}},
+    {1, 1, {1, ROW_FILTER_NONE, 1}, {}},
+    {33, 17, {1, ROW_FILTER_SUB, 1}, {}},
+    {33, 17, {6, ROW_FILTER_UP, 1}, {}},
+    {64, 100, {1, ROW_FILTER_AVERAGE, 4}, {}},
+    {64, 100, {9, ROW_FILTER_PAETH, 3}, {}},
+    {50, 200, {1, ROW_FILTER_ADAPTIVE, 8}, {}},
+    {50, 200, {0, ROW_FILTER_UP, 5}, {}},
+    // Pictures of more than 256 KiB are deflated in pieces on several threads, each piece
+    // ended by a full flush, the pieces' Adler-32 combined.
+    {512, 600, {1, ROW_FILTER_UP, 8}, {}},
+    {512, 600, {9, ROW_FILTER_ADAPTIVE, 3}, {}},
+    {700, 301, {6, ROW_FILTER_PAETH, 16}, {}},
     // Bands: the filters look across each band's first row into the band before.
-    {40, 150, {1, PNG_FILTER_UP, 4}, {1, 70, 16, 63}},
-    {40, 150, {9, PNG_FILTER_ADAPTIVE, 2}, {100, 50}},
-    {257, 64, {1, PNG_FILTER_PAETH, 16}, {32, 32}},
+    {40, 150, {1, ROW_FILTER_UP, 4}, {1, 70, 16, 63}},
+    {1024, 300, {1, ROW_FILTER_SUB, 4}, {1, 130, 169}},
+    {1024, 300, {9, ROW_FILTER_AVERAGE, 2}, {200, 100}},
 };
 
 TEST(PngWriter, WritesWhatLibpngDecodes)

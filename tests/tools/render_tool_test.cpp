@@ -315,6 +315,33 @@ TEST_F(RenderTool, ProgressGoesToALog)
     std::filesystem::remove(png);
 }
 
+// A wide picture at one pixel a chunk is drawn in bands of one row; its middle columns are
+// the narrow picture of the same rows, drawn at once.
+TEST_F(RenderTool, DrawsAWidePictureInBandsThatJoin)
+{
+    const std::string wide = output("wide.png"), narrow = output("narrow.png");
+    ASSERT_EQ(Render({*dir, "-o", wide, "--center", "8,-8", "--size", "4096x6", "--zoom", "0.0625",
+                      "--quiet"})
+                  .status,
+              0);
+    ASSERT_EQ(Render({*dir, "-o", narrow, "--center", "8,-8", "--size", "64x6", "--zoom", "0.0625",
+                      "--quiet"})
+                  .status,
+              0);
+    Picture w = ReadPng(wide), n = ReadPng(narrow);
+    ASSERT_TRUE(w.ok && n.ok);
+    int chunks = 0;
+    for (int y = 0; y < 6; y++)
+        for (int x = 0; x < 64; x++) {
+            const uint8_t *a = w.at(2016 + x, y), *b = n.at(x, y);
+            EXPECT_EQ(std::vector<int>(a, a + 4), std::vector<int>(b, b + 4)) << x << ", " << y;
+            chunks += b[3] == 255;
+        }
+    EXPECT_EQ(chunks, 4) << "the four chunks of the world lie in these rows";
+    std::filesystem::remove(wide);
+    std::filesystem::remove(narrow);
+}
+
 // A world folder whose name starts with - follows --, as other tools take it.
 TEST_F(RenderTool, TakesAWorldNamedLikeAnOptionAfterTheEndOfOptions)
 {
@@ -390,6 +417,40 @@ TEST_F(RenderTool, RefusesAWorldWhosePathsTheLibraryCannotOpen)
         std::filesystem::remove_all(world);
     }
     std::filesystem::remove_all(root);
+}
+
+// Chunks that are there and none of them readable fail the run, keeping an earlier
+// picture; one readable chunk among them is a picture.
+TEST_F(RenderTool, FailsWhenNotOneChunkCanBeRead)
+{
+    const std::string world = fixture::TempDir("gelvane-render-damaged");
+    fixture::World w(world);
+    ASSERT_TRUE(w.write());
+    fixture::Region damaged;
+    damaged.putRaw(0, 0, 40, 2, fixture::Bytes(39, 0x5a))
+        .putRaw(1, 0, 40, 2, fixture::Bytes(39, 0x5a));
+    ASSERT_TRUE(fixture::WriteFile(world + "/region/r.0.0.mca", damaged.build()));
+    const std::string png = world + "/damaged.png";
+    const fixture::Bytes earlier(20, 'e');
+    ASSERT_TRUE(fixture::WriteFile(png, earlier));
+    for (const std::vector<std::string> &args :
+         {std::vector<std::string>{world, "-o", png, "--quiet"},
+          {world, "--tiles", world + "/tiles", "--quiet"}}) {
+        SCOPED_TRACE(args[1]);
+        ToolRun r = Render(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("not one chunk could be read: the 2 chunks"), std::string::npos)
+            << r.err;
+    }
+    EXPECT_EQ(ReadAll(png), std::string(earlier.begin(), earlier.end()));
+    EXPECT_FALSE(std::filesystem::exists(world + "/tiles/overworld/tiles-state.txt"));
+
+    fixture::ChunkContent stone;
+    stone.layer(0, 10, 1);
+    damaged.put(2, 0, fixture::ChunkNbt(2, 0, stone));
+    ASSERT_TRUE(fixture::WriteFile(world + "/region/r.0.0.mca", damaged.build()));
+    EXPECT_EQ(Render({world, "-o", png, "--quiet"}).status, 0);
+    std::filesystem::remove_all(world);
 }
 
 // Status 2 for a command line that is wrong, 1 for a run that cannot be done; either way

@@ -173,6 +173,8 @@ int RenderPictureFile(RenderOptions &o, const std::vector<Marker> &markers)
     StartProgress(o.quiet);
     const bool written = RenderPicture(o, markers, &count, &error);
     FinishProgress();
+    if (NothingReadable(count))
+        return Fail(o.world + ": " + error);
     if (!written)
         return Fail("cannot write " + o.output + ": " + error);
     return 0;

@@ -1,6 +1,7 @@
 #include "picture_render.h"
 
 #include "gelvane.h"
+#include "gelvane_ext.h"
 #include "output_file.h"
 #include "png_writer.h"
 #include "progress.h"
@@ -14,7 +15,10 @@ namespace
 {
 
 constexpr size_t BAND_BYTES = size_t(64) << 20; // the most pixel memory one band takes
-constexpr double DRAW_SHARE = 0.7;              // of each band's progress, the drawing
+// The most chunks one band draws: the library's cache holds every chunk of a drawing, some
+// tens of KiB each, and is emptied between bands.
+constexpr int64_t BAND_CHUNKS = 4096;
+constexpr double DRAW_SHARE = 0.7; // of each band's progress, the drawing
 
 } // namespace
 
@@ -29,11 +33,38 @@ void ApplyBackground(uint8_t *pixels, size_t count, Background background, uint3
             std::memcpy(pixels + i * 4, fill, 4);
 }
 
+void CountLastDraw(DrawCount *count)
+{
+    GvDrawStatus status{};
+    GvGetDrawStatus(&status);
+    count->drawn += status.drawn;
+    count->unreadable += status.unreadable;
+}
+
+bool NothingReadable(const DrawCount &count)
+{
+    return count.drawn == 0 && count.unreadable > 0;
+}
+
+std::string NothingReadableMessage(const DrawCount &count)
+{
+    return "not one chunk could be read: the " + std::to_string(count.unreadable) +
+           " chunks there are damaged or of a format this version does not read";
+}
+
 bool RenderPicture(const RenderOptions &o, const std::vector<Marker> &markers, DrawCount *count,
                    std::string *error)
 {
+    // Bands hold whole rows of chunk tiles, so that each chunk is read once.
     const size_t rowBytes = size_t(o.width) * 4;
-    const int bandRows = int(std::clamp(BAND_BYTES / rowBytes, size_t(1), size_t(o.height)));
+    const int tile = TileSide(o.zoom);
+    const int64_t chunksAcross = o.width / tile + 2;
+    const int64_t tileRows = std::max<int64_t>(
+        1, std::min<int64_t>(BAND_CHUNKS / chunksAcross, int64_t(BAND_BYTES / (rowBytes * tile))));
+    const int64_t bandSpan = tileRows * tile;
+    const int bandRows = int(std::min<int64_t>(o.height, bandSpan));
+    int64_t firstChunk = 0, offset = 0;
+    FirstTile(o.z - o.height / (o.zoom + o.zoom), o.zoom, &firstChunk, &offset);
     auto *band = static_cast<uint8_t *>(std::malloc(rowBytes * size_t(bandRows)));
     if (!band) {
         *error = "not enough memory for a band of " + std::to_string(o.width) + " x " +
@@ -50,11 +81,12 @@ bool RenderPicture(const RenderOptions &o, const std::vector<Marker> &markers, D
     bool ok = PngBegin(&png, out.file, o.width, o.height,
                        o.smallFiles ? SmallPngSettings(threads) : FastPngSettings(threads));
     const double x0 = o.x - o.width / (o.zoom + o.zoom), z0 = o.z - o.height / (o.zoom + o.zoom);
-    const int bands = (o.height + bandRows - 1) / bandRows;
-    for (int b = 0; ok && b < bands; b++) {
-        const int first = b * bandRows, rows = std::min(bandRows, o.height - first);
+    const int bands = int((o.height + offset + bandSpan - 1) / bandSpan);
+    for (int b = 0, first = 0; ok && first < o.height; b++) {
+        const int rows =
+            int(std::min<int64_t>(o.height - first, b == 0 ? bandSpan - offset : bandSpan));
         double z = o.z;
-        if (bands > 1 && !BandCentre(o.z, o.height, o.zoom, first, rows, &z)) {
+        if (rows < o.height && !BandCentre(o.z, o.height, o.zoom, first, rows, &z)) {
             *error = "the bands of the picture do not line up at this zoom";
             ok = false;
             break;
@@ -62,16 +94,24 @@ bool RenderPicture(const RenderOptions &o, const std::vector<Marker> &markers, D
         SetDrawShare(double(b) / bands, (b + DRAW_SHARE) / bands);
         DrawMap(o.world.c_str(), o.x, z, o.depth, o.width, rows, o.zoom, band, o.flags,
                 ShowProgress);
+        CountLastDraw(count);
+        if (rows < o.height)
+            CloseAll();
         ApplyBackground(band, size_t(o.width) * size_t(rows), o.background, o.backgroundColor);
         DrawMarkers(markers, band, o.width, first, rows, x0, z0, o.zoom);
         ReportProgress((b + DRAW_SHARE) / bands, "encoding");
         ok = PngWriteRows(&png, band, rows);
         if (!ok)
             *error = "the file could not be written in full";
+        first += rows;
     }
     ok = ok && PngEnd(&png);
     if (!ok && error->empty())
         *error = "the file could not be written in full";
+    if (ok && NothingReadable(*count)) {
+        *error = NothingReadableMessage(*count);
+        ok = false;
+    }
     std::free(band);
     return CloseOutput(&out, ok, error);
 }

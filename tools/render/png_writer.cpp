@@ -10,7 +10,8 @@ namespace
 {
 
 constexpr int BYTES_PER_PIXEL = 4;
-constexpr int MIN_SEGMENT_ROWS = 16; // fewer rows per thread gain less than a flush costs
+// A thread deflates at least this many bytes: less gains less than its flush costs.
+constexpr size_t MIN_SEGMENT_BYTES = size_t(256) << 10;
 
 void PutBe32(uint8_t *p, uint32_t v)
 {
@@ -53,16 +54,16 @@ void FilterRow(int type, const uint8_t *row, const uint8_t *up, size_t n, uint8_
         const int c = i >= size_t(bpp) ? up[i - bpp] : 0;
         int predictor = 0;
         switch (type) {
-        case PNG_FILTER_SUB:
+        case ROW_FILTER_SUB:
             predictor = a;
             break;
-        case PNG_FILTER_UP:
+        case ROW_FILTER_UP:
             predictor = b;
             break;
-        case PNG_FILTER_AVERAGE:
+        case ROW_FILTER_AVERAGE:
             predictor = (a + b) >> 1;
             break;
-        case PNG_FILTER_PAETH:
+        case ROW_FILTER_PAETH:
             predictor = Paeth(a, b, c);
             break;
         default:
@@ -82,16 +83,16 @@ unsigned long FilteredCost(const uint8_t *bytes, size_t n)
 }
 
 // Filters one row with the settings' filter, writing the type byte and the bytes to out.
-void FilterWithType(PngFilter filter, const uint8_t *row, const uint8_t *up, size_t n, uint8_t *out,
+void FilterWithType(RowFilter filter, const uint8_t *row, const uint8_t *up, size_t n, uint8_t *out,
                     uint8_t *scratch)
 {
-    if (filter != PNG_FILTER_ADAPTIVE) {
+    if (filter != ROW_FILTER_ADAPTIVE) {
         out[0] = uint8_t(filter);
         FilterRow(filter, row, up, n, out + 1);
         return;
     }
     unsigned long best = ~0ul;
-    for (int type = PNG_FILTER_NONE; type <= PNG_FILTER_PAETH; type++) {
+    for (int type = ROW_FILTER_NONE; type <= ROW_FILTER_PAETH; type++) {
         FilterRow(type, row, up, n, scratch);
         const unsigned long cost = FilteredCost(scratch, n);
         if (cost < best) {
@@ -149,12 +150,12 @@ void DeflateSegment(Segment *s, size_t rowBytes, const PngSettings &settings)
 
 PngSettings FastPngSettings(int threads)
 {
-    return {1, PNG_FILTER_UP, std::max(1, threads)};
+    return {1, ROW_FILTER_UP, std::max(1, threads)};
 }
 
 PngSettings SmallPngSettings(int threads)
 {
-    return {9, PNG_FILTER_ADAPTIVE, std::max(1, threads)};
+    return {9, ROW_FILTER_NONE, std::max(1, threads)};
 }
 
 bool PngBegin(PngStream *png, FILE *file, int width, int height, const PngSettings &settings)
@@ -191,7 +192,9 @@ bool PngWriteRows(PngStream *png, const uint8_t *rows, int count)
     if (png->failed || count <= 0 || png->rowsWritten + count > png->height)
         return false;
     const size_t rowBytes = size_t(png->width) * BYTES_PER_PIXEL;
-    const int pieces = std::clamp(count / MIN_SEGMENT_ROWS, 1, png->settings.threads);
+    const size_t bytes = rowBytes * size_t(count);
+    const int pieces = int(std::clamp<size_t>(bytes / MIN_SEGMENT_BYTES, 1,
+                                              size_t(std::min(count, png->settings.threads))));
     std::vector<Segment> segments(static_cast<size_t>(pieces));
     for (int i = 0, first = 0; i < pieces; i++) {
         const int n = count / pieces + (i < count % pieces ? 1 : 0);

@@ -9,19 +9,19 @@
 #include <vector>
 
 // How rows are filtered before they are deflated; the values are the PNG filter types,
-// and PNG_FILTER_ADAPTIVE picks per row the type of the smallest sum of absolute bytes.
-enum PngFilter {
-    PNG_FILTER_NONE,
-    PNG_FILTER_SUB,
-    PNG_FILTER_UP,
-    PNG_FILTER_AVERAGE,
-    PNG_FILTER_PAETH,
-    PNG_FILTER_ADAPTIVE
+// and ROW_FILTER_ADAPTIVE picks per row the type of the smallest sum of absolute bytes.
+enum RowFilter {
+    ROW_FILTER_NONE,
+    ROW_FILTER_SUB,
+    ROW_FILTER_UP,
+    ROW_FILTER_AVERAGE,
+    ROW_FILTER_PAETH,
+    ROW_FILTER_ADAPTIVE
 };
 
 struct PngSettings {
     int level; // zlib level, 0 to 9
-    PngFilter filter;
+    RowFilter filter;
     int threads; // threads that deflate one band, at least 1
 };
 

@@ -162,7 +162,8 @@ std::vector<TileBlock> GroupIntoBlocks(const std::vector<TileKey> &tiles)
 
 // Draws the blocks of level 0 and writes their tiles.
 bool DrawLevelZero(const RenderOptions &o, const fs::path &dir,
-                   const std::vector<TileBlock> &blocks, const PngSettings &png, std::string *error)
+                   const std::vector<TileBlock> &blocks, const PngSettings &png, DrawCount *count,
+                   std::string *error)
 {
     const size_t tileBytes = size_t(TILE_PIXELS) * TILE_PIXELS * 4;
     std::vector<uint8_t> pixels(tileBytes * BLOCK_TILES * BLOCK_TILES);
@@ -175,6 +176,7 @@ bool DrawLevelZero(const RenderOptions &o, const fs::path &dir,
         const double z = double(block.minY) * TILE_PIXELS + h / 2.0;
         SetDrawShare(LEVEL0_SHARE * b / blocks.size(), LEVEL0_SHARE * (b + 1) / blocks.size());
         DrawMap(o.world.c_str(), x, z, o.depth, w, h, 1.0, pixels.data(), o.flags, ShowProgress);
+        CountLastDraw(count);
         // The cache would hold every chunk of the world by the end: the next block needs
         // only the western neighbours of its first column again.
         CloseAll();
@@ -349,9 +351,15 @@ int RenderTiles(const RenderOptions &o, const std::vector<Marker> &markers)
         o.smallFiles ? SmallPngSettings(ToolThreads(o)) : FastPngSettings(ToolThreads(o));
     std::string error;
     StartProgress(o.quiet);
-    if (!DrawLevelZero(o, dir, GroupIntoBlocks(draw), png, &error)) {
+    DrawCount count;
+    if (!DrawLevelZero(o, dir, GroupIntoBlocks(draw), png, &count, &error)) {
         FinishProgress();
         return Fail("cannot write the tiles: " + error);
+    }
+    // The state is left as it was, so that the next run draws these tiles again.
+    if (NothingReadable(count)) {
+        FinishProgress();
+        return Fail(o.world + ": " + NothingReadableMessage(count));
     }
     // Each level above is made from the four tiles below; a new top level makes them all.
     const bool allAbove = everything || old.topLevel != now.topLevel;
