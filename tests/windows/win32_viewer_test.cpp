@@ -40,8 +40,7 @@ const char *const TEST_SCHEME_KEY =
 const wchar_t *const TEST_SCHEME_PARENT = L"Software\\Brontwell\\Gelvane\\Tests\\Win32Viewer";
 
 // Commands of the core's menu table that the native shell does not offer.
-const std::set<int> NOT_OFFERED = {SUBMENU_RECENT_WORLDS, IDM_OPEN_FOLDER, IDM_EXPORT_VIEW,
-                                   IDM_EXPORT_AREA};
+const std::set<int> NOT_OFFERED = {IDM_OPEN_FOLDER, IDM_EXPORT_VIEW, IDM_EXPORT_AREA};
 
 std::string SampleWorld()
 {
@@ -97,7 +96,8 @@ std::vector<std::pair<std::wstring, int>> ResourceItems(HMENU popup)
         GetMenuItemInfoW(popup, UINT(i), TRUE, &info);
         int command = (info.fType & MFT_SEPARATOR) ? 0 : int(info.wID);
         if (info.hSubMenu)
-            command = SUBMENU_OPEN_WORLD;
+            command = std::wstring(text) == L"&Recent Worlds" ? SUBMENU_RECENT_WORLDS
+                                                              : SUBMENU_OPEN_WORLD;
         items.push_back({(info.fType & MFT_SEPARATOR) ? L"" : text, command});
     }
     return items;
@@ -307,6 +307,9 @@ TEST_F(Win32Viewer, BeforeAWorldTheMapIsWhiteAndFollowsTheWindowSize)
     EXPECT_FALSE(menuEnabled(IDM_JUMP_SPAWN));
     EXPECT_FALSE(menuEnabled(IDM_JUMP_PLAYER));
     EXPECT_TRUE(menuChecked(IDM_STANDARD));
+    HMENU file = GetSubMenu(GetMenu(window), 0);
+    EXPECT_EQ(GetMenuItemCount(GetSubMenu(file, 1)), 0);
+    EXPECT_TRUE(GetMenuState(file, 1, MF_BYPOSITION) & MF_GRAYED) << "no recent world yet";
 
     for (const SIZE outer : {SIZE{500, 450}, SIZE{640, 300}, SIZE{300, 120}}) {
         SetWindowPos(window, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER);
@@ -347,6 +350,19 @@ TEST_F(Win32Viewer, OpeningAWorldThroughTheOpenCommandDrawsItsSpawn)
     EXPECT_TRUE(IsWindowEnabled(label));
     EXPECT_TRUE(menuEnabled(IDM_JUMP_SPAWN));
     EXPECT_EQ(pixelsUnlikeLibrary(), 0);
+
+    // Recent Worlds lists the worlds opened, newest first, and opens them again.
+    HMENU recent = GetSubMenu(GetSubMenu(GetMenu(window), 0), 1);
+    const std::string other = SampleWorld() + "/region";
+    OpenWorldInWindow(window, other);
+    ASSERT_EQ(GetMenuItemCount(recent), 2);
+    wchar_t name[64] = {};
+    GetMenuStringW(recent, IDM_RECENT_WORLD, name, 64, MF_BYCOMMAND);
+    EXPECT_EQ(std::wstring(name), L"region");
+    command(IDM_RECENT_WORLD + 1);
+    EXPECT_EQ(std::string(view().worldPath), SampleWorld());
+    GetMenuStringW(recent, IDM_RECENT_WORLD + 1, name, 64, MF_BYCOMMAND);
+    EXPECT_EQ(std::wstring(name), L"region");
 
     // A cancelled dialog changes nothing.
     SetWorldPicker(window, [](HWND, std::string *) { return false; });

@@ -103,6 +103,36 @@ INT_PTR CALLBACK AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
     return FALSE;
 }
 
+// The place of the Recent Worlds submenu in the File popup, the first popup of the bar.
+constexpr int RECENT_WORLDS_POSITION = 1;
+
+// A menu text that shows text as it is: an ampersand would mark the next letter instead.
+std::wstring MenuText(const std::string &text)
+{
+    std::wstring shown;
+    for (wchar_t c : WideText(text)) {
+        if (c == L'&')
+            shown += L'&';
+        shown += c;
+    }
+    return shown;
+}
+
+// Fills Recent Worlds with the worlds opened last, newest first; empty, it cannot be opened.
+void SyncRecentWorlds(MainWindow &w)
+{
+    HMENU file = GetSubMenu(GetMenu(w.window), 0);
+    HMENU recent = GetSubMenu(file, RECENT_WORLDS_POSITION);
+    while (GetMenuItemCount(recent) > 0)
+        DeleteMenu(recent, 0, MF_BYPOSITION);
+    const std::vector<std::string> &paths = w.viewer.recent;
+    for (size_t i = 0; i < paths.size() && IDM_RECENT_WORLD + int(i) <= IDM_LAST_RECENT; ++i)
+        AppendMenuW(recent, MF_STRING, UINT_PTR(IDM_RECENT_WORLD + int(i)),
+                    MenuText(ReadableName(BaseName(paths[i]))).c_str());
+    EnableMenuItem(file, RECENT_WORLDS_POSITION,
+                   MF_BYPOSITION | (paths.empty() ? MF_GRAYED : MF_ENABLED));
+}
+
 // Reads the check marks and enabled states of the core's commands into the menu bar, and
 // the recent worlds into their submenu.
 void SyncMenu(MainWindow &w)
@@ -121,6 +151,7 @@ void SyncMenu(MainWindow &w)
                            MF_BYCOMMAND |
                                (CommandEnabled(w.viewer, item.command) ? MF_ENABLED : MF_GRAYED));
         }
+    SyncRecentWorlds(w);
 }
 
 void BuildWorldMenu(MainWindow &w)
