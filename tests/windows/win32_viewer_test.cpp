@@ -40,7 +40,7 @@ const char *const TEST_SCHEME_KEY =
 const wchar_t *const TEST_SCHEME_PARENT = L"Software\\Brontwell\\Gelvane\\Tests\\Win32Viewer";
 
 // Commands of the core's menu table that the native shell does not offer.
-const std::set<int> NOT_OFFERED = {IDM_OPEN_FOLDER, IDM_EXPORT_VIEW, IDM_EXPORT_AREA};
+const std::set<int> NOT_OFFERED = {IDM_EXPORT_VIEW, IDM_EXPORT_AREA};
 
 std::string SampleWorld()
 {
@@ -363,6 +363,15 @@ TEST_F(Win32Viewer, OpeningAWorldThroughTheOpenCommandDrawsItsSpawn)
     EXPECT_EQ(std::string(view().worldPath), SampleWorld());
     GetMenuStringW(recent, IDM_RECENT_WORLD + 1, name, 64, MF_BYCOMMAND);
     EXPECT_EQ(std::wstring(name), L"region");
+
+    // Open Folder takes the folder itself.
+    SetFolderPicker(window, [](HWND, std::string *path) {
+        *path = SampleWorld() + "/DIM-1";
+        return true;
+    });
+    command(IDM_OPEN_FOLDER);
+    EXPECT_EQ(std::string(view().worldPath), SampleWorld() + "/DIM-1");
+    OpenWorldInWindow(window, SampleWorld());
 
     // A cancelled dialog changes nothing.
     SetWorldPicker(window, [](HWND, std::string *) { return false; });

@@ -15,6 +15,7 @@
 
 #include <commctrl.h>
 #include <commdlg.h>
+#include <shlobj.h>
 #include <windowsx.h>
 
 #include <cstring>
@@ -41,6 +42,7 @@ struct MainWindow {
     HGDIOBJ memoryBitmap = nullptr; // the bitmap the memory context came with
     HBRUSH labelBrush = nullptr;
     WorldPicker picker = nullptr;
+    WorldPicker folderPicker = nullptr;
 };
 
 MainWindow *StateOf(HWND window)
@@ -90,6 +92,25 @@ bool PickLevelFile(HWND owner, std::string *path)
         return false;
     *path = Utf8Text(file);
     return true;
+}
+
+bool PickFolder(HWND owner, std::string *path)
+{
+    // The dialog of the new style needs COM on the calling thread.
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    BROWSEINFOW browse = {};
+    browse.hwndOwner = owner;
+    browse.lpszTitle = L"Open Folder";
+    browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+    LPITEMIDLIST folder = SHBrowseForFolderW(&browse);
+    wchar_t chosen[MAX_PATH] = {};
+    const bool named = folder != nullptr && SHGetPathFromIDListW(folder, chosen);
+    CoTaskMemFree(folder);
+    if (SUCCEEDED(com))
+        CoUninitialize();
+    if (named)
+        *path = Utf8Text(chosen);
+    return named;
 }
 
 INT_PTR CALLBACK AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
@@ -388,10 +409,10 @@ void OnColorsCommand(MainWindow &w, int command)
     SyncMenu(w);
 }
 
-void OpenWithPicker(MainWindow &w)
+void OpenWithPicker(MainWindow &w, WorldPicker picker)
 {
     std::string path;
-    if (w.picker(w.window, &path))
+    if (picker(w.window, &path))
         Apply(w, OpenWorldFolder(w.viewer, path));
     SyncMenu(w);
 }
@@ -411,7 +432,10 @@ bool RunCommand(MainWindow &w, int command)
     switch (command) {
     case IDM_CUSTOM_WORLD:
     case IDM_OPEN:
-        OpenWithPicker(w);
+        OpenWithPicker(w, w.picker);
+        return true;
+    case IDM_OPEN_FOLDER:
+        OpenWithPicker(w, w.folderPicker);
         return true;
     case IDM_ABOUT:
         DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_ABOUT), w.window,
@@ -499,6 +523,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         auto *state = new MainWindow;
         state->window = window;
         state->picker = PickLevelFile;
+        state->folderPicker = PickFolder;
         SetWindowLongPtrW(window, GWLP_USERDATA, LONG_PTR(state));
     }
     MainWindow *state = StateOf(window);
@@ -649,6 +674,11 @@ const Viewer &MainWindowViewer(HWND window)
 void SetWorldPicker(HWND window, WorldPicker picker)
 {
     StateOf(window)->picker = picker;
+}
+
+void SetFolderPicker(HWND window, WorldPicker picker)
+{
+    StateOf(window)->folderPicker = picker;
 }
 
 void OpenWorldInWindow(HWND window, const std::string &folder)

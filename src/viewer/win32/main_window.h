@@ -16,8 +16,8 @@
 constexpr int MAIN_WINDOW_WIDTH = 500;
 constexpr int MAIN_WINDOW_HEIGHT = 450;
 
-// Asks the user for a world's level.dat; writes its path as UTF-8 and returns true, or
-// returns false when the user cancels.
+// Asks the user for a world's level.dat or its folder; writes the path as UTF-8 and returns
+// true, or returns false when the user cancels.
 using WorldPicker = bool (*)(HWND owner, std::string *path);
 
 // Registers the class of the main window, named by string resource IDR_MAIN.
@@ -38,8 +38,10 @@ int RunMessageLoop(HINSTANCE instance);
 // The view core of a main window.
 const Viewer &MainWindowViewer(HWND window);
 
-// Replaces the open dialog of a main window (the tests answer it themselves).
+// Replaces the open dialog of a main window, or its folder dialog (the tests answer them
+// themselves).
 void SetWorldPicker(HWND window, WorldPicker picker);
+void SetFolderPicker(HWND window, WorldPicker picker);
 
 // Opens the world in folder (or the folder of a level.dat), given as UTF-8, as the Open
 // World items and the open dialog do.
