@@ -9,6 +9,7 @@
 #include "keys.h"
 #include "main_window.h"
 #include "menu_table.h"
+#include "png_reader.h"
 #include "resource_ids.h"
 #include "scheme_dialogs.h"
 #include "scheme_menu.h"
@@ -28,6 +29,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -40,7 +42,7 @@ const char *const TEST_SCHEME_KEY =
 const wchar_t *const TEST_SCHEME_PARENT = L"Software\\Brontwell\\Gelvane\\Tests\\Win32Viewer";
 
 // Commands of the core's menu table that the native shell does not offer.
-const std::set<int> NOT_OFFERED = {IDM_EXPORT_VIEW, IDM_EXPORT_AREA};
+const std::set<int> NOT_OFFERED = {IDM_EXPORT_AREA};
 
 std::string SampleWorld()
 {
@@ -677,6 +679,35 @@ TEST_F(Win32Viewer, GoToAndFindBlockAskAndShowTheirView)
     DefaultSchemeColors(standard);
     SetMapPalette(standard.colors, SCHEME_COLOR_COUNT);
     EXPECT_EQ(pixelsUnlikeLibrary(), 0) << "drawn with the standard colours again";
+}
+
+// Where the export test saves its picture.
+std::string exportPath;
+
+TEST_F(Win32Viewer, ExportViewSavesTheMapAsShown)
+{
+    openSample();
+    command(IDM_DEPTH_SHADING);
+    exportPath = (std::filesystem::temp_directory_path() / "gelvane-export-view.png").string();
+    std::filesystem::remove(exportPath);
+    SetSavePicker(window, [](HWND, std::string *path) {
+        *path = exportPath;
+        return true;
+    });
+    command(IDM_EXPORT_VIEW);
+    const MapView &v = view();
+    std::vector<uint8_t> saved;
+    ASSERT_TRUE(ReadRgbaPng(exportPath, v.width, v.height, &saved));
+    std::vector<unsigned char> drawn(size_t(v.width) * size_t(v.height) * 4);
+    DrawMap(v.worldPath, v.centerX, v.centerZ, v.depth, v.width, v.height, v.zoom, drawn.data(),
+            v.flags, nullptr);
+    int differing = 0;
+    for (size_t i = 0; i < drawn.size(); i += 4)
+        differing += saved[i] != drawn[i] || saved[i + 1] != drawn[i + 1] ||
+                     saved[i + 2] != drawn[i + 2] || saved[i + 3] != 255;
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(StatusText(statusBar, 2), L"Saved " + std::filesystem::path(exportPath).wstring());
+    std::filesystem::remove(exportPath);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "scheme_menu.h"
 #include "text_prompt.h"
 #include "view_commands.h"
+#include "view_export.h"
 #include "wide_text.h"
 #include "world_list.h"
 
@@ -43,6 +44,7 @@ struct MainWindow {
     HBRUSH labelBrush = nullptr;
     WorldPicker picker = nullptr;
     WorldPicker folderPicker = nullptr;
+    WorldPicker savePicker = nullptr;
 };
 
 MainWindow *StateOf(HWND window)
@@ -89,6 +91,25 @@ bool PickLevelFile(HWND owner, std::string *path)
     dialog.lpstrInitialDir = folder.c_str();
     dialog.Flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
     if (!GetOpenFileNameW(&dialog))
+        return false;
+    *path = Utf8Text(file);
+    return true;
+}
+
+bool PickPngFile(HWND owner, std::string *path)
+{
+    wchar_t file[MAX_PATH] = {};
+    OPENFILENAMEW dialog = {};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = owner;
+    dialog.lpstrFilter = L"PNG picture\0*.png\0";
+    dialog.nFilterIndex = 1;
+    dialog.lpstrFile = file;
+    dialog.nMaxFile = MAX_PATH;
+    dialog.lpstrTitle = L"Export as PNG";
+    dialog.lpstrDefExt = L"png";
+    dialog.Flags = OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT;
+    if (!GetSaveFileNameW(&dialog))
         return false;
     *path = Utf8Text(file);
     return true;
@@ -390,6 +411,16 @@ void AskFindBlock(MainWindow &w)
     Apply(w, SetSearch(w.viewer, search.ids));
 }
 
+void ExportView(MainWindow &w)
+{
+    std::string path;
+    if (!w.savePicker(w.window, &path))
+        return;
+    std::string error;
+    w.viewer.status = ExportViewPng(w.viewer.view, path, &error) ? "Saved " + path : error;
+    Apply(w, FX_STATUS);
+}
+
 void OnColorsCommand(MainWindow &w, int command)
 {
     HMENU menuBar = GetMenu(w.window);
@@ -453,6 +484,9 @@ bool RunCommand(MainWindow &w, int command)
         return true;
     case IDM_GO_TO:
         AskGoTo(w);
+        return true;
+    case IDM_EXPORT_VIEW:
+        ExportView(w);
         return true;
     case IDM_FIND_BLOCK:
         AskFindBlock(w);
@@ -524,6 +558,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         state->window = window;
         state->picker = PickLevelFile;
         state->folderPicker = PickFolder;
+        state->savePicker = PickPngFile;
         SetWindowLongPtrW(window, GWLP_USERDATA, LONG_PTR(state));
     }
     MainWindow *state = StateOf(window);
@@ -679,6 +714,11 @@ void SetWorldPicker(HWND window, WorldPicker picker)
 void SetFolderPicker(HWND window, WorldPicker picker)
 {
     StateOf(window)->folderPicker = picker;
+}
+
+void SetSavePicker(HWND window, WorldPicker picker)
+{
+    StateOf(window)->savePicker = picker;
 }
 
 void OpenWorldInWindow(HWND window, const std::string &folder)

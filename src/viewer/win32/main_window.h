@@ -43,6 +43,9 @@ const Viewer &MainWindowViewer(HWND window);
 void SetWorldPicker(HWND window, WorldPicker picker);
 void SetFolderPicker(HWND window, WorldPicker picker);
 
+// Replaces the save dialog of Export View as PNG; the picker writes the PNG file's path.
+void SetSavePicker(HWND window, WorldPicker picker);
+
 // Opens the world in folder (or the folder of a level.dat), given as UTF-8, as the Open
 // World items and the open dialog do.
 void OpenWorldInWindow(HWND window, const std::string &folder);
