@@ -710,4 +710,21 @@ TEST_F(Win32Viewer, ExportViewSavesTheMapAsShown)
     std::filesystem::remove(exportPath);
 }
 
+// The About box's version text, as the script read it.
+std::wstring aboutVersion;
+
+TEST_F(Win32Viewer, TheAboutBoxShowsTheVersionAndClosesOnEscape)
+{
+    aboutVersion.clear();
+    WhenDialogShows(L"About Gelvane", [](HWND dialog) {
+        for (HWND item = GetWindow(dialog, GW_CHILD); item; item = GetWindow(item, GW_HWNDNEXT))
+            if (WindowText(item) == L"1.6.3")
+                aboutVersion = WindowText(item);
+        SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    command(IDM_ABOUT);
+    EXPECT_EQ(aboutVersion, L"1.6.3");
+    EXPECT_TRUE(IsWindow(window)) << "the main window stays";
+}
+
 } // namespace
