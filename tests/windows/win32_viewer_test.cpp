@@ -727,4 +727,31 @@ TEST_F(Win32Viewer, TheAboutBoxShowsTheVersionAndClosesOnEscape)
     EXPECT_TRUE(IsWindow(window)) << "the main window stays";
 }
 
+TEST_F(Win32Viewer, OptionsAndRecentWorldsAreKeptForTheNextRun)
+{
+    const char *const settings = "Software\\Brontwell\\Gelvane\\Tests\\Win32Viewer\\Settings";
+    RestoreSettings(window, settings);
+    openSample();
+    key(VK_PRIOR);
+    command(IDM_CAVE_MODE);
+    SendMessageW(slider, TBM_SETPOS, TRUE, 200);
+    SendMessageW(window, WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0), LPARAM(slider));
+    DestroyWindow(window);
+
+    window = CreateMainWindow(GetModuleHandleW(nullptr));
+    ASSERT_NE(window, nullptr);
+    slider = GetDlgItem(window, IDC_DEPTH_SLIDER);
+    RestoreSettings(window, settings);
+    EXPECT_EQ(view().zoom, 1.5);
+    EXPECT_EQ(view().flags, RF_CAVE);
+    EXPECT_EQ(view().depth, 55);
+    EXPECT_EQ(SendMessageW(slider, TBM_GETPOS, 0, 0), 200);
+    EXPECT_TRUE(menuChecked(IDM_CAVE_MODE));
+    ASSERT_EQ(core().recent.size(), 1u);
+    EXPECT_EQ(core().recent[0], SampleWorld());
+    command(IDM_RECENT_WORLD);
+    EXPECT_EQ(std::string(view().worldPath), SampleWorld());
+    EXPECT_EQ(pixelsUnlikeLibrary(), 0);
+}
+
 } // namespace

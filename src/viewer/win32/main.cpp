@@ -14,6 +14,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show)
     HWND window = CreateMainWindow(instance);
     if (window == nullptr)
         return 0;
+    RestoreSettings(window, SETTINGS_KEY_PATH);
     ShowWindow(window, show);
     UpdateWindow(window);
     int argc = 0;

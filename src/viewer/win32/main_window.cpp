@@ -5,6 +5,7 @@
 #include "resource_ids.h"
 #include "scheme_dialogs.h"
 #include "scheme_menu.h"
+#include "scheme_store.h"
 #include "text_prompt.h"
 #include "view_commands.h"
 #include "view_export.h"
@@ -45,6 +46,7 @@ struct MainWindow {
     WorldPicker picker = nullptr;
     WorldPicker folderPicker = nullptr;
     WorldPicker savePicker = nullptr;
+    const char *settingsKey = nullptr; // where the settings are kept; null keeps none
 };
 
 MainWindow *StateOf(HWND window)
@@ -538,6 +540,26 @@ void Create(MainWindow &w)
     RedrawMap(w);
 }
 
+// The text of the setting called name in the store key context, empty when there is none.
+std::string SettingOf(const char *name, void *context)
+{
+    char value[1024];
+    uint32_t size = sizeof value;
+    uint32_t type = STORE_NONE;
+    if (StoreQuery(static_cast<StoreKey *>(context), name, &type, value, &size) != STORE_OK ||
+        type != STORE_BINARY)
+        return std::string();
+    return std::string(value, size);
+}
+
+void SaveWindowSettings(const MainWindow &w)
+{
+    StoreKey *key = StoreOpen(w.settingsKey);
+    for (const SavedSetting &s : SaveSettings(w.viewer))
+        StoreSet(key, s.name, STORE_BINARY, s.value.data(), uint32_t(s.value.size()));
+    StoreClose(key);
+}
+
 void Destroyed(MainWindow *w)
 {
     if (w->memory) {
@@ -634,6 +656,8 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
             return 0;
         break;
     case WM_DESTROY:
+        if (w.settingsKey)
+            SaveWindowSettings(w);
         PostQuitMessage(0);
         return 0;
     case WM_NCDESTROY:
@@ -719,6 +743,21 @@ void SetFolderPicker(HWND window, WorldPicker picker)
 void SetSavePicker(HWND window, WorldPicker picker)
 {
     StateOf(window)->savePicker = picker;
+}
+
+const char *const SETTINGS_KEY_PATH = "Software\\Brontwell\\Gelvane\\Settings";
+
+void RestoreSettings(HWND window, const char *keyPath)
+{
+    MainWindow &w = *StateOf(window);
+    w.settingsKey = keyPath;
+    StoreKey *key = StoreOpen(keyPath);
+    LoadSettings(w.viewer, SettingOf, key);
+    StoreClose(key);
+    SendMessageW(w.slider, TBM_SETPOS, TRUE, 255 - w.viewer.view.depth);
+    SetWindowTextW(w.label, std::to_wstring(w.viewer.view.depth).c_str());
+    RedrawMap(w);
+    SyncMenu(w);
 }
 
 void OpenWorldInWindow(HWND window, const std::string &folder)

@@ -46,6 +46,14 @@ void SetFolderPicker(HWND window, WorldPicker picker);
 // Replaces the save dialog of Export View as PNG; the picker writes the PNG file's path.
 void SetSavePicker(HWND window, WorldPicker picker);
 
+// Reads the view options and recent worlds kept from the last run from the store key at
+// keyPath (text that must outlive the window) and, from then on, keeps them there when the
+// window closes.
+void RestoreSettings(HWND window, const char *keyPath);
+
+// The store key of the settings that the viewer keeps for the user.
+extern const char *const SETTINGS_KEY_PATH;
+
 // Opens the world in folder (or the folder of a level.dat), given as UTF-8, as the Open
 // World items and the open dialog do.
 void OpenWorldInWindow(HWND window, const std::string &folder);
