@@ -10,8 +10,8 @@ set -euo pipefail
 sample_packages=(build-essential cmake pkg-config zlib1g-dev libdeflate-dev liblz4-dev
                  libsqlite3-dev qt6-base-dev)
 test_packages=(libpng-dev libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-               g++-mingw-w64-x86-64 g++-mingw-w64-i686 libz-mingw-w64-dev wine wine64
-               googletest valgrind chromium lld llvm)
+               g++-mingw-w64-x86-64 g++-mingw-w64-i686 libz-mingw-w64-dev wine wine64 xvfb
+               x11-apps googletest valgrind chromium lld llvm)
 
 packages=("${sample_packages[@]}")
 with_tests=true
@@ -28,8 +28,8 @@ command again:
   a C++20 compiler (g++ 12 or clang 14 or later), CMake 3.25 or later, pkg-config,
   zlib, libdeflate (optional), SQLite 3 and Qt 6 Widgets; for the tests also libpng,
   GoogleTest, Google Benchmark, npm and Chromium (optional), and for the Windows leg
-  (optional) the mingw-w64 cross compilers and their zlib, 64-bit Wine, and the
-  GoogleTest sources.
+  (optional) the mingw-w64 cross compilers and their zlib, 64-bit Wine, the
+  GoogleTest sources, and Xvfb and xwd for the native viewer's window tests.
 MSG
     exit 1
 fi

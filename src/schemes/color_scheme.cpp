@@ -142,6 +142,25 @@ int SchemeNameLength(const ColorScheme &scheme)
     return n;
 }
 
+uint32_t ParseColorUnits(const char16_t *text, size_t count, uint32_t slot)
+{
+    uint32_t value = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const char16_t c = text[i];
+        uint32_t digit;
+        if (c >= u'0' && c <= u'9')
+            digit = c - u'0';
+        else if (c >= u'a' && c <= u'f')
+            digit = c - u'a' + 10;
+        else if (c >= u'A' && c <= u'F')
+            digit = c - u'A' + 10;
+        else
+            continue;
+        value = value << 4 | digit;
+    }
+    return (value & 0xffffff) << 8 | (slot & 0xff);
+}
+
 void DefaultSchemeColors(ColorScheme &scheme)
 {
     for (int i = 0; i < SCHEME_COLOR_COUNT; ++i)

@@ -5,6 +5,7 @@
 
 #include "scheme_store.h"
 
+#include <cstddef>
 #include <cstdint>
 
 constexpr int SCHEME_NAME_UNITS = 256;        // UTF-16 units of the name field, terminator included
@@ -42,6 +43,10 @@ enum CreateFailure {
     CREATE_STORE_FAILED, // the store could not be read or written
     CREATE_IDS_USED_UP,  // every id up to SCHEME_ID_MAX has been handed out
 };
+// The colour word slot with its red, green and blue replaced by the last six hex digits
+// among the count units of text (fewer digits are right-aligned); every unit that is not a
+// hex digit is skipped and the alpha byte is kept. The editor's colour field reads so.
+uint32_t ParseColorUnits(const char16_t *text, size_t count, uint32_t slot);
 
 // Gives scheme (whose name the caller has set) the next unused id and the standard colours
 // and stores it. The counter and the scheme are written as one update, so two processes

@@ -20,22 +20,8 @@ void SetSchemeName(ColorScheme &scheme, const QString &text, int maxUnits)
 
 uint32_t ParseColorField(const QString &text, uint32_t slot)
 {
-    uint32_t value = 0;
-    qsizetype n = std::min<qsizetype>(text.size(), COLOR_FIELD_UNITS);
-    for (qsizetype i = 0; i < n; ++i) {
-        char16_t c = text[i].unicode();
-        uint32_t digit;
-        if (c >= u'0' && c <= u'9')
-            digit = c - u'0';
-        else if (c >= u'a' && c <= u'f')
-            digit = c - u'a' + 10;
-        else if (c >= u'A' && c <= u'F')
-            digit = c - u'A' + 10;
-        else
-            continue;
-        value = value << 4 | digit;
-    }
-    return (value & 0xffffff) << 8 | (slot & 0xff);
+    const qsizetype n = std::min<qsizetype>(text.size(), COLOR_FIELD_UNITS);
+    return ParseColorUnits(reinterpret_cast<const char16_t *>(text.utf16()), size_t(n), slot);
 }
 
 uint32_t ParseAlphaField(const QString &text, uint32_t slot)

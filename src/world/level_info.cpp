@@ -5,7 +5,6 @@
 #include "world/nbt.h"
 #include "world/world_file.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 

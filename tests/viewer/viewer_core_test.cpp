@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -470,6 +471,39 @@ TEST(WorldNames, BytesThatAreNoTextStillShowAndOpen)
     EXPECT_EQ(std::string(v.view.worldPath), saves + "/" + name);
     EXPECT_EQ(v.view.centerX, 48.0);
     std::filesystem::remove_all(saves);
+}
+
+// The saves folder lies in the user's own folder, whose name need not be ASCII nor, on
+// Windows, of the system's code page.
+TEST(WorldNames, SavesFolderOfAUserNamedOutsideAsciiIsListed)
+{
+    const std::string home =
+        fixture::TempDir("gelvane-saves") + "/\xC3\x86r\xC3\xB8 \xE6\x97\xA5\xE6\x9C\xAC";
+    std::error_code error;
+    std::filesystem::create_directories(PathFromBytes(home + "/.minecraft/saves/World"), error);
+    ASSERT_FALSE(error) << error.message();
+#if defined(_WIN32)
+    const wchar_t *name = L"APPDATA";
+    const std::wstring saved = _wgetenv(name) ? _wgetenv(name) : L"";
+    ASSERT_EQ(_wputenv_s(name, PathFromBytes(home).wstring().c_str()), 0);
+#else
+    const char *name = "HOME";
+    const std::string saved = std::getenv(name) ? std::getenv(name) : "";
+    ASSERT_EQ(setenv(name, home.c_str(), 1), 0);
+#endif
+    const std::string saves = SavesFolder();
+    const std::vector<WorldEntry> worlds = ListWorlds(saves);
+#if defined(_WIN32)
+    _wputenv_s(name, saved.c_str());
+#else
+    setenv(name, saved.c_str(), 1);
+#endif
+    EXPECT_TRUE(std::filesystem::equivalent(PathFromBytes(saves),
+                                            PathFromBytes(home + "/.minecraft/saves"), error))
+        << saves;
+    ASSERT_EQ(worlds.size(), 1u);
+    EXPECT_EQ(worlds[0].name, "World");
+    EXPECT_TRUE(std::filesystem::is_directory(PathFromBytes(worlds[0].path), error));
 }
 
 TEST(WorldNames, LongNamesAreCutInTheMiddle)
