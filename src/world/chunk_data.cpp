@@ -32,6 +32,8 @@ void ClearChunkSections(ChunkData *chunk)
     chunk->pool = nullptr;
     chunk->poolSlab = nullptr;
     chunk->poolSize = 0;
+    chunk->blockNames = nullptr;
+    chunk->biomeCells = 0;
     for (int s = 0; s < CHUNK_SECTION_COUNT; s++) {
         chunk->blockSections[s] = EmptySection;
         chunk->lightSections[s] = EmptySection;
@@ -42,13 +44,18 @@ void ClearChunkSections(ChunkData *chunk)
 // costs its header and the sections that matter.
 int StoreChunk(const ChunkScratch *scratch, ChunkData *chunk, PoolSlab **fill)
 {
+    const bool named = scratch->namedBlocks != 0;
+    const bool cells = named && scratch->biomeCells != 0;
+    const uint32_t sectionSize =
+        SECTION_BLOCKS + (named ? SECTION_BLOCKS : 0) + (cells ? SECTION_CELL_COUNT : 0);
+    const uint32_t namesSize = named ? uint32_t(scratch->blockNameCount) * sizeof(char *) : 0;
     bool keepBlocks[CHUNK_SECTION_COUNT];
     bool keepLight[CHUNK_SECTION_COUNT];
-    uint32_t size = 0;
+    uint32_t size = namesSize;
     for (int s = 0; s < CHUNK_SECTION_COUNT; s++) {
         keepBlocks[s] = HoldsAnything(scratch->blocks[s]);
         keepLight[s] = HoldsAnything(scratch->blockLight[s]);
-        size += (keepBlocks[s] ? SECTION_BLOCKS : 0) + (keepLight[s] ? SECTION_LIGHT : 0);
+        size += (keepBlocks[s] ? sectionSize : 0) + (keepLight[s] ? SECTION_LIGHT : 0);
     }
     // A fresh pool even where the old one has the right size: pools are then laid down in
     // the order the cache takes them and forgets them, so that whole slabs fall free.
@@ -60,12 +67,25 @@ int StoreChunk(const ChunkScratch *scratch, ChunkData *chunk, PoolSlab **fill)
         chunk->poolSize = size;
     }
     uint8_t *next = chunk->pool;
+    if (named) {
+        // Pointers first: the pool is aligned for them.
+        memcpy(next, scratch->blockNames, namesSize);
+        chunk->blockNames = reinterpret_cast<const char *const *>(next);
+        next += namesSize;
+    }
     for (int s = 0; s < CHUNK_SECTION_COUNT; s++) {
         chunk->blockSections[s] = EmptySection;
         chunk->lightSections[s] = EmptySection;
         if (keepBlocks[s]) {
             chunk->blockSections[s] = next;
             next = CopyArray(next, scratch->blocks[s], SECTION_BLOCKS);
+            if (named)
+                next = static_cast<uint8_t *>(memcpy(next, scratch->names[s], SECTION_BLOCKS)) +
+                       SECTION_BLOCKS;
+            if (cells)
+                next = static_cast<uint8_t *>(
+                           memcpy(next, scratch->cellBiomes[s], SECTION_CELL_COUNT)) +
+                       SECTION_CELL_COUNT;
         }
         if (keepLight[s]) {
             chunk->lightSections[s] = next;
@@ -74,6 +94,7 @@ int StoreChunk(const ChunkScratch *scratch, ChunkData *chunk, PoolSlab **fill)
     }
     memcpy(chunk->biomes, scratch->biomes, sizeof chunk->biomes);
     chunk->namedBlocks = scratch->namedBlocks;
+    chunk->biomeCells = uint8_t(cells);
     return 1;
 }
 

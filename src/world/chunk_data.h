@@ -10,6 +10,8 @@ constexpr int CHUNK_COLUMN_COUNT = 256;
 constexpr int CHUNK_SECTION_COUNT = 16; // sections of 16 layers
 constexpr int SECTION_BLOCKS = 4096;
 constexpr int SECTION_LIGHT = 2048;
+constexpr int SECTION_CELL_COUNT = 64;   // 4 x 4 x 4 cells of a section's biomes
+constexpr int BLOCK_NAME_CAPACITY = 256; // display names of one chunk, entry 0 for none
 
 // 4096 zero bytes that stand for every section without blocks or without light; never
 // written, shared by every record for the life of the process.
@@ -19,12 +21,16 @@ extern uint8_t EmptySection[SECTION_BLOCKS];
 // index / 4096; column (x, z) has index z * 16 + x. The stamp and the image come first, so
 // that a redraw that reuses the image reads one small block per chunk. Sections that hold
 // only air, and light that is 0 throughout a section, point at EmptySection; the others
-// point into the record's own pool.
+// point into the record's own pool. A stored block section of a chunk of named blocks is
+// followed by SECTION_BLOCKS name bytes, block i's index into blockNames, and, where the
+// chunk's biomes vary with height, by SECTION_CELL_COUNT biome ids of its cells
+// (y / 4 % 4) * 16 + z / 4 * 4 + x / 4.
 struct ChunkData {
     int32_t renderDepth;                   // depth of image; -1 until first rendered
     uint32_t renderFlags;                  // RenderFlags word of image
     uint8_t missingNeighbour;              // 1 when image was drawn without its western neighbour
     uint8_t namedBlocks;                   // 1 for a chunk of 1.13 on; written by the loader
+    uint8_t biomeCells;                    // 1 when block sections carry biome cells
     uint16_t paletteGeneration;            // palette generation of image
     uint8_t image[CHUNK_COLUMN_COUNT * 4]; // rendered top view, bytes R, G, B, A per pixel
     uint8_t heightMap[CHUNK_COLUMN_COUNT]; // y where each column's scan stopped, 255 for none
@@ -32,10 +38,12 @@ struct ChunkData {
     uint8_t *blockSections[CHUNK_SECTION_COUNT]; // 4096 block ids each; written by the loader
     uint8_t *lightSections[CHUNK_SECTION_COUNT]; // 2048 bytes each, block i's light in byte
                                                  // (i % 4096) / 2, low nibble for even i
-    uint8_t *pool;                               // the stored sections, or null
-    struct PoolSlab *poolSlab;                   // the slab of pool, or null
-    uint32_t poolSize;                           // bytes in pool
-    struct RecordBlock *block;                   // the block of the header, or null
+    const char *const *blockNames; // display names by name byte, [0] null; null when the
+                                   // chunk holds numeric ids
+    uint8_t *pool;                 // the stored sections, or null
+    struct PoolSlab *poolSlab;     // the slab of pool, or null
+    uint32_t poolSize;             // bytes in pool
+    struct RecordBlock *block;     // the block of the header, or null
 };
 
 // The block id at index.
@@ -68,12 +76,18 @@ struct ChunkScratch {
     SectionArray blockLight[CHUNK_SECTION_COUNT]; // light of block i in byte i / 2,
                                                   // SECTION_LIGHT bytes in full
     uint8_t biomes[CHUNK_COLUMN_COUNT];           // biome id per column
-    uint8_t namedBlocks; // 1 when the chunk stored its blocks as named states
+    uint8_t namedBlocks;    // 1 when the chunk stored its blocks as named states
+    uint8_t biomeCells;     // 1 when cellBiomes holds the biomes of every section's cells
+    int32_t blockNameCount; // entries of blockNames, 1 on
+    const char *blockNames[BLOCK_NAME_CAPACITY];        // display names, [0] null
+    uint8_t names[CHUNK_SECTION_COUNT][SECTION_BLOCKS]; // name byte per block of blocks[s]
+    uint8_t cellBiomes[CHUNK_SECTION_COUNT][SECTION_CELL_COUNT];
     uint8_t composed[CHUNK_BLOCK_COUNT + CHUNK_BLOCK_COUNT / 2]; // all blocks, then all light
 };
 
 // Makes chunk hold the chunk in scratch: biomes copied, and the sections that hold
-// anything copied into a new pool in place of its old one. 0 when memory ran out,
+// anything copied into a new pool in place of its old one, with their names and biome
+// cells for a chunk of named blocks. 0 when memory ran out,
 // the record then keeping a valid empty content.
 // The pool comes from *fill, the slab the calling thread fills.
 int StoreChunk(const ChunkScratch *scratch, ChunkData *chunk, struct PoolSlab **fill);

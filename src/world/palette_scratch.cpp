@@ -70,14 +70,59 @@ uint8_t BiomeAt(const PaletteChunk *chunk, int column, int y, PaletteBiomeLookup
     return kPlains;
 }
 
+// The index of the display name of palette entry index in the scratch's names, added on
+// first use; 0 for air, an unknown block, or a full table.
+uint8_t NameIndexOf(const PaletteChunk *chunk, int32_t index, PaletteNameLookup displayName,
+                    ChunkScratch *scratch)
+{
+    int32_t length;
+    const char *state = NameText(chunk, index, &length);
+    const char *name = IsAirName(state, length) ? nullptr : displayName(state, length);
+    if (!name)
+        return 0;
+    for (int32_t i = 1; i < scratch->blockNameCount; i++)
+        if (scratch->blockNames[i] == name)
+            return uint8_t(i);
+    if (scratch->blockNameCount == BLOCK_NAME_CAPACITY)
+        return 0;
+    scratch->blockNames[scratch->blockNameCount] = name;
+    return uint8_t(scratch->blockNameCount++);
+}
+
+// The biomes of the cells of section s (y 16 * s to 16 * s + 15), where the chunk's
+// biomes vary with height; false where they do not.
+bool CellBiomes(const PaletteChunk *chunk, int s, PaletteBiomeLookup biomeId,
+                uint8_t (&cells)[SECTION_CELL_COUNT])
+{
+    if (chunk->biomeIdCount == 1024) {
+        for (int c = 0; c < SECTION_CELL_COUNT; c++)
+            cells[c] = uint8_t(chunk->biomeIds[s * SECTION_CELL_COUNT + c]);
+        return true;
+    }
+    if (chunk->format != PALETTE_FORMAT_ROOT)
+        return false;
+    memset(cells, kPlains, sizeof cells);
+    for (int32_t i = 0; i < chunk->sectionCount; i++) {
+        const PaletteSection &section = chunk->sections[i];
+        if (section.y == s && section.biomeCount > 0)
+            for (int c = 0; c < SECTION_CELL_COUNT; c++)
+                cells[c] = BiomeIdOf(chunk, section.biomeFirst + section.biomes[c], biomeId);
+    }
+    return true;
+}
+
 } // namespace
 
 void PaletteChunkToScratch(const PaletteChunk *chunk, ChunkScratch *scratch,
-                           PaletteBlockLookup blockId, PaletteBiomeLookup biomeId)
+                           PaletteBlockLookup blockId, PaletteBiomeLookup biomeId,
+                           PaletteNameLookup displayName)
 {
     memset(scratch->blocks, 0, sizeof scratch->blocks);
     memset(scratch->blockLight, 0, sizeof scratch->blockLight);
     scratch->namedBlocks = 1;
+    scratch->blockNameCount = 1;
+    scratch->blockNames[0] = nullptr;
+    scratch->biomeCells = 0;
     for (int32_t i = 0; i < chunk->sectionCount; i++) {
         const PaletteSection &s = chunk->sections[i];
         if (s.y < 0 || s.y >= CHUNK_SECTION_COUNT)
@@ -93,14 +138,25 @@ void PaletteChunkToScratch(const PaletteChunk *chunk, ChunkScratch *scratch,
         if (!any)
             continue; // a section of air is not stored
         uint8_t *blocks = scratch->composed + s.y * SECTION_BLOCKS;
+        uint8_t *names = scratch->names[s.y];
+        uint8_t nameOf[8192] = {};
+        for (int32_t e = 0; displayName && e < s.stateCount; e++)
+            nameOf[e] = NameIndexOf(chunk, s.stateFirst + e, displayName, scratch);
         if (s.stateCount == 1) {
             memset(blocks, ids[0], SECTION_BLOCKS);
+            memset(names, nameOf[0], SECTION_BLOCKS);
         } else {
-            for (int b = 0; b < SECTION_BLOCKS; b++)
+            for (int b = 0; b < SECTION_BLOCKS; b++) {
                 blocks[b] = ids[s.states[b]];
+                names[b] = nameOf[s.states[b]];
+            }
         }
         scratch->blocks[s.y] = SectionArray{blocks, SECTION_BLOCKS};
     }
     for (int column = 0; column < CHUNK_COLUMN_COUNT; column++)
         scratch->biomes[column] = BiomeAt(chunk, column, TopOf(scratch, column), biomeId);
+    bool cells = true;
+    for (int s = 0; s < CHUNK_SECTION_COUNT && cells; s++)
+        cells = CellBiomes(chunk, s, biomeId, scratch->cellBiomes[s]);
+    scratch->biomeCells = uint8_t(cells);
 }

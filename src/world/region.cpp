@@ -333,7 +333,8 @@ int ReadPaletteChunkWith(ChunkLoader *loader, const uint8_t *nbt, size_t size, c
     const int read =
         ReadPaletteChunk(NbtMemoryReader(nbt, int32_t(size), &cursor), loader->palette, at);
     if (read == PALETTE_CHUNK_READ)
-        PaletteChunkToScratch(loader->palette, loader->scratch, PaletteBlockId, PaletteBiomeId);
+        PaletteChunkToScratch(loader->palette, loader->scratch, PaletteBlockId, PaletteBiomeId,
+                              PaletteBlockDisplayName);
     return read;
 }
 
