@@ -38,8 +38,9 @@ const char *IdentifyBlock(int px, int py, double x, double z, int width, int hei
     if (!chunk)
         return "Unknown";
     const int column = bz * 16 + bx;
-    const int h = chunk->heightMap[column];
-    const uint8_t *section = h == 255 ? nullptr : chunk->blockSections[h >> 4];
+    const int stop = chunk->heightMap[column];
+    const int h = stop - chunk->bottomY; // in the chunk's own sections
+    const uint8_t *section = stop == HEIGHT_NONE ? nullptr : chunk->blockSections[h >> 4];
     const int at = (h & 15) * CHUNK_COLUMN_COUNT + column;
     int biome = chunk->biomes[column];
     // The biome of a chunk whose biomes vary with height is the named block's.

@@ -34,6 +34,8 @@ void ClearChunkSections(ChunkData *chunk)
     chunk->poolSize = 0;
     chunk->blockNames = nullptr;
     chunk->biomeCells = 0;
+    chunk->bottomY = 0;
+    chunk->sectionCount = NUMERIC_SECTION_COUNT;
     for (int s = 0; s < CHUNK_SECTION_COUNT; s++) {
         chunk->blockSections[s] = EmptySection;
         chunk->lightSections[s] = EmptySection;
@@ -53,8 +55,8 @@ int StoreChunk(const ChunkScratch *scratch, ChunkData *chunk, PoolSlab **fill)
     bool keepLight[CHUNK_SECTION_COUNT];
     uint32_t size = namesSize;
     for (int s = 0; s < CHUNK_SECTION_COUNT; s++) {
-        keepBlocks[s] = HoldsAnything(scratch->blocks[s]);
-        keepLight[s] = HoldsAnything(scratch->blockLight[s]);
+        keepBlocks[s] = s < scratch->sectionCount && HoldsAnything(scratch->blocks[s]);
+        keepLight[s] = s < scratch->sectionCount && HoldsAnything(scratch->blockLight[s]);
         size += (keepBlocks[s] ? sectionSize : 0) + (keepLight[s] ? SECTION_LIGHT : 0);
     }
     // A fresh pool even where the old one has the right size: pools are then laid down in
@@ -93,6 +95,8 @@ int StoreChunk(const ChunkScratch *scratch, ChunkData *chunk, PoolSlab **fill)
         }
     }
     memcpy(chunk->biomes, scratch->biomes, sizeof chunk->biomes);
+    chunk->bottomY = int16_t(scratch->bottomY);
+    chunk->sectionCount = uint8_t(scratch->sectionCount);
     chunk->namedBlocks = scratch->namedBlocks;
     chunk->biomeCells = uint8_t(cells);
     return 1;

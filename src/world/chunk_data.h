@@ -5,9 +5,13 @@
 
 #include <cstdint>
 
-constexpr int CHUNK_BLOCK_COUNT = 65536; // 16 x 16 columns of 256 blocks
 constexpr int CHUNK_COLUMN_COUNT = 256;
-constexpr int CHUNK_SECTION_COUNT = 16; // sections of 16 layers
+constexpr int CHUNK_SECTION_COUNT = 24;   // sections of 16 layers a record holds at most
+constexpr int NUMERIC_SECTION_COUNT = 16; // sections of a chunk of numeric ids, y 0 to 255
+constexpr int CHUNK_BLOCK_COUNT = 65536;  // blocks of a chunk of numeric ids
+constexpr int WORLD_BOTTOM = -64;         // the lowest and highest y of any world the library reads
+constexpr int WORLD_TOP = 319;
+constexpr int16_t HEIGHT_NONE = INT16_MIN; // a height map's entry for a scan that met nothing
 constexpr int SECTION_BLOCKS = 4096;
 constexpr int SECTION_LIGHT = 2048;
 constexpr int SECTION_CELL_COUNT = 64;   // 4 x 4 x 4 cells of a section's biomes
@@ -17,8 +21,9 @@ constexpr int BLOCK_NAME_CAPACITY = 256; // display names of one chunk, entry 0 
 // written, shared by every record for the life of the process.
 extern uint8_t EmptySection[SECTION_BLOCKS];
 
-// One loaded chunk. Block (x, y, z) has index y * 256 + z * 16 + x and lies in section
-// index / 4096; column (x, z) has index z * 16 + x. The stamp and the image come first, so
+// One loaded chunk, sectionCount sections from y bottomY up. Block (x, y, z) has index
+// (y - bottomY) * 256 + z * 16 + x and lies in section index / 4096; column (x, z) has
+// index z * 16 + x. The stamp and the image come first, so
 // that a redraw that reuses the image reads one small block per chunk. Sections that hold
 // only air, and light that is 0 throughout a section, point at EmptySection; the others
 // point into the record's own pool. A stored block section of a chunk of named blocks is
@@ -31,9 +36,11 @@ struct ChunkData {
     uint8_t missingNeighbour;              // 1 when image was drawn without its western neighbour
     uint8_t namedBlocks;                   // 1 for a chunk of 1.13 on; written by the loader
     uint8_t biomeCells;                    // 1 when block sections carry biome cells
+    uint8_t sectionCount;                  // sections of the chunk's height, 16 to 24
+    int16_t bottomY;                       // y of the lowest section's lowest layer
     uint16_t paletteGeneration;            // palette generation of image
     uint8_t image[CHUNK_COLUMN_COUNT * 4]; // rendered top view, bytes R, G, B, A per pixel
-    uint8_t heightMap[CHUNK_COLUMN_COUNT]; // y where each column's scan stopped, 255 for none
+    int16_t heightMap[CHUNK_COLUMN_COUNT]; // y where each column's scan stopped, or HEIGHT_NONE
     uint8_t biomes[CHUNK_COLUMN_COUNT];    // biome id per column; written by the loader
     uint8_t *blockSections[CHUNK_SECTION_COUNT]; // 4096 block ids each; written by the loader
     uint8_t *lightSections[CHUNK_SECTION_COUNT]; // 2048 bytes each, block i's light in byte
@@ -45,6 +52,12 @@ struct ChunkData {
     uint32_t poolSize;             // bytes in pool
     struct RecordBlock *block;     // the block of the header, or null
 };
+
+// The highest y of the chunk.
+inline int ChunkTop(const ChunkData *chunk)
+{
+    return chunk->bottomY + chunk->sectionCount * 16 - 1;
+}
 
 // The block id at index.
 inline uint8_t ChunkBlock(const ChunkData *chunk, int index)
@@ -72,17 +85,21 @@ struct SectionArray {
 // twice whose later array is short is pieced together in composed, as if each array were
 // copied over the one before.
 struct ChunkScratch {
-    SectionArray blocks[CHUNK_SECTION_COUNT];     // block ids, SECTION_BLOCKS bytes in full
+    SectionArray blocks[CHUNK_SECTION_COUNT];     // by section from bottomY up     // block ids,
+                                                  // SECTION_BLOCKS bytes in full
     SectionArray blockLight[CHUNK_SECTION_COUNT]; // light of block i in byte i / 2,
                                                   // SECTION_LIGHT bytes in full
     uint8_t biomes[CHUNK_COLUMN_COUNT];           // biome id per column
-    uint8_t namedBlocks;    // 1 when the chunk stored its blocks as named states
-    uint8_t biomeCells;     // 1 when cellBiomes holds the biomes of every section's cells
-    int32_t blockNameCount; // entries of blockNames, 1 on
+    uint8_t namedBlocks;  // 1 when the chunk stored its blocks as named states
+    uint8_t biomeCells;   // 1 when cellBiomes holds the biomes of every section's cells
+    int32_t sectionCount; // sections from bottomY up, NUMERIC_SECTION_COUNT to CHUNK_SECTION_COUNT
+    int32_t bottomY;
+    int32_t blockNameCount;                             // entries of blockNames, 1 on
     const char *blockNames[BLOCK_NAME_CAPACITY];        // display names, [0] null
     uint8_t names[CHUNK_SECTION_COUNT][SECTION_BLOCKS]; // name byte per block of blocks[s]
     uint8_t cellBiomes[CHUNK_SECTION_COUNT][SECTION_CELL_COUNT];
-    uint8_t composed[CHUNK_BLOCK_COUNT + CHUNK_BLOCK_COUNT / 2]; // all blocks, then all light
+    uint8_t composed[CHUNK_SECTION_COUNT * (SECTION_BLOCKS + SECTION_LIGHT)]; // all blocks, then
+                                                                              // all light
 };
 
 // Makes chunk hold the chunk in scratch: biomes copied, and the sections that hold
@@ -92,7 +109,7 @@ struct ChunkScratch {
 // The pool comes from *fill, the slab the calling thread fills.
 int StoreChunk(const ChunkScratch *scratch, ChunkData *chunk, struct PoolSlab **fill);
 
-// Gives a record no content: every section empty, no pool.
+// Gives a record no content: every section of y 0 to 255 empty, no pool.
 void ClearChunkSections(ChunkData *chunk);
 
 // Frees a record and its pool.

@@ -1,5 +1,7 @@
 #include "world/palette_scratch.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace
@@ -40,18 +42,18 @@ uint8_t BiomeIdOf(const PaletteChunk *chunk, int32_t index, PaletteBiomeLookup b
     return id >= 0 && id < 256 ? uint8_t(id) : kPlains;
 }
 
-// The highest y of column whose block is not air, or 0 for a column of air.
+// The highest y of column whose block is not air, or the bottom for a column of air.
 int TopOf(const ChunkScratch *scratch, int column)
 {
-    for (int s = CHUNK_SECTION_COUNT - 1; s >= 0; s--) {
+    for (int s = scratch->sectionCount - 1; s >= 0; s--) {
         const SectionArray &blocks = scratch->blocks[s];
         if (blocks.length == 0)
             continue;
         for (int y = 15; y >= 0; y--)
             if (blocks.bytes[y * 256 + column])
-                return s * 16 + y;
+                return scratch->bottomY + s * 16 + y;
     }
-    return 0;
+    return scratch->bottomY;
 }
 
 // The biome of the column at height y from the chunk's numeric or named biomes.
@@ -111,6 +113,29 @@ bool CellBiomes(const PaletteChunk *chunk, int s, PaletteBiomeLookup biomeId,
     return true;
 }
 
+// The sections a chunk's record spans, from the Y of its lowest: those of y 0 to 255 for
+// the Level layout; from yPos (or the lowest section with blocks) to the highest section
+// with blocks for the root layout, at least 16 and at most CHUNK_SECTION_COUNT.
+void SectionRange(const PaletteChunk *chunk, int32_t *bottom, int32_t *count)
+{
+    *bottom = 0;
+    *count = NUMERIC_SECTION_COUNT;
+    if (chunk->format != PALETTE_FORMAT_ROOT)
+        return;
+    int32_t low = INT32_MAX, high = INT32_MIN;
+    for (int32_t i = 0; i < chunk->sectionCount; i++)
+        if (chunk->sections[i].stateCount > 0) {
+            low = std::min(low, chunk->sections[i].y);
+            high = std::max(high, chunk->sections[i].y);
+        }
+    *bottom = chunk->hasYPos ? chunk->yPos : low == INT32_MAX ? 0 : low;
+    // Far outside every world, a yPos is damage: the chunk keeps the numeric era's range.
+    *bottom = std::clamp(*bottom, int32_t(-64), int32_t(64));
+    if (high != INT32_MIN)
+        *count = std::clamp(high - *bottom + 1, int32_t(NUMERIC_SECTION_COUNT),
+                            int32_t(CHUNK_SECTION_COUNT));
+}
+
 } // namespace
 
 void PaletteChunkToScratch(const PaletteChunk *chunk, ChunkScratch *scratch,
@@ -123,12 +148,16 @@ void PaletteChunkToScratch(const PaletteChunk *chunk, ChunkScratch *scratch,
     scratch->blockNameCount = 1;
     scratch->blockNames[0] = nullptr;
     scratch->biomeCells = 0;
+    int32_t bottom;
+    SectionRange(chunk, &bottom, &scratch->sectionCount);
+    scratch->bottomY = bottom * 16;
     for (int32_t i = 0; i < chunk->sectionCount; i++) {
         const PaletteSection &s = chunk->sections[i];
-        if (s.y < 0 || s.y >= CHUNK_SECTION_COUNT)
+        const int32_t at = s.y - bottom; // the section's index in the record
+        if (at < 0 || at >= scratch->sectionCount)
             continue;
         if (s.blockLight)
-            scratch->blockLight[s.y] = SectionArray{s.blockLight, SECTION_LIGHT};
+            scratch->blockLight[at] = SectionArray{s.blockLight, SECTION_LIGHT};
         if (s.stateCount == 0)
             continue;
         uint8_t ids[8192];
@@ -137,8 +166,8 @@ void PaletteChunkToScratch(const PaletteChunk *chunk, ChunkScratch *scratch,
             any |= (ids[e] = BlockIdOf(chunk, s.stateFirst + e, blockId)) != 0;
         if (!any)
             continue; // a section of air is not stored
-        uint8_t *blocks = scratch->composed + s.y * SECTION_BLOCKS;
-        uint8_t *names = scratch->names[s.y];
+        uint8_t *blocks = scratch->composed + at * SECTION_BLOCKS;
+        uint8_t *names = scratch->names[at];
         uint8_t nameOf[8192] = {};
         for (int32_t e = 0; displayName && e < s.stateCount; e++)
             nameOf[e] = NameIndexOf(chunk, s.stateFirst + e, displayName, scratch);
@@ -151,12 +180,12 @@ void PaletteChunkToScratch(const PaletteChunk *chunk, ChunkScratch *scratch,
                 names[b] = nameOf[s.states[b]];
             }
         }
-        scratch->blocks[s.y] = SectionArray{blocks, SECTION_BLOCKS};
+        scratch->blocks[at] = SectionArray{blocks, SECTION_BLOCKS};
     }
     for (int column = 0; column < CHUNK_COLUMN_COUNT; column++)
         scratch->biomes[column] = BiomeAt(chunk, column, TopOf(scratch, column), biomeId);
     bool cells = true;
-    for (int s = 0; s < CHUNK_SECTION_COUNT && cells; s++)
-        cells = CellBiomes(chunk, s, biomeId, scratch->cellBiomes[s]);
+    for (int s = 0; s < scratch->sectionCount && cells; s++)
+        cells = CellBiomes(chunk, bottom + s, biomeId, scratch->cellBiomes[s]);
     scratch->biomeCells = uint8_t(cells);
 }

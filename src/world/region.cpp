@@ -188,7 +188,7 @@ int ReadSectionY(NbtReader r, int type)
     if (type != TAG_Byte)
         return -1;
     const int s = NbtReadByte(r);
-    return s < CHUNK_SECTION_COUNT ? s : -1;
+    return s < NUMERIC_SECTION_COUNT ? s : -1;
 }
 
 // Reads the section at the reader into chunk in one walk over its members. The arrays need
@@ -289,6 +289,8 @@ int ParseLevel(NbtReader r, ChunkScratch *chunk, const int32_t *at)
         return 0;
     memset(chunk->blocks, 0, sizeof chunk->blocks);
     memset(chunk->blockLight, 0, sizeof chunk->blockLight);
+    chunk->bottomY = 0;
+    chunk->sectionCount = NUMERIC_SECTION_COUNT;
     bool seen[MEMBER_COUNT] = {};
     int needed = at ? MEMBER_COUNT : 2;
     while (needed > 0) {

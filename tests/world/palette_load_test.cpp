@@ -79,12 +79,17 @@ TEST(PaletteLoad, AWorldMixingNumericLevelAndRootChunks)
         SCOPED_TRACE(x);
         ChunkData *chunk = LoadOnCaller(dir.c_str(), x, 0);
         ASSERT_NE(chunk, nullptr);
-        const int top = 79 * 256; // y 79: the top layer of section 4
+        // Layer y of the record; the chunks of the root layout start at yPos, section -4.
+        const int bottom = x == 1 ? 0 : -64;
+        EXPECT_EQ(chunk->bottomY, bottom);
+        const auto layer = [&](int y) { return (y - bottom) * 256; };
+        const int top = layer(79); // the top layer of section 4
         EXPECT_EQ(ChunkBlock(chunk, top + 3 * 16 + 7), 2) << "grass";
         EXPECT_EQ(ChunkBlock(chunk, top - 256 + 3 * 16 + 7), 1) << "stone";
-        EXPECT_EQ(ChunkBlock(chunk, 78 * 256 + 5), 0) << "cave air is air";
-        EXPECT_EQ(ChunkBlock(chunk, 80 * 256), 0);
-        EXPECT_EQ(ChunkBlock(chunk, 0), 0) << "sections below 0 stay out of y 0..255";
+        EXPECT_EQ(ChunkBlock(chunk, layer(78) + 5), 0) << "cave air is air";
+        EXPECT_EQ(ChunkBlock(chunk, layer(80)), 0);
+        if (x != 1)
+            EXPECT_EQ(ChunkBlock(chunk, layer(-17) + 3 * 16 + 7), 2) << "sections below 0 are kept";
         EXPECT_EQ(ChunkLight(chunk, top), 12);
         EXPECT_EQ(ChunkLight(chunk, top + 1), 0);
         EXPECT_EQ(chunk->biomes[100], 2) << "desert";

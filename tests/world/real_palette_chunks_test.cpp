@@ -275,22 +275,29 @@ int ExpectedId(const std::string &state, int dataVersion)
 }
 
 // Checks the loaded chunk's highest block of every column against the tree: the state of
-// the file's highest section of y 0 to 255 whose block there is not air.
+// the file's highest section whose block there is not air. The record starts at y 0 for
+// the Level layout and at yPos for the root layout.
 void CheckLoaded(const Tag &root, const ChunkData *loaded)
 {
     const Tag *level = root.get("Level");
     const int dataVersion = int(root.get("DataVersion")->number);
     const bool spanning = level && dataVersion < 2527;
     const Tag *sections = (level ? *level : root).get(level ? "Sections" : "sections");
-    // Per section of y 0 to 255: the expected id of each palette entry and the indices.
-    std::vector<std::vector<int>> ids(16);
-    std::vector<std::vector<int>> indices(16);
+    const int bottom = level ? 0 : int(root.get("yPos")->number);
+    ASSERT_EQ(loaded->bottomY, bottom * 16);
+    const int count = loaded->sectionCount;
+    // Per section of the record: the expected id of each palette entry and the indices.
+    std::vector<std::vector<int>> ids(static_cast<size_t>(count));
+    std::vector<std::vector<int>> indices(static_cast<size_t>(count));
     for (const Tag &s : sections ? sections->list : std::vector<Tag>{}) {
-        const int y = int(int8_t(s.get("Y")->number));
+        const int y = int(int8_t(s.get("Y")->number)) - bottom;
         const Tag *container = level ? &s : s.get("block_states");
         const Tag *palette = container ? container->get(level ? "Palette" : "palette") : nullptr;
         const Tag *data = container ? container->get(level ? "BlockStates" : "data") : nullptr;
-        if (y < 0 || y > 15 || !palette)
+        if (!palette)
+            continue;
+        ASSERT_TRUE(level || (y >= 0 && y < count)) << "a section of blocks beyond the record";
+        if (y < 0 || y >= count)
             continue;
         const size_t n = palette->list.size();
         ids[size_t(y)].clear();
@@ -305,12 +312,13 @@ void CheckLoaded(const Tag &root, const ChunkData *loaded)
         const size_t s = size_t(y >> 4);
         return ids[s].empty() ? 0 : ids[s][size_t(indices[s][size_t((y & 15) * 256 + column)])];
     };
+    const int highest = count * 16 - 1;
     for (int column = 0; column < 256; column++) {
         int expectedTop = 0, expectedId = 0;
-        for (int y = 255; y >= 0 && !expectedId; y--)
+        for (int y = highest; y >= 0 && !expectedId; y--)
             if ((expectedId = idAt(y, column)))
                 expectedTop = y;
-        int top = 255;
+        int top = highest;
         while (top > 0 && ChunkBlock(loaded, top * 256 + column) == 0)
             top--;
         ASSERT_EQ(top, expectedTop) << "column " << column;
@@ -387,8 +395,8 @@ TEST(RealPaletteChunks, EveryChunkWalksAndLoadsAsItsOwnDecodeReadsIt)
     }
 }
 
-// What IDBlock must say of a column drawn at depth 255 without options: the display name
-// of the highest block of y 0 to 255 that ends the scan (an opaque block the record holds),
+// What IDBlock must say of a column drawn at the top of every world without options: the
+// display name of the highest block that ends the scan (an opaque block the record holds),
 // and the biome at that block, both read from the tree.
 struct Named {
     std::string block, biome;
@@ -404,7 +412,8 @@ Named ExpectedNames(const Tag &root, int column, SectionIds *cache)
     const bool spanning = level && dataVersion < 2527;
     const Tag *sections = (level ? *level : root).get(level ? "Sections" : "sections");
     const int x = column % 16, z = column / 16, cell = z / 4 * 4 + x / 4;
-    for (int y = 255; sections && y >= 0; y--) {
+    const int bottom = level ? 0 : int(root.get("yPos")->number) * 16;
+    for (int y = level ? 255 : 319; sections && y >= bottom; y--) {
         for (const Tag &s : sections->list) {
             if (int(int8_t(s.get("Y")->number)) != y >> 4)
                 continue;
@@ -465,7 +474,7 @@ TEST(RealPaletteChunks, IDBlockNamesTheDrawnBlockAndItsBiomeAsTheGameDoes)
         CloseAll();
         std::vector<uint8_t> bits(512 * 512 * 4);
         const double centreX = region.rx * 512 + 256, centreZ = region.rz * 512 + 256;
-        DrawMap(dir.c_str(), centreX, centreZ, 255, 512, 512, 1.0, bits.data(), 0, nullptr);
+        DrawMap(dir.c_str(), centreX, centreZ, 319, 512, 512, 1.0, bits.data(), 0, nullptr);
         int named = 0;
         for (int entry = 0; entry < 1024; entry++) {
             const size_t sector = size_t(bytes[entry * 4]) << 16 |
