@@ -45,7 +45,7 @@ const char *IdentifyBlock(int px, int py, double x, double z, int width, int hei
     int biome = chunk->biomes[column];
     // The biome of a chunk whose biomes vary with height is the named block's.
     if (section && chunk->biomeCells)
-        biome = section[2 * SECTION_BLOCKS + (h & 15) / 4 * 16 + bz / 4 * 4 + bx / 4];
+        biome = ChunkBiomeCells(chunk, h >> 4)[(h & 15) / 4 * 16 + bz / 4 * 4 + bx / 4];
     // Chunks of 1.13 on are named as the game of their time names them ("Dark Forest", not
     // "Roofed Forest"), and have biomes that older ones lack.
     const char *later = chunk->namedBlocks ? ModernBiomeName(biome) : nullptr;
@@ -57,7 +57,9 @@ const char *IdentifyBlock(int px, int py, double x, double z, int width, int hei
         return "Empty";
     // A block of a chunk of named blocks is named by the game's display name of its block.
     const char *display =
-        chunk->blockNames ? chunk->blockNames[section[SECTION_BLOCKS + at]] : nullptr;
+        chunk->blockNames
+            ? chunk->blockNames[ChunkNameIndex(chunk, h * CHUNK_COLUMN_COUNT + column)]
+            : nullptr;
     if (display)
         return display;
     const char *name = Library.palette.blockTable[section[at]].name;

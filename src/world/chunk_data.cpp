@@ -34,6 +34,7 @@ void ClearChunkSections(ChunkData *chunk)
     chunk->poolSize = 0;
     chunk->blockNames = nullptr;
     chunk->biomeCells = 0;
+    chunk->namePlanes = 0;
     chunk->bottomY = 0;
     chunk->sectionCount = NUMERIC_SECTION_COUNT;
     for (int s = 0; s < CHUNK_SECTION_COUNT; s++) {
@@ -48,8 +49,8 @@ int StoreChunk(const ChunkScratch *scratch, ChunkData *chunk, PoolSlab **fill)
 {
     const bool named = scratch->namedBlocks != 0;
     const bool cells = named && scratch->biomeCells != 0;
-    const uint32_t sectionSize =
-        SECTION_BLOCKS + (named ? SECTION_BLOCKS : 0) + (cells ? SECTION_CELL_COUNT : 0);
+    const uint32_t cellsSize = cells ? SECTION_CELL_COUNT : 0;
+    uint32_t namesOf[CHUNK_SECTION_COUNT];
     const uint32_t namesSize = named ? uint32_t(scratch->blockNameCount) * sizeof(char *) : 0;
     bool keepBlocks[CHUNK_SECTION_COUNT];
     bool keepLight[CHUNK_SECTION_COUNT];
@@ -57,7 +58,9 @@ int StoreChunk(const ChunkScratch *scratch, ChunkData *chunk, PoolSlab **fill)
     for (int s = 0; s < CHUNK_SECTION_COUNT; s++) {
         keepBlocks[s] = s < scratch->sectionCount && HoldsAnything(scratch->blocks[s]);
         keepLight[s] = s < scratch->sectionCount && HoldsAnything(scratch->blockLight[s]);
-        size += (keepBlocks[s] ? sectionSize : 0) + (keepLight[s] ? SECTION_LIGHT : 0);
+        namesOf[s] = !named ? 0 : scratch->namePlanes >> s & 1 ? SECTION_BLOCKS : NAME_TABLE_SIZE;
+        size += (keepBlocks[s] ? SECTION_BLOCKS + namesOf[s] + cellsSize : 0) +
+                (keepLight[s] ? SECTION_LIGHT : 0);
     }
     // A fresh pool even where the old one has the right size: pools are then laid down in
     // the order the cache takes them and forgets them, so that whole slabs fall free.
@@ -82,8 +85,8 @@ int StoreChunk(const ChunkScratch *scratch, ChunkData *chunk, PoolSlab **fill)
             chunk->blockSections[s] = next;
             next = CopyArray(next, scratch->blocks[s], SECTION_BLOCKS);
             if (named)
-                next = static_cast<uint8_t *>(memcpy(next, scratch->names[s], SECTION_BLOCKS)) +
-                       SECTION_BLOCKS;
+                next = static_cast<uint8_t *>(memcpy(next, scratch->names[s], namesOf[s])) +
+                       namesOf[s];
             if (cells)
                 next = static_cast<uint8_t *>(
                            memcpy(next, scratch->cellBiomes[s], SECTION_CELL_COUNT)) +
@@ -99,6 +102,7 @@ int StoreChunk(const ChunkScratch *scratch, ChunkData *chunk, PoolSlab **fill)
     chunk->sectionCount = uint8_t(scratch->sectionCount);
     chunk->namedBlocks = scratch->namedBlocks;
     chunk->biomeCells = uint8_t(cells);
+    chunk->namePlanes = named ? scratch->namePlanes : 0;
     return 1;
 }
 

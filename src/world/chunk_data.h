@@ -16,6 +16,7 @@ constexpr int SECTION_BLOCKS = 4096;
 constexpr int SECTION_LIGHT = 2048;
 constexpr int SECTION_CELL_COUNT = 64;   // 4 x 4 x 4 cells of a section's biomes
 constexpr int BLOCK_NAME_CAPACITY = 256; // display names of one chunk, entry 0 for none
+constexpr int NAME_TABLE_SIZE = 256;     // a section's name byte per block id
 
 // 4096 zero bytes that stand for every section without blocks or without light; never
 // written, shared by every record for the life of the process.
@@ -27,9 +28,11 @@ extern uint8_t EmptySection[SECTION_BLOCKS];
 // that a redraw that reuses the image reads one small block per chunk. Sections that hold
 // only air, and light that is 0 throughout a section, point at EmptySection; the others
 // point into the record's own pool. A stored block section of a chunk of named blocks is
-// followed by SECTION_BLOCKS name bytes, block i's index into blockNames, and, where the
-// chunk's biomes vary with height, by SECTION_CELL_COUNT biome ids of its cells
-// (y / 4 % 4) * 16 + z / 4 * 4 + x / 4.
+// followed by its blocks' indices into blockNames: SECTION_BLOCKS name bytes, one per
+// block, where namePlanes has the section's bit, else NAME_TABLE_SIZE, one per block id,
+// which is enough wherever each id of the section has one name. Where the chunk's biomes
+// vary with height, SECTION_CELL_COUNT biome ids of its cells (y / 4 % 4) * 16 + z / 4 * 4
+// + x / 4 come next.
 struct ChunkData {
     int32_t renderDepth;                   // depth of image; -1 until first rendered
     uint32_t renderFlags;                  // RenderFlags word of image
@@ -45,6 +48,7 @@ struct ChunkData {
     uint8_t *blockSections[CHUNK_SECTION_COUNT]; // 4096 block ids each; written by the loader
     uint8_t *lightSections[CHUNK_SECTION_COUNT]; // 2048 bytes each, block i's light in byte
                                                  // (i % 4096) / 2, low nibble for even i
+    uint32_t namePlanes;                         // bit s: section s holds a name byte per block
     const char *const *blockNames; // display names by name byte, [0] null; null when the
                                    // chunk holds numeric ids
     uint8_t *pool;                 // the stored sections, or null
@@ -63,6 +67,22 @@ inline int ChunkTop(const ChunkData *chunk)
 inline uint8_t ChunkBlock(const ChunkData *chunk, int index)
 {
     return chunk->blockSections[index >> 12][index & (SECTION_BLOCKS - 1)];
+}
+
+// The index into blockNames of the block at index, of a chunk of named blocks.
+inline int ChunkNameIndex(const ChunkData *chunk, int index)
+{
+    const uint8_t *section = chunk->blockSections[index >> 12];
+    const int at = index & (SECTION_BLOCKS - 1);
+    return chunk->namePlanes >> (index >> 12) & 1 ? section[SECTION_BLOCKS + at]
+                                                  : section[SECTION_BLOCKS + section[at]];
+}
+
+// The biome cells of stored block section s of a chunk whose biomeCells is 1.
+inline const uint8_t *ChunkBiomeCells(const ChunkData *chunk, int s)
+{
+    return chunk->blockSections[s] + SECTION_BLOCKS +
+           (chunk->namePlanes >> s & 1 ? SECTION_BLOCKS : NAME_TABLE_SIZE);
 }
 
 // The light level of the block at index.
@@ -94,9 +114,10 @@ struct ChunkScratch {
     uint8_t biomeCells;   // 1 when cellBiomes holds the biomes of every section's cells
     int32_t sectionCount; // sections from bottomY up, NUMERIC_SECTION_COUNT to CHUNK_SECTION_COUNT
     int32_t bottomY;
-    int32_t blockNameCount;                             // entries of blockNames, 1 on
-    const char *blockNames[BLOCK_NAME_CAPACITY];        // display names, [0] null
-    uint8_t names[CHUNK_SECTION_COUNT][SECTION_BLOCKS]; // name byte per block of blocks[s]
+    int32_t blockNameCount;                      // entries of blockNames, 1 on
+    const char *blockNames[BLOCK_NAME_CAPACITY]; // display names, [0] null
+    uint32_t namePlanes; // bit s: names[s] is a name byte per block, else one per block id
+    uint8_t names[CHUNK_SECTION_COUNT][SECTION_BLOCKS]; // name bytes of blocks[s]
     uint8_t cellBiomes[CHUNK_SECTION_COUNT][SECTION_CELL_COUNT];
     uint8_t composed[CHUNK_SECTION_COUNT * (SECTION_BLOCKS + SECTION_LIGHT)]; // all blocks, then
                                                                               // all light

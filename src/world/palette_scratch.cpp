@@ -148,6 +148,7 @@ void PaletteChunkToScratch(const PaletteChunk *chunk, ChunkScratch *scratch,
     scratch->blockNameCount = 1;
     scratch->blockNames[0] = nullptr;
     scratch->biomeCells = 0;
+    scratch->namePlanes = 0;
     int32_t bottom;
     SectionRange(chunk, &bottom, &scratch->sectionCount);
     scratch->bottomY = bottom * 16;
@@ -169,16 +170,27 @@ void PaletteChunkToScratch(const PaletteChunk *chunk, ChunkScratch *scratch,
         uint8_t *blocks = scratch->composed + at * SECTION_BLOCKS;
         uint8_t *names = scratch->names[at];
         uint8_t nameOf[8192] = {};
-        for (int32_t e = 0; displayName && e < s.stateCount; e++)
+        // A name byte per id serves unless two states of one id have different names (stone
+        // and granite); air is never named.
+        bool perId = true;
+        memset(names, 0, NAME_TABLE_SIZE);
+        for (int32_t e = 0; displayName && e < s.stateCount; e++) {
             nameOf[e] = NameIndexOf(chunk, s.stateFirst + e, displayName, scratch);
+            if (ids[e] == 0)
+                continue;
+            perId = perId && (names[ids[e]] == 0 || names[ids[e]] == nameOf[e]);
+            names[ids[e]] = nameOf[e];
+        }
         if (s.stateCount == 1) {
             memset(blocks, ids[0], SECTION_BLOCKS);
-            memset(names, nameOf[0], SECTION_BLOCKS);
         } else {
-            for (int b = 0; b < SECTION_BLOCKS; b++) {
+            for (int b = 0; b < SECTION_BLOCKS; b++)
                 blocks[b] = ids[s.states[b]];
+        }
+        if (!perId) {
+            scratch->namePlanes |= 1u << at;
+            for (int b = 0; b < SECTION_BLOCKS; b++)
                 names[b] = nameOf[s.states[b]];
-            }
         }
         scratch->blocks[at] = SectionArray{blocks, SECTION_BLOCKS};
     }
