@@ -29,7 +29,7 @@ struct RenderOptions {
     double zoom = 1.0;
     bool hasDepth = false;
     int depth = 319; // DrawMap's highest; chunks before 1.18 stop at their own 255
-    int flags = 0; // RF_ bits of gelvane.h
+    int flags = 0;   // RF_ bits of gelvane.h
     Background background = BACKGROUND_CHECKER;
     uint32_t backgroundColor = 0; // 0xRRGGBB for BACKGROUND_COLOR
     bool markers = false;
