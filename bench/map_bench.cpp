@@ -230,7 +230,7 @@ void BM_RenderChunk(benchmark::State &state)
     BuildLightPalette();
     size_t i = 0;
     for (auto _ : state) {
-        const uint8_t *west =
+        const int16_t *west =
             i > 0 && view[i - 1].second == view[i].second ? chunks[i - 1]->heightMap : nullptr;
         RenderChunk(chunks[i], west, 255, 0, false);
         benchmark::DoNotOptimize(chunks[i]->image);

@@ -27,8 +27,9 @@ inline void CheckRecordGuard(const ChunkData *chunk)
             fprintf(stderr, "a load wrote into the chunk image\n");
             abort();
         }
-    for (uint8_t b : chunk->heightMap)
-        if (b != GUARD_BYTE) {
+    const uint8_t *heights = reinterpret_cast<const uint8_t *>(chunk->heightMap);
+    for (size_t i = 0; i < sizeof chunk->heightMap; i++)
+        if (heights[i] != GUARD_BYTE) {
             fprintf(stderr, "a load wrote into the height map\n");
             abort();
         }

@@ -86,7 +86,8 @@ GELVANE_API void GELVANE_CALL CloseAll(void);
 GELVANE_API void GELVANE_CALL SetMapPalette(const unsigned int *colors, int count);
 
 /* Fills bits (width x height pixels, rows from the top, bytes R, G, B, A) with the map of
- * world centred on block (x, z), cut at depth (0 to 255; other values are clamped), at zoom
+ * world centred on block (x, z), cut at depth (-64 to 319; other values are clamped, and
+ * each chunk clamps it again to its own bottom and top, 0 to 255 before 1.18), at zoom
  * pixels per block (at least 0.0625; below it, with a negative size or a null bits, nothing
  * is drawn), with the RF_ bits of flags. Chunks that cannot be read are drawn as a grey
  * checkerboard with alpha 128. progress may be null. */

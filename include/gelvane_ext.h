@@ -65,21 +65,25 @@ GELVANE_API void GELVANE_CALL GvGetDrawStatus(GvDrawStatus *status);
 
 /* Kinds of region file that GvGetWorldFormat reports. */
 #define GV_FORMAT_NONE 0     /* the dimension has no region file */
-#define GV_FORMAT_ANVIL 1    /* Anvil files (region/r.X.Z.mca) of numeric block ids */
+#define GV_FORMAT_ANVIL 1    /* Anvil files (region/r.X.Z.mca) */
 #define GV_FORMAT_MCREGION 2 /* McRegion files (region/r.X.Z.mcr) and no Anvil file */
 
 /* What GvGetWorldFormat found: the kind of region file and the block heights it holds. */
 typedef struct GvWorldFormat {
     int format; /* a GV_FORMAT_ value */
-    int minY;   /* lowest block y: 0 */
-    int maxY;   /* highest block y: 255 for Anvil, 127 for McRegion, -1 for none */
+    int minY;   /* lowest block y: -64 for chunks of 1.18 on, else 0 */
+    int maxY;   /* highest block y: 319 for chunks of 1.18 on, 255 for older Anvil
+                 * chunks, 127 for McRegion, -1 for none */
 } GvWorldFormat;
 
 /* Writes the format of the dimension of world that the RF_NETHER and RF_END bits of flags
  * select (as DrawMap picks it; other bits are ignored) to format, which may be null, and
  * returns its GV_FORMAT_ value. A dimension with both kinds of file is Anvil, as the game
- * keeps the McRegion files when it converts a world. A null or too long world is
- * GV_FORMAT_NONE. */
+ * keeps the McRegion files when it converts a world. The heights of Anvil files are those
+ * the chunks themselves span: of each region file (the first 64 by name) its first chunk
+ * the game has finished, at most 256 chunks read in all, and of those the widest extent,
+ * within -64 to 319; 0 to 255 when none reads. Only with format given are chunks read. A
+ * null or too long world is GV_FORMAT_NONE. */
 GELVANE_API int GELVANE_CALL GvGetWorldFormat(const char *world, int flags, GvWorldFormat *format);
 
 #ifdef __cplusplus

@@ -15,6 +15,7 @@
 #include "world/region.h"
 #include "world/region_format.h"
 #include "world/region_table.h"
+#include "world/world_heights.h"
 
 #include <cstdlib>
 
@@ -159,11 +160,18 @@ extern "C" GELVANE_API int GELVANE_CALL GvGetWorldFormat(const char *world, int 
                                    ? FindRegionFormat(dir)
                                    : REGION_NONE;
     GvWorldFormat out = {GV_FORMAT_NONE, 0, -1};
-    if (found == REGION_ANVIL)
-        out = {GV_FORMAT_ANVIL, 0, CHUNK_SECTION_COUNT * 16 - 1};
-    else if (found == REGION_MCREGION)
+    if (found == REGION_MCREGION)
         out = {GV_FORMAT_MCREGION, 0, MCREGION_HEIGHT - 1};
-    if (format)
-        *format = out;
-    return out.format;
+    if (found != REGION_ANVIL) {
+        if (format)
+            *format = out;
+        return out.format;
+    }
+    // Only a caller that asks for the heights pays for the chunk reads that find them.
+    if (format) {
+        int32_t bottom, top;
+        FindChunkHeights(&Library.callerLoader, dir, &bottom, &top);
+        *format = {GV_FORMAT_ANVIL, bottom, top};
+    }
+    return GV_FORMAT_ANVIL;
 }

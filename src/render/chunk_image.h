@@ -19,7 +19,7 @@ constexpr int DIMENSION_DIR_MAX = GV_PATH_MAX - 1;
 // than DIMENSION_DIR_MAX.
 bool DimensionDirectory(const char *world, uint32_t flags, char (&dir)[DIMENSION_DIR_MAX + 1]);
 
-// Returns the 1024-byte image of chunk (x, z) of world drawn at depth (0 to 255) with the
+// Returns the 1024-byte image of chunk (x, z) of world drawn at depth (-64 to 319) with the
 // RenderFlags word flags, or the missing-chunk image when the chunk cannot be read; cached
 // is the chunk's record as the caller looked it up, or null when the cache lacks it.
 // *found tells CHUNK_READ for a drawn chunk, else why there is none. progress, when given,

@@ -15,7 +15,7 @@ namespace
 void PrefetchBelowTops(const ChunkData *chunk, const int16_t (&tops)[CHUNK_COLUMN_COUNT])
 {
     constexpr int layers = 24; // enough for the floor of most seas
-    int lowest = 255;
+    int lowest = CHUNK_SECTION_COUNT * 16;
     for (int c = 0; c < CHUNK_COLUMN_COUNT; c++)
         lowest = std::min<int>(lowest, tops[c]);
     for (int y = lowest - 1; y >= 0 && y >= lowest - layers; y--)
@@ -24,10 +24,10 @@ void PrefetchBelowTops(const ChunkData *chunk, const int16_t (&tops)[CHUNK_COLUM
 
 } // namespace
 
-void RenderChunk(ChunkData *chunk, const uint8_t *westHeights, int depth, uint32_t flags,
+void RenderChunk(ChunkData *chunk, const int16_t *westHeights, int depth, uint32_t flags,
                  bool seedSelected)
 {
-    const RenderOptions opt = OptionsOf(depth, flags, seedSelected);
+    const RenderOptions opt = OptionsOf(chunk, depth, flags, seedSelected);
     PlainTables tables;
     PlainTables *plain = PlainTablesFor(opt, tables);
     // The image and height map are written column by column; asked for now, their lines
@@ -35,14 +35,14 @@ void RenderChunk(ChunkData *chunk, const uint8_t *westHeights, int depth, uint32
     for (size_t line = 0; line < sizeof chunk->image; line += 64)
         PrefetchWrite(chunk->image + line);
     for (size_t line = 0; line < sizeof chunk->heightMap; line += 64)
-        PrefetchWrite(chunk->heightMap + line);
+        PrefetchWrite(reinterpret_cast<uint8_t *>(chunk->heightMap) + line);
     int16_t tops[CHUNK_COLUMN_COUNT];
     uint8_t topIds[CHUNK_COLUMN_COUNT];
-    FindColumnTops(chunk, depth, tops, topIds);
+    FindColumnTops(chunk, opt.depth, tops, topIds);
     PrefetchBelowTops(chunk, tops);
     // Rows run west to east because each column is shaded against the one before it.
     for (int z = 0; z < 16; z++) {
-        int prevHeight = westHeights ? westHeights[z * 16 + 15] : -1;
+        int prevHeight = westHeights ? WestHeight(westHeights[z * 16 + 15], opt) : -1;
         for (int x = 0; x < 16; x++) {
             const int c = z * 16 + x, top = tops[c], id = topIds[c];
             ColumnColor col;
@@ -59,18 +59,19 @@ void RenderChunk(ChunkData *chunk, const uint8_t *westHeights, int depth, uint32
 
 // Where a scan stops does not depend on the column to the west, which only shifts light
 // levels; so the neighbour reaches no further than column 0 of each row.
-void RenderWestColumn(ChunkData *chunk, const uint8_t *westHeights, int depth, uint32_t flags,
+void RenderWestColumn(ChunkData *chunk, const int16_t *westHeights, int depth, uint32_t flags,
                       bool seedSelected)
 {
-    const RenderOptions opt = OptionsOf(depth, flags, seedSelected);
+    const RenderOptions opt = OptionsOf(chunk, depth, flags, seedSelected);
     PlainTables tables;
     PlainTables *plain = PlainTablesFor(opt, tables);
+    const int top = opt.depth;
     for (int z = 0; z < 16; z++) { // 16 columns: a scan from the depth costs less than the tops
         const int column = z * 16;
-        const int id = chunk->blockSections[depth >> 4][(depth & 15) * CHUNK_COLUMN_COUNT + column];
-        const int prevHeight = westHeights ? westHeights[column + 15] : -1;
-        const ColumnColor col = plain ? ScanPlain(chunk, 0, z, prevHeight, depth, id, *plain, opt)
-                                      : ScanColumn(chunk, 0, z, prevHeight, depth, opt);
+        const int id = chunk->blockSections[top >> 4][(top & 15) * CHUNK_COLUMN_COUNT + column];
+        const int prevHeight = westHeights ? WestHeight(westHeights[column + 15], opt) : -1;
+        const ColumnColor col = plain ? ScanPlain(chunk, 0, z, prevHeight, top, id, *plain, opt)
+                                      : ScanColumn(chunk, 0, z, prevHeight, top, opt);
         StoreColumn(chunk, 0, z, col, opt);
     }
 }

@@ -8,16 +8,17 @@
 
 constexpr int DEFAULT_LIGHT_LEVEL = 12; // light level of every block drawn without RF_LIGHTING
 
-// Fills chunk's image and heightMap, scanning each column from depth (0 to 255) down.
+// Fills chunk's image and heightMap, scanning each column down from depth, which the
+// chunk clamps to its own bottom and top.
 // westHeights is the heightMap of chunk x - 1 at the same z, or null when that chunk is
 // not available; flags is the RenderFlags word; seedSelected tints the chunk. Needs
 // BuildLightPalette to have run.
-void RenderChunk(ChunkData *chunk, const uint8_t *westHeights, int depth, uint32_t flags,
+void RenderChunk(ChunkData *chunk, const int16_t *westHeights, int depth, uint32_t flags,
                  bool seedSelected);
 
 // Renders column 0 of every row again against westHeights (or none): after RenderChunk
 // without a neighbour, this gives the pixels RenderChunk with westHeights gives.
-void RenderWestColumn(ChunkData *chunk, const uint8_t *westHeights, int depth, uint32_t flags,
+void RenderWestColumn(ChunkData *chunk, const int16_t *westHeights, int depth, uint32_t flags,
                       bool seedSelected);
 
 // Whether the world-seed test selects chunk (x, z) for the RF_SEED_CHUNKS tint.

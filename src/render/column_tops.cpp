@@ -30,11 +30,14 @@ void FindColumnTops(const ChunkData *chunk, int depth, int16_t (&tops)[CHUNK_COL
 {
     constexpr int words = CHUNK_COLUMN_COUNT / 8;
     uint64_t open[words];  // the top bit of byte i of word w: column w * 8 + i is still open
-    uint64_t found[words]; // byte i of word w: the top of column w * 8 + i once it is closed
-    uint64_t ids[words];   // byte i of word w: the block at that top
+    uint64_t found[words]; // byte i of word w: the top of column w * 8 + i once it is
+                           // closed, less 256 when high[w]'s byte i is 1
+    uint64_t high[words];
+    uint64_t ids[words]; // byte i of word w: the block at that top
     for (int w = 0; w < words; w++) {
         open[w] = 0x8080808080808080ull;
         found[w] = 0;
+        high[w] = 0;
         ids[w] = 0;
     }
     bool asked = false; // whether the layers just below y have been asked for
@@ -51,7 +54,8 @@ void FindColumnTops(const ChunkData *chunk, int depth, int16_t (&tops)[CHUNK_COL
         for (int below = asked ? last : y - 1; below >= last; below--)
             PrefetchLayer(chunk, below);
         asked = true;
-        const uint64_t height = 0x0101010101010101ull * uint64_t(y);
+        const uint64_t height = 0x0101010101010101ull * uint64_t(y & 0xff);
+        const uint64_t above = 0x0101010101010101ull * uint64_t(y >> 8);
         uint64_t stillOpen = 0;
         for (int w = 0; w < words; w++) {
             uint64_t bytes;
@@ -59,6 +63,7 @@ void FindColumnTops(const ChunkData *chunk, int depth, int16_t (&tops)[CHUNK_COL
             const uint64_t nonZero = NonZeroBytes(bytes);
             const uint64_t closing = ((open[w] & nonZero) >> 7) * 0xff;
             found[w] |= height & closing;
+            high[w] |= above & closing;
             ids[w] |= bytes & closing;
             open[w] &= ~nonZero;
             stillOpen |= open[w];
@@ -66,10 +71,12 @@ void FindColumnTops(const ChunkData *chunk, int depth, int16_t (&tops)[CHUNK_COL
         if (stillOpen == 0)
             break;
     }
-    uint8_t openBytes[CHUNK_COLUMN_COUNT], foundBytes[CHUNK_COLUMN_COUNT];
+    uint8_t openBytes[CHUNK_COLUMN_COUNT], foundBytes[CHUNK_COLUMN_COUNT],
+        highBytes[CHUNK_COLUMN_COUNT];
     memcpy(openBytes, open, sizeof openBytes);
     memcpy(foundBytes, found, sizeof foundBytes);
+    memcpy(highBytes, high, sizeof highBytes);
     memcpy(topIds, ids, sizeof topIds);
     for (int c = 0; c < CHUNK_COLUMN_COUNT; c++)
-        tops[c] = openBytes[c] != 0 ? int16_t(-1) : int16_t(foundBytes[c]);
+        tops[c] = openBytes[c] != 0 ? int16_t(-1) : int16_t(highBytes[c] << 8 | foundBytes[c]);
 }

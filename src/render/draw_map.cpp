@@ -350,7 +350,7 @@ void DrawView(const char *world, double x, double z, int depth, int width, int h
         return;
     if (int64_t(width) * int64_t(height) > int64_t(PTRDIFF_MAX / 4))
         return;
-    depth = std::clamp(depth, 0, 255);
+    depth = std::clamp(depth, WORLD_BOTTOM, WORLD_TOP);
     if (!Library.palette.built)
         BuildLightPalette();
     BlitRuns runs;

@@ -38,7 +38,14 @@ const char *IdentifyBlock(int px, int py, double x, double z, int width, int hei
     if (!chunk)
         return "Unknown";
     const int column = bz * 16 + bx;
-    const int biome = chunk->biomes[column];
+    const int stop = chunk->heightMap[column];
+    const int h = stop - chunk->bottomY; // in the chunk's own sections
+    const uint8_t *section = stop == HEIGHT_NONE ? nullptr : chunk->blockSections[h >> 4];
+    const int at = (h & 15) * CHUNK_COLUMN_COUNT + column;
+    int biome = chunk->biomes[column];
+    // The biome of a chunk whose biomes vary with height is the named block's.
+    if (section && chunk->biomeCells)
+        biome = ChunkBiomeCells(chunk, h >> 4)[(h & 15) / 4 * 16 + bz / 4 * 4 + bx / 4];
     // Chunks of 1.13 on are named as the game of their time names them ("Dark Forest", not
     // "Roofed Forest"), and have biomes that older ones lack.
     const char *later = chunk->namedBlocks ? ModernBiomeName(biome) : nullptr;
@@ -46,9 +53,15 @@ const char *IdentifyBlock(int px, int py, double x, double z, int width, int hei
         *outBiome = later;
     else if (outBiome && biome < BIOME_COUNT)
         *outBiome = BiomeNames[biome];
-    const int h = chunk->heightMap[column];
-    if (h == 255)
+    if (!section)
         return "Empty";
-    const char *name = Library.palette.blockTable[ChunkBlock(chunk, h * 256 + column)].name;
+    // A block of a chunk of named blocks is named by the game's display name of its block.
+    const char *display =
+        chunk->blockNames
+            ? chunk->blockNames[ChunkNameIndex(chunk, h * CHUNK_COLUMN_COUNT + column)]
+            : nullptr;
+    if (display)
+        return display;
+    const char *name = Library.palette.blockTable[section[at]].name;
     return name ? name : "Unknown Block";
 }

@@ -5,6 +5,7 @@
 #include "render/block_ids.h"
 #include "render/block_kinds.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -19,9 +20,9 @@ int BlockIndex(int x, int y, int z)
 
 // A monster can spawn on a full block in the dark with two free cells above it, the
 // upper of which may hold a liquid.
-bool CanSpawnOn(const ChunkData *chunk, int x, int y, int z, int id, int lightAbove)
+bool CanSpawnOn(const ChunkData *chunk, int x, int y, int z, int id, int lightAbove, int top)
 {
-    if (blockTable[id].flags != 0 || lightAbove >= 8 || y >= 250)
+    if (blockTable[id].flags != 0 || lightAbove >= 8 || y >= top - 5)
         return false;
     const int above = ChunkBlock(chunk, BlockIndex(x, y + 1, z));
     const int twoAbove = ChunkBlock(chunk, BlockIndex(x, y + 2, z));
@@ -53,9 +54,9 @@ int FindStopBelow(const ChunkData *chunk, int x, int z, int y, bool exposed, boo
 }
 
 // Darkens a column by how far below the depth its scan stopped.
-void ShadeByDepth(ColumnColor &col, int depth)
+void ShadeByDepth(ColumnColor &col, int depth, int top)
 {
-    const int q = (256 - depth) / 10;
+    const int q = (top + 1 - depth) / 10;
     const int num = col.stopHeight - q + 50;
     const int den = depth - q + 50;
     col.r = col.r * num / den;
@@ -108,10 +109,12 @@ void ShadeByCave(const ChunkData *chunk, int x, int z, ColumnColor &col)
 
 } // namespace
 
-RenderOptions OptionsOf(int depth, uint32_t flags, bool seedSelected)
+RenderOptions OptionsOf(const ChunkData *chunk, int depth, uint32_t flags, bool seedSelected)
 {
     RenderOptions opt;
-    opt.depth = depth;
+    opt.bottomY = chunk->bottomY;
+    opt.top = ChunkTop(chunk) - chunk->bottomY;
+    opt.depth = std::clamp(depth, int(chunk->bottomY), ChunkTop(chunk)) - chunk->bottomY;
     opt.cave = (flags & RF_CAVE) != 0;
     opt.hide = (flags & RF_HIDE_OBSCURED) != 0;
     opt.shade = (flags & RF_DEPTH_SHADING) != 0;
@@ -129,7 +132,7 @@ ColumnColor ScanColumn(const ChunkData *chunk, int x, int z, int prevHeight, int
 {
     ColumnColor out = {0, 0, 0, -1};
     double opacity = 0.0;
-    bool exposed = opt.depth == 255 || top < opt.depth;
+    bool exposed = opt.depth == opt.top || top < opt.depth;
 
     for (int y = top; y >= 0; y--) {
         // A section of air only exposes what lies below it: pass over its remaining layers.
@@ -160,9 +163,9 @@ ColumnColor ScanColumn(const ChunkData *chunk, int x, int z, int prevHeight, int
 
         int level = DEFAULT_LIGHT_LEVEL;
         int lightAbove = 0;
-        if ((opt.lit || opt.spawn) && y < 255)
+        if ((opt.lit || opt.spawn) && y < opt.top)
             lightAbove = ChunkLight(chunk, index + 256);
-        if (opt.spawn && CanSpawnOn(chunk, x, y, z, id, lightAbove)) {
+        if (opt.spawn && CanSpawnOn(chunk, x, y, z, id, lightAbove, opt.top)) {
             out.r = 255;
             out.g = 0;
             out.b = 255;
@@ -196,7 +199,7 @@ ColumnColor ScanColumn(const ChunkData *chunk, int x, int z, int prevHeight, int
 int StoreColumn(ChunkData *chunk, int x, int z, ColumnColor col, const RenderOptions &opt)
 {
     if (opt.shade)
-        ShadeByDepth(col, opt.depth);
+        ShadeByDepth(col, opt.depth, opt.top);
     if (opt.seedSelected && (opt.depth <= 16 || x == 0 || x == 15 || z == 0 || z == 15))
         col.g = col.g + 20 >= 255 ? 255 : col.g + 20;
     if (opt.cave)
@@ -205,6 +208,15 @@ int StoreColumn(ChunkData *chunk, int x, int z, ColumnColor col, const RenderOpt
     const uint32_t pixel = uint32_t(uint8_t(col.r)) | uint32_t(uint8_t(col.g)) << 8 |
                            uint32_t(uint8_t(col.b)) << 16 | 0xffu << 24;
     memcpy(chunk->image + (z * 16 + x) * 4, &pixel, sizeof pixel);
-    chunk->heightMap[z * 16 + x] = uint8_t(col.stopHeight);
+    chunk->heightMap[z * 16 + x] =
+        col.stopHeight < 0 ? HEIGHT_NONE : int16_t(col.stopHeight + opt.bottomY);
     return col.stopHeight;
+}
+
+int WestHeight(int16_t height, const RenderOptions &opt)
+{
+    if (height == HEIGHT_NONE)
+        return opt.top;
+    // Below this chunk's bottom, a western stop is still lower than any of its blocks.
+    return std::max(height - opt.bottomY, -2);
 }

@@ -9,9 +9,12 @@
 
 #include <cstdint>
 
-// The switches the renderer derives from a RenderFlags word.
+// The switches the renderer derives from a RenderFlags word, and the depth and top of
+// the chunk drawn in its own heights: y 0 is its bottom.
 struct RenderOptions {
     int depth;
+    int top;
+    int bottomY; // the chunk's lowest y
     bool cave;
     bool hide;
     bool shade;
@@ -29,7 +32,13 @@ struct ColumnColor {
     int stopHeight; // y at which the scan ended, -1 when it ran below 0
 };
 
-RenderOptions OptionsOf(int depth, uint32_t flags, bool seedSelected);
+// The options of a render of chunk at depth (a y of any world), which a chunk clamps to
+// its own bottom and top.
+RenderOptions OptionsOf(const ChunkData *chunk, int depth, uint32_t flags, bool seedSelected);
+
+// The stop height of the column of a western height map entry as prevHeight of a scan of
+// chunk: a scan that met nothing counts as having stopped at the top.
+int WestHeight(int16_t height, const RenderOptions &opt);
 
 // Relief: a block higher than the column to its west is lighter, a lower one darker.
 inline int ReliefLevel(int level, int westHeight, int y)

@@ -34,6 +34,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QSettings>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QStatusBar>
 #include <QWheelEvent>
@@ -280,6 +281,7 @@ void MainWindow::apply(int effects)
     if (effects & FX_OPENED) {
         slider->setEnabled(true);
         label->setEnabled(true);
+        syncSlider();
     }
     if (effects & FX_WATCH)
         watcher->watch(PathText(RegionFolder(viewer.view)));
@@ -504,6 +506,15 @@ void MainWindow::wheelTurned(QWheelEvent *event)
         refreshMap(false);
 }
 
+// The view's depth decides, so the slider's moves here draw nothing.
+void MainWindow::syncSlider()
+{
+    const QSignalBlocker blocker(slider);
+    slider->setRange(0, DepthSliderEnd(viewer.view));
+    slider->setValue(DepthSliderPosition(viewer.view));
+    label->setText(QString::number(viewer.view.depth));
+}
+
 void MainWindow::depthChanged(int position)
 {
     label->setText(Text(SetDepthFromSlider(viewer.view, position)));
@@ -695,8 +706,7 @@ void MainWindow::restoreSettings()
         !geometry.isEmpty())
         restoreGeometry(geometry);
     LoadSettings(viewer, SettingOf, &settings);
-    slider->setValue(255 - viewer.view.depth);
-    label->setText(QString::number(viewer.view.depth));
+    syncSlider();
     syncMenu();
 }
 

@@ -110,6 +110,7 @@ class MainWindow : public QMainWindow
     void mouseMoved(QMouseEvent *event);
     void wheelTurned(QWheelEvent *event);
     void depthChanged(int position);
+    void syncSlider(); // the slider and its label to the view's heights and depth
     void apply(int effects);
     void syncMenu();
     void goTo();

@@ -88,6 +88,11 @@ void ClearChunkSections(ChunkData *chunk)
     chunk->pool = nullptr;
     chunk->poolSlab = nullptr;
     chunk->poolSize = 0;
+    chunk->blockNames = nullptr;
+    chunk->biomeCells = 0;
+    chunk->namePlanes = 0;
+    chunk->bottomY = 0;
+    chunk->sectionCount = NUMERIC_SECTION_COUNT;
     for (int s = 0; s < CHUNK_SECTION_COUNT; s++) {
         chunk->blockSections[s] = EmptySection;
         chunk->lightSections[s] = EmptySection;
@@ -99,18 +104,24 @@ void ClearChunkSections(ChunkData *chunk)
 // costs its header and the sections that matter.
 int StoreChunk(const ChunkScratch *scratch, ChunkData *chunk, PoolSlab **fill)
 {
+    const bool named = scratch->namedBlocks != 0;
+    const bool cells = named && scratch->biomeCells != 0;
+    const uint32_t cellsSize = cells ? SECTION_CELL_COUNT : 0;
+    uint32_t namesOf[CHUNK_SECTION_COUNT];
+    const uint32_t namesSize = named ? uint32_t(scratch->blockNameCount) * sizeof(char *) : 0;
     bool keepBlocks[CHUNK_SECTION_COUNT];
     bool keepLight[CHUNK_SECTION_COUNT];
     int kindValues[CHUNK_SECTION_COUNT];
-    uint32_t size = 0;
+    uint32_t size = namesSize;
     for (int s = 0; s < CHUNK_SECTION_COUNT; s++) {
-        keepBlocks[s] = HoldsAnything(scratch->blocks[s]);
-        keepLight[s] = HoldsAnything(scratch->blockLight[s]);
+        keepBlocks[s] = s < scratch->sectionCount && HoldsAnything(scratch->blocks[s]);
+        keepLight[s] = s < scratch->sectionCount && HoldsAnything(scratch->blockLight[s]);
+        namesOf[s] = !named ? 0 : scratch->namePlanes >> s & 1 ? SECTION_BLOCKS : NAME_TABLE_SIZE;
         kindValues[s] = keepBlocks[s] && HoldsAnything(scratch->data[s])
                             ? CountKindValues(scratch->blocks[s], scratch->data[s])
                             : 0;
-        size += (keepBlocks[s] ? SECTION_BLOCKS : 0) + (keepLight[s] ? SECTION_LIGHT : 0) +
-                KeptDataSize(kindValues[s]);
+        size += (keepBlocks[s] ? SECTION_BLOCKS + namesOf[s] + cellsSize : 0) +
+                (keepLight[s] ? SECTION_LIGHT : 0) + KeptDataSize(kindValues[s]);
     }
     // A fresh pool even where the old one has the right size: pools are then laid down in
     // the order the cache takes them and forgets them, so that whole slabs fall free.
@@ -122,12 +133,25 @@ int StoreChunk(const ChunkScratch *scratch, ChunkData *chunk, PoolSlab **fill)
         chunk->poolSize = size;
     }
     uint8_t *next = chunk->pool;
+    if (named) {
+        // Pointers first: the pool is aligned for them.
+        memcpy(next, scratch->blockNames, namesSize);
+        chunk->blockNames = reinterpret_cast<const char *const *>(next);
+        next += namesSize;
+    }
     for (int s = 0; s < CHUNK_SECTION_COUNT; s++) {
         chunk->blockSections[s] = EmptySection;
         chunk->lightSections[s] = EmptySection;
         if (keepBlocks[s]) {
             chunk->blockSections[s] = next;
             next = CopyArray(next, scratch->blocks[s], SECTION_BLOCKS);
+            if (named)
+                next = static_cast<uint8_t *>(memcpy(next, scratch->names[s], namesOf[s])) +
+                       namesOf[s];
+            if (cells)
+                next = static_cast<uint8_t *>(
+                           memcpy(next, scratch->cellBiomes[s], SECTION_CELL_COUNT)) +
+                       SECTION_CELL_COUNT;
         }
         if (keepLight[s]) {
             chunk->lightSections[s] = next;
@@ -144,7 +168,11 @@ int StoreChunk(const ChunkScratch *scratch, ChunkData *chunk, PoolSlab **fill)
         }
     }
     memcpy(chunk->biomes, scratch->biomes, sizeof chunk->biomes);
+    chunk->bottomY = int16_t(scratch->bottomY);
+    chunk->sectionCount = uint8_t(scratch->sectionCount);
     chunk->namedBlocks = scratch->namedBlocks;
+    chunk->biomeCells = uint8_t(cells);
+    chunk->namePlanes = named ? scratch->namePlanes : 0;
     return 1;
 }
 

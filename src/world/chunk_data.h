@@ -5,31 +5,48 @@
 
 #include <cstdint>
 
-constexpr int CHUNK_BLOCK_COUNT = 65536; // 16 x 16 columns of 256 blocks
 constexpr int CHUNK_COLUMN_COUNT = 256;
-constexpr int CHUNK_SECTION_COUNT = 16; // sections of 16 layers
+constexpr int CHUNK_SECTION_COUNT = 24;   // sections of 16 layers a record holds at most
+constexpr int NUMERIC_SECTION_COUNT = 16; // sections of an Anvil chunk of numeric ids, y 0 to 255
+constexpr int MCREGION_SECTION_COUNT = 8; // sections of a McRegion chunk, y 0 to 127
+constexpr int CHUNK_BLOCK_COUNT = 65536;  // blocks of a chunk of numeric ids
+constexpr int WORLD_BOTTOM = -64;         // the lowest and highest y of any world the library reads
+constexpr int WORLD_TOP = 319;
+constexpr int16_t HEIGHT_NONE = INT16_MIN; // a height map's entry for a scan that met nothing
 constexpr int SECTION_BLOCKS = 4096;
 constexpr int SECTION_LIGHT = 2048;
-constexpr int SECTION_NIBBLES = 2048; // a section's array of one nibble per block
-constexpr uint8_t NO_BIOME = 255;     // the biome of a column in a world without biomes
+constexpr int SECTION_NIBBLES = 2048;    // a section's array of one nibble per block
+constexpr uint8_t NO_BIOME = 255;        // the biome of a column in a world without biomes
+constexpr int SECTION_CELL_COUNT = 64;   // 4 x 4 x 4 cells of a section's biomes
+constexpr int BLOCK_NAME_CAPACITY = 256; // display names of one chunk, entry 0 for none
+constexpr int NAME_TABLE_SIZE = 256;     // a section's name byte per block id
 
 // 4096 zero bytes that stand for every section without blocks or without light; never
 // written, shared by every record for the life of the process.
 extern uint8_t EmptySection[SECTION_BLOCKS];
 
-// One loaded chunk. Block (x, y, z) has index y * 256 + z * 16 + x and lies in section
-// index / 4096; column (x, z) has index z * 16 + x. The stamp and the image come first, so
+// One loaded chunk, sectionCount sections from y bottomY up. Block (x, y, z) has index
+// (y - bottomY) * 256 + z * 16 + x and lies in section index / 4096; column (x, z) has
+// index z * 16 + x. The stamp and the image come first, so
 // that a redraw that reuses the image reads one small block per chunk. Sections that hold
 // only air, and light that is 0 throughout a section, point at EmptySection; the others
-// point into the record's own pool.
+// point into the record's own pool. A stored block section of a chunk of named blocks is
+// followed by its blocks' indices into blockNames: SECTION_BLOCKS name bytes, one per
+// block, where namePlanes has the section's bit, else NAME_TABLE_SIZE, one per block id,
+// which is enough wherever each id of the section has one name. Where the chunk's biomes
+// vary with height, SECTION_CELL_COUNT biome ids of its cells (y / 4 % 4) * 16 + z / 4 * 4
+// + x / 4 come next.
 struct ChunkData {
     int32_t renderDepth;                   // depth of image; -1 until first rendered
     uint32_t renderFlags;                  // RenderFlags word of image
     uint8_t missingNeighbour;              // 1 when image was drawn without its western neighbour
     uint8_t namedBlocks;                   // 1 for a chunk of 1.13 on; written by the loader
+    uint8_t biomeCells;                    // 1 when block sections carry biome cells
+    uint8_t sectionCount;                  // sections of the chunk's height, 8 to 24
+    int16_t bottomY;                       // y of the lowest section's lowest layer
     uint16_t paletteGeneration;            // palette generation of image
     uint8_t image[CHUNK_COLUMN_COUNT * 4]; // rendered top view, bytes R, G, B, A per pixel
-    uint8_t heightMap[CHUNK_COLUMN_COUNT]; // y where each column's scan stopped, 255 for none
+    int16_t heightMap[CHUNK_COLUMN_COUNT]; // y where each column's scan stopped, or HEIGHT_NONE
     uint8_t biomes[CHUNK_COLUMN_COUNT];    // biome id per column; written by the loader
     uint8_t *blockSections[CHUNK_SECTION_COUNT]; // 4096 block ids each; written by the loader
     uint8_t *lightSections[CHUNK_SECTION_COUNT]; // 2048 bytes each, block i's light in byte
@@ -37,18 +54,43 @@ struct ChunkData {
     // The data values that select a block's kind, per section in the form SectionDataValue
     // reads; a section without such a block of data other than 0 points at EmptySection.
     uint8_t *dataSections[CHUNK_SECTION_COUNT];
-    uint8_t *pool;             // the stored sections, or null
-    struct PoolSlab *poolSlab; // the slab of pool, or null
-    uint32_t poolSize;         // bytes in pool
-    uint32_t regionEntry;      // the location entry the chunk was read through
-    uint32_t regionStamp;      // the time stamp its region file gave it then
-    struct RecordBlock *block; // the block of the header, or null
+    const char *const *blockNames; // display names by name byte, [0] null; null when the
+                                   // chunk holds numeric ids
+    uint8_t *pool;                 // the stored sections, or null
+    struct PoolSlab *poolSlab;     // the slab of pool, or null
+    uint32_t poolSize;             // bytes in pool
+    uint32_t namePlanes;           // bit s: section s holds a name byte per block
+    uint32_t regionEntry;          // the location entry the chunk was read through
+    uint32_t regionStamp;          // the time stamp its region file gave it then
+    struct RecordBlock *block;     // the block of the header, or null
 };
+
+// The highest y of the chunk.
+inline int ChunkTop(const ChunkData *chunk)
+{
+    return chunk->bottomY + chunk->sectionCount * 16 - 1;
+}
 
 // The block id at index.
 inline uint8_t ChunkBlock(const ChunkData *chunk, int index)
 {
     return chunk->blockSections[index >> 12][index & (SECTION_BLOCKS - 1)];
+}
+
+// The index into blockNames of the block at index, of a chunk of named blocks.
+inline int ChunkNameIndex(const ChunkData *chunk, int index)
+{
+    const uint8_t *section = chunk->blockSections[index >> 12];
+    const int at = index & (SECTION_BLOCKS - 1);
+    return chunk->namePlanes >> (index >> 12) & 1 ? section[SECTION_BLOCKS + at]
+                                                  : section[SECTION_BLOCKS + section[at]];
+}
+
+// The biome cells of stored block section s of a chunk whose biomeCells is 1.
+inline const uint8_t *ChunkBiomeCells(const ChunkData *chunk, int s)
+{
+    return chunk->blockSections[s] + SECTION_BLOCKS +
+           (chunk->namePlanes >> s & 1 ? SECTION_BLOCKS : NAME_TABLE_SIZE);
 }
 
 // The light level of the block at index.
@@ -108,15 +150,24 @@ struct SectionArray {
 // twice whose later array is short is pieced together in composed, as if each array were
 // copied over the one before.
 struct ChunkScratch {
-    SectionArray blocks[CHUNK_SECTION_COUNT];     // block ids, SECTION_BLOCKS bytes in full
+    SectionArray blocks[CHUNK_SECTION_COUNT];     // block ids by section from bottomY up,
+                                                  // SECTION_BLOCKS bytes in full
     SectionArray blockLight[CHUNK_SECTION_COUNT]; // light of block i in byte i / 2,
                                                   // SECTION_LIGHT bytes in full
     SectionArray data[CHUNK_SECTION_COUNT];       // data value of block i in byte i / 2,
                                                   // SECTION_NIBBLES bytes in full
     uint8_t biomes[CHUNK_COLUMN_COUNT];           // biome id per column
-    uint8_t namedBlocks; // 1 when the chunk stored its blocks as named states
+    uint8_t namedBlocks;  // 1 when the chunk stored its blocks as named states
+    uint8_t biomeCells;   // 1 when cellBiomes holds the biomes of every section's cells
+    int32_t sectionCount; // sections from bottomY up, MCREGION_SECTION_COUNT to CHUNK_SECTION_COUNT
+    int32_t bottomY;
+    int32_t blockNameCount;                      // entries of blockNames, 1 on
+    const char *blockNames[BLOCK_NAME_CAPACITY]; // display names, [0] null
+    uint32_t namePlanes; // bit s: names[s] is a name byte per block, else one per block id
+    uint8_t names[CHUNK_SECTION_COUNT][SECTION_BLOCKS]; // name bytes of blocks[s]
+    uint8_t cellBiomes[CHUNK_SECTION_COUNT][SECTION_CELL_COUNT];
     // All blocks, then all light, then all data values.
-    uint8_t composed[CHUNK_BLOCK_COUNT + CHUNK_BLOCK_COUNT / 2 + CHUNK_BLOCK_COUNT / 2];
+    uint8_t composed[CHUNK_SECTION_COUNT * (SECTION_BLOCKS + SECTION_LIGHT + SECTION_NIBBLES)];
 };
 
 // Where the scratch's composition area keeps section s of each kind of array.
@@ -126,21 +177,22 @@ constexpr int ComposedBlocks(int s)
 }
 constexpr int ComposedLight(int s)
 {
-    return CHUNK_BLOCK_COUNT + s * SECTION_LIGHT;
+    return CHUNK_SECTION_COUNT * SECTION_BLOCKS + s * SECTION_LIGHT;
 }
 constexpr int ComposedData(int s)
 {
-    return CHUNK_BLOCK_COUNT + CHUNK_BLOCK_COUNT / 2 + s * SECTION_NIBBLES;
+    return CHUNK_SECTION_COUNT * (SECTION_BLOCKS + SECTION_LIGHT) + s * SECTION_NIBBLES;
 }
 
 // Makes chunk hold the chunk in scratch: biomes copied, and the sections that hold
-// anything copied into a new pool in place of its old one; of the data values only those
-// that select a block's kind. 0 when memory ran out,
+// anything copied into a new pool in place of its old one, with their names and biome
+// cells for a chunk of named blocks; of the data values only those that select a block's
+// kind. 0 when memory ran out,
 // the record then keeping a valid empty content.
 // The pool comes from *fill, the slab the calling thread fills.
 int StoreChunk(const ChunkScratch *scratch, ChunkData *chunk, struct PoolSlab **fill);
 
-// Gives a record no content: every section empty, no pool.
+// Gives a record no content: every section of y 0 to 255 empty, no pool.
 void ClearChunkSections(ChunkData *chunk);
 
 // Frees a record and its pool.

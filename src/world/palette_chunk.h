@@ -7,6 +7,7 @@
 #ifndef GELVANE_PALETTE_CHUNK_H
 #define GELVANE_PALETTE_CHUNK_H
 
+#include "world/chunk_data.h"
 #include "world/nbt.h"
 
 #include <cstdint>
@@ -17,7 +18,6 @@ constexpr int32_t PALETTE_DATA_VERSION = 1451;
 constexpr int PALETTE_SECTION_CAPACITY = 32;    // sections per chunk; real ones have 26 at most
 constexpr int32_t PALETTE_NAME_CAPACITY = 8192; // palette entries of all sections together
 constexpr int32_t PALETTE_TEXT_CAPACITY = 262144;
-constexpr int SECTION_CELL_COUNT = 64; // 4 x 4 x 4 cells of a section's biomes
 
 enum PaletteChunkFormat {
     PALETTE_FORMAT_LEVEL = 1, // Level/Sections with Palette and BlockStates, 1.13 to 1.17

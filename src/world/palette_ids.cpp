@@ -40,3 +40,12 @@ int PaletteBiomeId(const char *name, int32_t length)
     char text[kTextSize];
     return CopyText(text, name, length) ? ModernBiomeId(text) : -1;
 }
+
+const char *PaletteBlockDisplayName(const char *state, int32_t length)
+{
+    const void *open = memchr(state, '[', size_t(length));
+    char name[kTextSize];
+    return CopyText(name, state, open ? int32_t(static_cast<const char *>(open) - state) : length)
+               ? BlockDisplayName(name)
+               : nullptr;
+}

@@ -9,6 +9,10 @@
 // length bytes in a chunk of dataVersion, or -1 when the tables know no such block.
 int PaletteBlockId(const char *state, int32_t length, int32_t dataVersion);
 
+// The English display name of the block of the state text "name[key=value,...]" of
+// length bytes, or null when the tables know no such block.
+const char *PaletteBlockDisplayName(const char *state, int32_t length);
+
 // The biome id of a biome name of length bytes, or -1 when the tables know none.
 int PaletteBiomeId(const char *name, int32_t length);
 

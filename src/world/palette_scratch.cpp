@@ -1,5 +1,7 @@
 #include "world/palette_scratch.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace
@@ -40,18 +42,18 @@ uint8_t BiomeIdOf(const PaletteChunk *chunk, int32_t index, PaletteBiomeLookup b
     return id >= 0 && id < 256 ? uint8_t(id) : kPlains;
 }
 
-// The highest y of column whose block is not air, or 0 for a column of air.
+// The highest y of column whose block is not air, or the bottom for a column of air.
 int TopOf(const ChunkScratch *scratch, int column)
 {
-    for (int s = CHUNK_SECTION_COUNT - 1; s >= 0; s--) {
+    for (int s = scratch->sectionCount - 1; s >= 0; s--) {
         const SectionArray &blocks = scratch->blocks[s];
         if (blocks.length == 0)
             continue;
         for (int y = 15; y >= 0; y--)
             if (blocks.bytes[y * 256 + column])
-                return s * 16 + y;
+                return scratch->bottomY + s * 16 + y;
     }
-    return 0;
+    return scratch->bottomY;
 }
 
 // The biome of the column at height y from the chunk's numeric or named biomes.
@@ -70,20 +72,93 @@ uint8_t BiomeAt(const PaletteChunk *chunk, int column, int y, PaletteBiomeLookup
     return kPlains;
 }
 
+// The index of the display name of palette entry index in the scratch's names, added on
+// first use; 0 for air, an unknown block, or a full table.
+uint8_t NameIndexOf(const PaletteChunk *chunk, int32_t index, PaletteNameLookup displayName,
+                    ChunkScratch *scratch)
+{
+    int32_t length;
+    const char *state = NameText(chunk, index, &length);
+    const char *name = IsAirName(state, length) ? nullptr : displayName(state, length);
+    if (!name)
+        return 0;
+    for (int32_t i = 1; i < scratch->blockNameCount; i++)
+        if (scratch->blockNames[i] == name)
+            return uint8_t(i);
+    if (scratch->blockNameCount == BLOCK_NAME_CAPACITY)
+        return 0;
+    scratch->blockNames[scratch->blockNameCount] = name;
+    return uint8_t(scratch->blockNameCount++);
+}
+
+// The biomes of the cells of section s (y 16 * s to 16 * s + 15), where the chunk's
+// biomes vary with height; false where they do not.
+bool CellBiomes(const PaletteChunk *chunk, int s, PaletteBiomeLookup biomeId,
+                uint8_t (&cells)[SECTION_CELL_COUNT])
+{
+    if (chunk->biomeIdCount == 1024) {
+        for (int c = 0; c < SECTION_CELL_COUNT; c++)
+            cells[c] = uint8_t(chunk->biomeIds[s * SECTION_CELL_COUNT + c]);
+        return true;
+    }
+    if (chunk->format != PALETTE_FORMAT_ROOT)
+        return false;
+    memset(cells, kPlains, sizeof cells);
+    for (int32_t i = 0; i < chunk->sectionCount; i++) {
+        const PaletteSection &section = chunk->sections[i];
+        if (section.y == s && section.biomeCount > 0)
+            for (int c = 0; c < SECTION_CELL_COUNT; c++)
+                cells[c] = BiomeIdOf(chunk, section.biomeFirst + section.biomes[c], biomeId);
+    }
+    return true;
+}
+
+// The sections a chunk's record spans, from the Y of its lowest: those of y 0 to 255 for
+// the Level layout; from yPos (or the lowest section with blocks) to the highest section
+// with blocks for the root layout, at least 16 and at most CHUNK_SECTION_COUNT.
+void SectionRange(const PaletteChunk *chunk, int32_t *bottom, int32_t *count)
+{
+    *bottom = 0;
+    *count = NUMERIC_SECTION_COUNT;
+    if (chunk->format != PALETTE_FORMAT_ROOT)
+        return;
+    int32_t low = INT32_MAX, high = INT32_MIN;
+    for (int32_t i = 0; i < chunk->sectionCount; i++)
+        if (chunk->sections[i].stateCount > 0) {
+            low = std::min(low, chunk->sections[i].y);
+            high = std::max(high, chunk->sections[i].y);
+        }
+    *bottom = chunk->hasYPos ? chunk->yPos : low == INT32_MAX ? 0 : low;
+    // Far outside every world, a yPos is damage: the chunk keeps the numeric era's range.
+    *bottom = std::clamp(*bottom, int32_t(-64), int32_t(64));
+    if (high != INT32_MIN)
+        *count = std::clamp(high - *bottom + 1, int32_t(NUMERIC_SECTION_COUNT),
+                            int32_t(CHUNK_SECTION_COUNT));
+}
+
 } // namespace
 
 void PaletteChunkToScratch(const PaletteChunk *chunk, ChunkScratch *scratch,
-                           PaletteBlockLookup blockId, PaletteBiomeLookup biomeId)
+                           PaletteBlockLookup blockId, PaletteBiomeLookup biomeId,
+                           PaletteNameLookup displayName)
 {
     memset(scratch->blocks, 0, sizeof scratch->blocks);
     memset(scratch->blockLight, 0, sizeof scratch->blockLight);
     scratch->namedBlocks = 1;
+    scratch->blockNameCount = 1;
+    scratch->blockNames[0] = nullptr;
+    scratch->biomeCells = 0;
+    scratch->namePlanes = 0;
+    int32_t bottom;
+    SectionRange(chunk, &bottom, &scratch->sectionCount);
+    scratch->bottomY = bottom * 16;
     for (int32_t i = 0; i < chunk->sectionCount; i++) {
         const PaletteSection &s = chunk->sections[i];
-        if (s.y < 0 || s.y >= CHUNK_SECTION_COUNT)
+        const int32_t at = s.y - bottom; // the section's index in the record
+        if (at < 0 || at >= scratch->sectionCount)
             continue;
         if (s.blockLight)
-            scratch->blockLight[s.y] = SectionArray{s.blockLight, SECTION_LIGHT};
+            scratch->blockLight[at] = SectionArray{s.blockLight, SECTION_LIGHT};
         if (s.stateCount == 0)
             continue;
         uint8_t ids[8192];
@@ -92,15 +167,37 @@ void PaletteChunkToScratch(const PaletteChunk *chunk, ChunkScratch *scratch,
             any |= (ids[e] = BlockIdOf(chunk, s.stateFirst + e, blockId)) != 0;
         if (!any)
             continue; // a section of air is not stored
-        uint8_t *blocks = scratch->composed + s.y * SECTION_BLOCKS;
+        uint8_t *blocks = scratch->composed + ComposedBlocks(at);
+        uint8_t *names = scratch->names[at];
+        uint8_t nameOf[8192] = {};
+        // A name byte per id serves unless two states of one id have different names (stone
+        // and granite); air is never named.
+        bool perId = true;
+        memset(names, 0, NAME_TABLE_SIZE);
+        for (int32_t e = 0; displayName && e < s.stateCount; e++) {
+            nameOf[e] = NameIndexOf(chunk, s.stateFirst + e, displayName, scratch);
+            if (ids[e] == 0)
+                continue;
+            perId = perId && (names[ids[e]] == 0 || names[ids[e]] == nameOf[e]);
+            names[ids[e]] = nameOf[e];
+        }
         if (s.stateCount == 1) {
             memset(blocks, ids[0], SECTION_BLOCKS);
         } else {
             for (int b = 0; b < SECTION_BLOCKS; b++)
                 blocks[b] = ids[s.states[b]];
         }
-        scratch->blocks[s.y] = SectionArray{blocks, SECTION_BLOCKS};
+        if (!perId) {
+            scratch->namePlanes |= 1u << at;
+            for (int b = 0; b < SECTION_BLOCKS; b++)
+                names[b] = nameOf[s.states[b]];
+        }
+        scratch->blocks[at] = SectionArray{blocks, SECTION_BLOCKS};
     }
     for (int column = 0; column < CHUNK_COLUMN_COUNT; column++)
         scratch->biomes[column] = BiomeAt(chunk, column, TopOf(scratch, column), biomeId);
+    bool cells = true;
+    for (int s = 0; s < scratch->sectionCount && cells; s++)
+        cells = CellBiomes(chunk, bottom + s, biomeId, scratch->cellBiomes[s]);
+    scratch->biomeCells = uint8_t(cells);
 }

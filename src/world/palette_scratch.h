@@ -1,6 +1,6 @@
 // Lays a walked palette chunk into the loader's scratch, in the numeric form the record
-// and the renderer take: block ids per section of y 0 to 255, block light, a biome id per
-// column.
+// and the renderer take: block ids per section of the chunk's height, block light, a
+// biome id per column.
 #ifndef GELVANE_PALETTE_SCRATCH_H
 #define GELVANE_PALETTE_SCRATCH_H
 
@@ -11,13 +11,20 @@
 typedef int (*PaletteBlockLookup)(const char *state, int32_t length, int32_t dataVersion);
 // The numeric id of a named biome, or -1 for none.
 typedef int (*PaletteBiomeLookup)(const char *name, int32_t length);
+// The display name of a named block state, or null for none.
+typedef const char *(*PaletteNameLookup)(const char *state, int32_t length);
 
 // Fills scratch from chunk: each palette entry is looked up once with blockId (an entry
-// without an id below 256, and cave and void air, read as air); sections outside y 0 to 255 are
-// left out. A column's biome is the one at its highest block that is not air (at y 0 for
-// a column of air); names that biomeId does not know, and sections without biomes, give
-// biome 1 (plains), as the game reads them. The light arrays point into chunk's data.
+// without an id below 256, and cave and void air, read as air); the record spans y 0 to 255
+// for the Level layout and the chunk's own sections from its yPos for the root layout (at
+// most CHUNK_SECTION_COUNT), and sections outside that are left out. A column's biome is the one at
+// its highest block that is not air (at y 0 for a column of air); names that biomeId does not know,
+// and sections without biomes, give biome 1 (plains), as the game reads them. Biomes that vary with
+// height are also kept per cell of each section. With displayName set, every block gets the index
+// of its display name in the scratch's names (0 for air, and for blocks past the table's capacity).
+// The light arrays point into chunk's data.
 void PaletteChunkToScratch(const PaletteChunk *chunk, ChunkScratch *scratch,
-                           PaletteBlockLookup blockId, PaletteBiomeLookup biomeId);
+                           PaletteBlockLookup blockId, PaletteBiomeLookup biomeId,
+                           PaletteNameLookup displayName = nullptr);
 
 #endif

@@ -77,7 +77,7 @@ int ReadSectionY(NbtReader r, int type)
     if (type != TAG_Byte)
         return -1;
     const int s = NbtReadByte(r);
-    return s < CHUNK_SECTION_COUNT ? s : -1;
+    return s < NUMERIC_SECTION_COUNT ? s : -1;
 }
 
 // Reads the section at the reader into chunk in one walk over its members. The arrays need
@@ -263,6 +263,8 @@ int ParseLevel(NbtReader r, ChunkScratch *chunk, LevelPosition *position, Region
     const bool mcregion = format == REGION_MCREGION;
     if (mcregion)
         memset(chunk->biomes, NO_BIOME, sizeof chunk->biomes);
+    chunk->bottomY = 0;
+    chunk->sectionCount = mcregion ? MCREGION_SECTION_COUNT : NUMERIC_SECTION_COUNT;
     bool seen[MEMBER_COUNT] = {};
     int needed = (mcregion ? 3 : 2) + (position ? 2 : 0);
     if (position)
@@ -342,7 +344,8 @@ int ReadPaletteChunkWith(ChunkLoader *loader, const uint8_t *nbt, size_t size, c
     const int read =
         ReadPaletteChunk(NbtMemoryReader(nbt, int32_t(size), &cursor), loader->palette, at);
     if (read == PALETTE_CHUNK_READ)
-        PaletteChunkToScratch(loader->palette, loader->scratch, PaletteBlockId, PaletteBiomeId);
+        PaletteChunkToScratch(loader->palette, loader->scratch, PaletteBlockId, PaletteBiomeId,
+                              PaletteBlockDisplayName);
     return read;
 }
 

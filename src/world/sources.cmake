@@ -20,6 +20,7 @@ set(GELVANE_WORLD_SOURCES
     world/chunk_status.cpp
     world/region.cpp
     world/region_format.cpp
+    world/world_heights.cpp
     world/chunk_load.cpp
     world/region_table.cpp
     world/world_file.cpp

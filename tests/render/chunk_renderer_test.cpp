@@ -21,7 +21,7 @@ struct ColumnCase {
     int flags;
     int x, z; // the probed column of chunk (0, 0)
     Rgb pixel;
-    int height; // heightMap byte; 255 when nothing stopped the scan
+    int height; // heightMap entry; HEIGHT_NONE when nothing stopped the scan
 };
 
 // A flat chunk of stone up to top, every column alike.
@@ -252,7 +252,7 @@ const ColumnCase kEdgeCases[] = {
     {"a block higher than the column to its west is two levels lighter",
      StepUp, 255, 0, 1, 0, {112, 112, 112}, 64},
     {"a column of air is black with no height",
-     AirColumn, 255, 0, 0, 0, {0, 0, 0}, 255},
+     AirColumn, 255, 0, 0, 0, {0, 0, 0}, HEIGHT_NONE},
     {"the column after an empty one starts a new height chain",
      EmptyColumnBetween, 255, 0, 2, 0, {96, 96, 96}, 63},
     {"a block with alpha 0 is passed through",
@@ -260,9 +260,9 @@ const ColumnCase kEdgeCases[] = {
     {"at depth 255 hide-obscured draws the top block, the sky being air",
      Stone255, 255, RF_HIDE_OBSCURED, 1, 0, {96, 96, 96}, 255},
     {"hide-obscured in rock: flowing water does not expose",
-     RockWithFlowingWater, 100, RF_HIDE_OBSCURED, 1, 0, {0, 0, 0}, 255},
+     RockWithFlowingWater, 100, RF_HIDE_OBSCURED, 1, 0, {0, 0, 0}, HEIGHT_NONE},
     {"hide-obscured in rock: an alpha-0 block does not expose",
-     RockWithDandelion, 100, RF_HIDE_OBSCURED, 1, 0, {0, 0, 0}, 255},
+     RockWithDandelion, 100, RF_HIDE_OBSCURED, 1, 0, {0, 0, 0}, HEIGHT_NONE},
     {"hide-obscured in rock: still water exposes and is drawn over the floor",
      RockWithStillWater, 100, RF_HIDE_OBSCURED, 1, 0, {37, 65, 151}, 89},
     {"hide-obscured in rock: an air pocket shows its floor",

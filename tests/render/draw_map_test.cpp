@@ -222,16 +222,17 @@ TEST_F(DrawMapTest, ZeroSizeStillLoadsAndRendersTheGrid)
     EXPECT_EQ(sentinel[3], 4);
 }
 
-TEST_F(DrawMapTest, DepthOutsideTheWorldIsClampedToItsTopAndBottom)
+TEST_F(DrawMapTest, DepthOutsideEveryWorldIsClampedToItsTopAndBottom)
 {
     world.chunk(0, 0).layer(0, 255, 1);
     ASSERT_TRUE(WriteWorld());
     std::vector<uint8_t> bits(16 * 16 * 4);
     DrawMap(dir.c_str(), 8.0, 8.0, 1000, 16, 16, 1.0, bits.data(), RF_DEPTH_SHADING, nullptr);
-    EXPECT_EQ(FindChunk(0, 0)->renderDepth, 255);
-    DrawMap(dir.c_str(), 8.0, 8.0, -40, 16, 16, 1.0, bits.data(), RF_DEPTH_SHADING, nullptr);
-    EXPECT_EQ(FindChunk(0, 0)->renderDepth, 0);
-    EXPECT_EQ(FindChunk(0, 0)->heightMap[0], 0);
+    EXPECT_EQ(FindChunk(0, 0)->renderDepth, 319);
+    EXPECT_EQ(FindChunk(0, 0)->heightMap[0], 255);
+    DrawMap(dir.c_str(), 8.0, 8.0, -100, 16, 16, 1.0, bits.data(), RF_DEPTH_SHADING, nullptr);
+    EXPECT_EQ(FindChunk(0, 0)->renderDepth, -64);
+    EXPECT_EQ(FindChunk(0, 0)->heightMap[0], 0) << "a chunk of numeric ids stops at its y 0";
 }
 
 TEST_F(DrawMapTest, NewPaletteRedrawsEveryCachedChunk)
@@ -280,7 +281,7 @@ TEST_F(DrawMapTest, PaletteAlphaDecidesWhereColumnsStop)
     } cases[] = {
         {"built-in-like opaque words", 0x787878FF, 0x78B34DFF, 64, "Grass"},
         {"grass invisible", 0x787878FF, 0x78B34D00, 63, "Stone"},
-        {"stone and grass just short of opaque", 0x787878FE, 0x78B34DFE, 255, "Empty"},
+        {"stone and grass just short of opaque", 0x787878FE, 0x78B34DFE, HEIGHT_NONE, "Empty"},
     };
     for (const auto &c : cases) {
         const unsigned int words[3] = {0, c.stone, c.grass};

@@ -186,4 +186,73 @@ TEST_F(IDBlockTest, NamesTheBiomesOfNamedBlockChunksByTheirLaterNames)
     }
 }
 
+// A chunk of 1.18 on is drawn and named from its own bottom to its own top: y 255 is a
+// block like any other, and depths below 0 reach the deepest section.
+TEST_F(IDBlockTest, TallChunkIsDrawnAndNamedFromItsBottomToItsTop)
+{
+    fixture::Nbt nbt;
+    nbt.Compound("")
+        .Int("DataVersion", 3955)
+        .String("Status", "minecraft:full")
+        .Int("xPos", 0)
+        .Int("zPos", 0)
+        .Int("yPos", -4)
+        .List("sections", 10, 3);
+    const struct {
+        int y;
+        const char *block;
+    } kSections[] = {
+        {-3, "minecraft:stone"}, {15, "minecraft:grass_block"}, {18, "minecraft:oak_planks"}};
+    for (const auto &section : kSections) {
+        nbt.Byte("Y", int8_t(section.y))
+            .Compound("block_states")
+            .List("palette", 10, 1)
+            .String("Name", section.block)
+            .End()
+            .End();
+        // Grass's section is desert in its top four layers, plains below.
+        if (section.y == 15)
+            nbt.Compound("biomes")
+                .List("palette", 8, 2)
+                .be16(16)
+                .raw("minecraft:plains")
+                .be16(16)
+                .raw("minecraft:desert")
+                .tag(12, "data")
+                .be32(1)
+                .be64(int64_t(0xffff000000000000ull))
+                .End();
+        nbt.End();
+    }
+    nbt.End();
+    ASSERT_TRUE(fixture::WriteFile(dir + "/region/r.0.0.mca",
+                                   fixture::Region().put(0, 0, nbt.bytes()).build()));
+    const struct {
+        int depth;
+        const char *name;
+        int height;
+        const char *biome; // null: not asked
+    } kCases[] = {
+        {1000, "Oak Planks", 303, "Plains"},    {319, "Oak Planks", 303, "Plains"},
+        {287, "Grass Block", 255, "Desert"},    {251, "Grass Block", 251, "Plains"},
+        {100, "Stone", -33, "Plains"},          {-23, "Stone", -33, "Plains"},
+        {-40, "Stone", -40, "Plains"},          {-64, "Empty", HEIGHT_NONE, nullptr},
+        {-1000, "Empty", HEIGHT_NONE, nullptr},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.depth);
+        std::vector<uint8_t> bits(16 * 16 * 4);
+        DrawMap(dir.c_str(), 8.0, 8.0, c.depth, 16, 16, 1.0, bits.data(), RF_DEPTH_SHADING,
+                nullptr);
+        const char *biome = nullptr;
+        EXPECT_STREQ(IDBlock(5, 5, 8.0, 8.0, 16, 16, 1.0, nullptr, nullptr, &biome), c.name);
+        if (c.biome) {
+            EXPECT_STREQ(biome, c.biome);
+        }
+        EXPECT_EQ(FindChunk(0, 0)->heightMap[5 * 16 + 5], c.height);
+        const bool drawn = bits[(5 * 16 + 5) * 4] | bits[(5 * 16 + 5) * 4 + 1];
+        EXPECT_EQ(drawn, c.height != HEIGHT_NONE) << "depth shading darkens, never blackens";
+    }
+}
+
 } // namespace

@@ -162,12 +162,14 @@ uint8_t Scaled(uint8_t channel, int numerator, int denominator)
 
 } // namespace
 
-void ReferenceRenderChunk(ChunkData *chunk, const uint8_t *westHeights, int depth, uint32_t flags,
+void ReferenceRenderChunk(ChunkData *chunk, const int16_t *westHeights, int depth, uint32_t flags,
                           bool seedSelected)
 {
     const Switches s = SwitchesOf(flags);
     for (int z = 0; z < 16; z++) {
-        int prevHeight = westHeights == nullptr ? -1 : westHeights[z * 16 + 15];
+        // A western scan that met nothing stands for a stop at the top.
+        const int west = westHeights == nullptr ? -1 : westHeights[z * 16 + 15];
+        int prevHeight = west == HEIGHT_NONE ? 255 : west;
         for (int x = 0; x < 16; x++) {
             Column col = ScanColumn(chunk, x, z, depth, s, prevHeight);
             prevHeight = col.stopHeight;
@@ -198,7 +200,8 @@ void ReferenceRenderChunk(ChunkData *chunk, const uint8_t *westHeights, int dept
             pixel[1] = col.g;
             pixel[2] = col.b;
             pixel[3] = 255;
-            chunk->heightMap[z * 16 + x] = uint8_t(col.stopHeight);
+            chunk->heightMap[z * 16 + x] =
+                col.stopHeight < 0 ? HEIGHT_NONE : int16_t(col.stopHeight);
         }
     }
 }

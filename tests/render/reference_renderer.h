@@ -11,7 +11,7 @@
 
 // Fills chunk's image and heightMap as RenderChunk must: westHeights is the heightMap of
 // chunk x - 1 at the same z or null, depth 0 to 255, flags the RenderFlags word.
-void ReferenceRenderChunk(ChunkData *chunk, const uint8_t *westHeights, int depth, uint32_t flags,
+void ReferenceRenderChunk(ChunkData *chunk, const int16_t *westHeights, int depth, uint32_t flags,
                           bool seedSelected);
 
 #endif

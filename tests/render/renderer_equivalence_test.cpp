@@ -6,6 +6,7 @@
 #include "sample_world.h"
 #include "world/region.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -17,7 +18,8 @@ constexpr uint8_t STILL_WATER = 9, ICE = 79;
 // folder a chunk is read from.
 constexpr uint32_t kOptionBits[] = {RF_CAVE, RF_HIDE_OBSCURED, RF_DEPTH_SHADING, RF_LIGHTING,
                                     RF_MOB_SPAWN};
-constexpr int kDepths[] = {255, 100, 64, 20};
+// Chunks of numeric ids take depths outside 0 to 255 as its nearest end.
+constexpr int kDepths[] = {319, 255, 100, 64, 20, 0, -64};
 
 uint32_t OptionsWord(int combination)
 {
@@ -107,10 +109,10 @@ class RendererEquivalenceTest : public RenderTest
             for (int combination = 0; combination < 32; combination++) {
                 const uint32_t flags = OptionsWord(combination) | dimension;
                 for (const ChunkRow &row : rows) {
-                    uint8_t west[CHUNK_COLUMN_COUNT];
+                    int16_t west[CHUNK_COLUMN_COUNT];
                     for (size_t i = 0; i < row.chunks.size(); i++) {
                         const bool selected = (i + size_t(combination)) % 3 == 0;
-                        const uint8_t *neighbour = i > 0 ? west : nullptr;
+                        const int16_t *neighbour = i > 0 ? west : nullptr;
                         if (!SameBothWays(row.chunks[i], neighbour, depth, flags, selected) &&
                             ++differing <= 5)
                             ADD_FAILURE() << "depth " << depth << ", flags " << flags << ", chunk "
@@ -125,22 +127,23 @@ class RendererEquivalenceTest : public RenderTest
 
     // Whether RenderChunk, and RenderWestColumn after a RenderChunk without neighbour,
     // give the reference's image and height map; leaves the reference's in chunk.
-    static bool SameBothWays(ChunkData *chunk, const uint8_t *west, int depth, uint32_t flags,
+    static bool SameBothWays(ChunkData *chunk, const int16_t *west, int depth, uint32_t flags,
                              bool selected)
     {
-        uint8_t image[2][CHUNK_IMAGE_BYTES], heights[2][CHUNK_COLUMN_COUNT];
+        uint8_t image[2][CHUNK_IMAGE_BYTES];
+        int16_t heights[2][CHUNK_COLUMN_COUNT];
         for (int patched = 0; patched < 2; patched++) {
             RenderChunk(chunk, patched ? nullptr : west, depth, flags, selected);
             if (patched)
                 RenderWestColumn(chunk, west, depth, flags, selected);
             memcpy(image[patched], chunk->image, CHUNK_IMAGE_BYTES);
-            memcpy(heights[patched], chunk->heightMap, CHUNK_COLUMN_COUNT);
+            memcpy(heights[patched], chunk->heightMap, sizeof heights[patched]);
         }
-        ReferenceRenderChunk(chunk, west, depth, flags, selected);
+        ReferenceRenderChunk(chunk, west, std::clamp(depth, 0, 255), flags, selected);
         bool same = true;
         for (int patched = 0; patched < 2; patched++)
             same = same && memcmp(image[patched], chunk->image, CHUNK_IMAGE_BYTES) == 0 &&
-                   memcmp(heights[patched], chunk->heightMap, CHUNK_COLUMN_COUNT) == 0;
+                   memcmp(heights[patched], chunk->heightMap, sizeof heights[patched]) == 0;
         return same;
     }
 

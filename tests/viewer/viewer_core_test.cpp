@@ -347,6 +347,40 @@ TEST_F(ViewerCore, OpeningSaysWhatWasFound)
     std::filesystem::remove_all(scratch);
 }
 
+// The slider spans the heights of the dimension shown, from its top at 0; a view that
+// showed everything goes on showing everything as the heights change.
+TEST_F(ViewerCore, TheDepthSliderSpansTheHeightsOfTheDimensionShown)
+{
+    const std::string dir = fixture::TempDir("gelvane-heights");
+    fixture::World w(dir);
+    w.chunk(0, 0).layer(0, 60, STONE);
+    ASSERT_TRUE(w.write());
+    // A Nether of McRegion files, 128 blocks high.
+    ASSERT_TRUE(fixture::WriteFile(dir + "/DIM-1/region/r.0.0.mcr", fixture::Region().build()));
+
+    Viewer v;
+    v.view.depth = 319; // kept from a run that showed a world of 1.18
+    EXPECT_NE(OpenWorldFolder(v, dir) & FX_OPENED, 0);
+    EXPECT_EQ(v.view.bottom, 0);
+    EXPECT_EQ(v.view.top, 255);
+    EXPECT_EQ(v.view.depth, 255);
+    EXPECT_EQ(DepthSliderEnd(v.view), 255);
+    EXPECT_EQ(DepthSliderPosition(v.view), 0);
+    EXPECT_EQ(SetDepthFromSlider(v.view, 215), "40");
+
+    EXPECT_NE(RunViewCommand(v, IDM_VIEW_NETHER) & FX_OPENED, 0);
+    EXPECT_EQ(v.view.top, 127);
+    EXPECT_EQ(v.view.depth, 40) << "a depth within the heights stays";
+    EXPECT_EQ(DepthSliderPosition(v.view), 87);
+    EXPECT_EQ(SetDepthFromSlider(v.view, 400), "0") << "no deeper than the bottom";
+    EXPECT_EQ(SetDepthFromSlider(v.view, 0), "127");
+
+    RunViewCommand(v, IDM_VIEW_NETHER);
+    EXPECT_EQ(v.view.top, 255);
+    EXPECT_EQ(v.view.depth, 255) << "the top follows the top";
+    std::filesystem::remove_all(dir);
+}
+
 TEST_F(ViewerCore, ReloadKeepsThePlaceAndShowsChangedChunks)
 {
     std::string dir = fixture::TempDir("gelvane-live");
@@ -372,7 +406,7 @@ TEST_F(ViewerCore, ReloadKeepsThePlaceAndShowsChangedChunks)
     ASSERT_TRUE(live.write());
     RedrawFrame(v, nullptr);
     EXPECT_EQ(IdentifyBlock(v.view, 10, 32).block, "Stone"); // from the cache
-    EXPECT_EQ(RunViewCommand(v, IDM_RELOAD), FX_FRAME);
+    EXPECT_EQ(RunViewCommand(v, IDM_RELOAD), FX_FRAME | FX_OPENED);
     EXPECT_EQ(v.view.centerX, 24.0);
     EXPECT_EQ(v.view.centerZ, 8.0);
     RedrawFrame(v, nullptr);
@@ -648,7 +682,7 @@ TEST(ViewerSettings, OptionsAndRecentWorldsComeBack)
               std::vector<std::string>(v.recent.begin(), v.recent.begin() + RECENT_WORLDS));
 
     // Values that cannot be read, or lie out of range, leave the defaults.
-    std::map<std::string, std::string> bad = {{"view/zoom", "0.01"},      {"view/depth", "300"},
+    std::map<std::string, std::string> bad = {{"view/zoom", "0.01"},      {"view/depth", "320"},
                                               {"view/flags", "x"},        {"view/markers", ""},
                                               {"recent/0", "/a%G0"},      {"recent/1", "/ok"},
                                               {"view/colorFlags", "1024"}};

@@ -86,6 +86,8 @@ TEST_F(McRegionTest, ChunkLoadsInTheRecordLayout)
     EXPECT_EQ(ChunkLight(chunk, 62 * 256 + 5 * 16 + 3), 0);
     for (int s = 8; s < CHUNK_SECTION_COUNT; s++)
         EXPECT_EQ(chunk->blockSections[s], EmptySection) << "section " << s;
+    EXPECT_EQ(chunk->bottomY, 0);
+    EXPECT_EQ(ChunkTop(chunk), 127) << "128 blocks high";
     EXPECT_EQ(chunk->biomes[0], NO_BIOME);
     DiscardChunk(chunk);
 }

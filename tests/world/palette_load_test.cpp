@@ -85,12 +85,17 @@ TEST(PaletteLoad, AWorldMixingNumericLevelAndRootChunks)
         SCOPED_TRACE(x);
         ChunkData *chunk = LoadOnCaller(dir.c_str(), x, 0);
         ASSERT_NE(chunk, nullptr);
-        const int top = 79 * 256; // y 79: the top layer of section 4
+        // Layer y of the record; the chunks of the root layout start at yPos, section -4.
+        const int bottom = x == 1 ? 0 : -64;
+        EXPECT_EQ(chunk->bottomY, bottom);
+        const auto layer = [&](int y) { return (y - bottom) * 256; };
+        const int top = layer(79); // the top layer of section 4
         EXPECT_EQ(ChunkBlock(chunk, top + 3 * 16 + 7), 2) << "grass";
         EXPECT_EQ(ChunkBlock(chunk, top - 256 + 3 * 16 + 7), 1) << "stone";
-        EXPECT_EQ(ChunkBlock(chunk, 78 * 256 + 5), 0) << "cave air is air";
-        EXPECT_EQ(ChunkBlock(chunk, 80 * 256), 0);
-        EXPECT_EQ(ChunkBlock(chunk, 0), 0) << "sections below 0 stay out of y 0..255";
+        EXPECT_EQ(ChunkBlock(chunk, layer(78) + 5), 0) << "cave air is air";
+        EXPECT_EQ(ChunkBlock(chunk, layer(80)), 0);
+        if (x != 1)
+            EXPECT_EQ(ChunkBlock(chunk, layer(-17) + 3 * 16 + 7), 2) << "sections below 0 are kept";
         EXPECT_EQ(ChunkLight(chunk, top), 12);
         EXPECT_EQ(ChunkLight(chunk, top + 1), 0);
         EXPECT_EQ(chunk->biomes[100], 2) << "desert";
@@ -143,6 +148,75 @@ TEST(PaletteLoad, AnUnfinishedChunkIsAbsentUntilItsFileChanges)
     write();
     EXPECT_EQ(draw().drawn, 1);
     CloseAll();
+}
+
+// The heights GvGetWorldFormat gives are those the chunks span: the first finished chunk
+// of each region file, by name, and the widest of them.
+TEST(PaletteLoad, WorldFormatGivesTheHeightsTheChunksSpan)
+{
+    Chunk modern; // 1.21's overworld: yPos -4, sections up to 19
+    modern.sections = {Ground(-4), Ground(19)};
+    Chunk nether = modern; // yPos 0 and 16 sections in the Nether of the same version
+    nether.yPos = 0;
+    nether.sections = {Ground(0), Ground(15)};
+    Chunk level = modern; // 1.16
+    level.root = false;
+    level.dataVersion = 2586;
+    level.status = "full";
+    level.sections = {Ground(4)};
+    level.sections[0].biomes.clear();
+    level.biomeIds = std::vector<int32_t>(1024, 2);
+    Chunk unfinished = modern;
+    unfinished.status = "minecraft:features";
+    fixture::ChunkContent numeric;
+    numeric.layer(0, 63, 1);
+
+    const auto at = [](Chunk c, int x, int z) {
+        c.x = x;
+        c.z = z;
+        return palette_fixture::ChunkNbt(c);
+    };
+    struct File {
+        const char *name;
+        std::vector<std::pair<int, Bytes>> chunks; // slot x (z 0) and NBT
+    };
+    struct Case {
+        const char *what;
+        std::vector<File> files;
+        int minY, maxY;
+    };
+    const Case cases[] = {
+        {"numeric chunks", {{"r.0.0.mca", {{0, fixture::ChunkNbt(0, 0, numeric)}}}}, 0, 255},
+        {"a chunk of 1.16", {{"r.0.0.mca", {{0, at(level, 0, 0)}}}}, 0, 255},
+        {"the Nether of 1.21", {{"r.0.0.mca", {{0, at(nether, 0, 0)}}}}, 0, 255},
+        {"only unfinished chunks", {{"r.0.0.mca", {{0, at(unfinished, 0, 0)}}}}, 0, 255},
+        {"a chunk of 1.21 after an unfinished one",
+         {{"r.0.0.mca", {{0, at(unfinished, 0, 0)}, {1, at(modern, 1, 0)}}}},
+         -64,
+         319},
+        {"a file of 1.21 after one of numeric chunks",
+         {{"r.0.0.mca", {{0, fixture::ChunkNbt(0, 0, numeric)}}},
+          {"r.1.0.mca", {{0, at(modern, 32, 0)}}}},
+         -64,
+         319},
+        {"no chunk at all", {{"r.0.0.mca", {}}}, 0, 255},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dir = fixture::TempDir("gelvane-heights");
+        for (const File &f : c.files) {
+            fixture::Region region;
+            for (const auto &[x, nbt] : f.chunks)
+                region.put(x, 0, nbt);
+            ASSERT_TRUE(fixture::WriteFile(dir + "/region/" + f.name, region.build()));
+        }
+        GvWorldFormat format = {-5, -5, -5};
+        EXPECT_EQ(GvGetWorldFormat(dir.c_str(), 0, &format), GV_FORMAT_ANVIL);
+        EXPECT_EQ(format.minY, c.minY);
+        EXPECT_EQ(format.maxY, c.maxY);
+        CloseAll();
+        std::filesystem::remove_all(dir);
+    }
 }
 
 } // namespace

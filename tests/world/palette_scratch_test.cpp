@@ -42,6 +42,7 @@ struct Laid {
 
     uint8_t block(int x, int y, int z) const
     {
+        y -= scratch->bottomY;
         const SectionArray &s = scratch->blocks[y >> 4];
         return s.length ? s.bytes[(y & 15) * 256 + z * 16 + x] : 0;
     }
@@ -71,7 +72,7 @@ Section Filled(int y, std::vector<palette_fixture::State> palette, uint16_t inde
     return s;
 }
 
-TEST(PaletteScratch, RootLayoutKeepsYZeroTo255AndTakesTheBiomeAtTheTop)
+TEST(PaletteScratch, RootLayoutKeepsItsSectionsFromYPosAndTakesTheBiomeAtTheTop)
 {
     Chunk chunk;
     Section below = Filled(-1, {{"minecraft:stone", {}}, {"minecraft:dirt", {}}}, 0);
@@ -88,29 +89,36 @@ TEST(PaletteScratch, RootLayoutKeepsYZeroTo255AndTakesTheBiomeAtTheTop)
     tree.indices[7 * 256 + 9 * 16 + 9] = 1; // a log at (9, 55, 9)
     tree.biomes = {"minecraft:forest"};
     Section unknown = Filled(2, {{"minecraft:deepslate", {}}}, 0);
-    Section above = Filled(16, {{"minecraft:stone", {}}}, 0);
+    Section above = Filled(16, {{"minecraft:air", {}}, {"minecraft:stone", {}}}, 0);
+    above.indices[7 * 16 + 7] = 1; // stone at (7, 256, 7)
     chunk.sections = {below, ground, air, tree, unknown, above};
 
     const auto laid = Lay(chunk);
     const ChunkScratch &s = *laid->scratch;
+    EXPECT_EQ(s.bottomY, -64) << "from yPos";
+    EXPECT_EQ(s.sectionCount, 21) << "up to the highest section with blocks";
+    EXPECT_EQ(laid->block(0, -16, 0), 1) << "below y 0";
     EXPECT_EQ(laid->block(0, 0, 0), 1);
     EXPECT_EQ(laid->block(2, 15, 3), 2);
     EXPECT_EQ(laid->block(9, 55, 9), 17);
     EXPECT_EQ(laid->block(8, 55, 9), 0);
-    EXPECT_EQ(s.blocks[1].length, 0) << "cave air is air, and a section of air is not stored";
-    EXPECT_EQ(s.blocks[2].length, 0) << "a block without an id reads as air";
-    EXPECT_EQ(s.blocks[4].length, 0);
-    for (int section = 5; section < CHUNK_SECTION_COUNT; section++)
+    EXPECT_EQ(laid->block(7, 256, 7), 1) << "above y 255";
+    const int zero = 4; // the record's index of section 0
+    EXPECT_EQ(s.blocks[zero + 1].length, 0)
+        << "cave air is air, and a section of air is not stored";
+    EXPECT_EQ(s.blocks[zero + 2].length, 0) << "a block without an id reads as air";
+    for (int section : {0, 1, 2, zero + 4, 19})
         EXPECT_EQ(s.blocks[section].length, 0) << section;
-    ASSERT_EQ(s.blockLight[0].length, SECTION_LIGHT);
-    EXPECT_EQ(s.blockLight[0].bytes[100], 0x43);
-    ASSERT_EQ(s.blockLight[1].length, SECTION_LIGHT);
-    EXPECT_EQ(s.blockLight[3].length, 0);
+    ASSERT_EQ(s.blockLight[zero].length, SECTION_LIGHT);
+    EXPECT_EQ(s.blockLight[zero].bytes[100], 0x43);
+    ASSERT_EQ(s.blockLight[zero + 1].length, SECTION_LIGHT);
+    EXPECT_EQ(s.blockLight[zero + 3].length, 0);
 
     EXPECT_EQ(s.biomes[3 * 16 + 2], 2) << "the grass's cell is desert";
     EXPECT_EQ(s.biomes[0], 2);
     EXPECT_EQ(s.biomes[4], 1) << "the stone's cell at y 15 is plains";
     EXPECT_EQ(s.biomes[9 * 16 + 9], 4) << "the log's section is forest";
+    EXPECT_EQ(s.biomes[7 * 16 + 7], 1) << "the stone above 255 has no biomes: plains";
 }
 
 TEST(PaletteScratch, LevelLayoutBiomesPerColumnOrPerCell)

@@ -1,6 +1,10 @@
 // Walks and loads every chunk of the region files that the game wrote in 1.13.2 to 1.21.1
 // and checks both against a decode of its own, written here from the format: a tree of
 // the whole NBT, then each index taken from its bit offset.
+#include "gelvane.h"
+#include "gelvane_ext.h"
+#include "library_state.h"
+#include "render/block_states.h"
 #include "world/chunk_cache.h"
 #include "world/palette_chunk.h"
 #include "world/palette_ids.h"
@@ -14,6 +18,7 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
@@ -273,22 +278,29 @@ int ExpectedId(const std::string &state, int dataVersion)
 }
 
 // Checks the loaded chunk's highest block of every column against the tree: the state of
-// the file's highest section of y 0 to 255 whose block there is not air.
+// the file's highest section whose block there is not air. The record starts at y 0 for
+// the Level layout and at yPos for the root layout.
 void CheckLoaded(const Tag &root, const ChunkData *loaded)
 {
     const Tag *level = root.get("Level");
     const int dataVersion = int(root.get("DataVersion")->number);
     const bool spanning = level && dataVersion < 2527;
     const Tag *sections = (level ? *level : root).get(level ? "Sections" : "sections");
-    // Per section of y 0 to 255: the expected id of each palette entry and the indices.
-    std::vector<std::vector<int>> ids(16);
-    std::vector<std::vector<int>> indices(16);
+    const int bottom = level ? 0 : int(root.get("yPos")->number);
+    ASSERT_EQ(loaded->bottomY, bottom * 16);
+    const int count = loaded->sectionCount;
+    // Per section of the record: the expected id of each palette entry and the indices.
+    std::vector<std::vector<int>> ids(static_cast<size_t>(count));
+    std::vector<std::vector<int>> indices(static_cast<size_t>(count));
     for (const Tag &s : sections ? sections->list : std::vector<Tag>{}) {
-        const int y = int(int8_t(s.get("Y")->number));
+        const int y = int(int8_t(s.get("Y")->number)) - bottom;
         const Tag *container = level ? &s : s.get("block_states");
         const Tag *palette = container ? container->get(level ? "Palette" : "palette") : nullptr;
         const Tag *data = container ? container->get(level ? "BlockStates" : "data") : nullptr;
-        if (y < 0 || y > 15 || !palette)
+        if (!palette)
+            continue;
+        ASSERT_TRUE(level || (y >= 0 && y < count)) << "a section of blocks beyond the record";
+        if (y < 0 || y >= count)
             continue;
         const size_t n = palette->list.size();
         ids[size_t(y)].clear();
@@ -303,12 +315,13 @@ void CheckLoaded(const Tag &root, const ChunkData *loaded)
         const size_t s = size_t(y >> 4);
         return ids[s].empty() ? 0 : ids[s][size_t(indices[s][size_t((y & 15) * 256 + column)])];
     };
+    const int highest = count * 16 - 1;
     for (int column = 0; column < 256; column++) {
         int expectedTop = 0, expectedId = 0;
-        for (int y = 255; y >= 0 && !expectedId; y--)
+        for (int y = highest; y >= 0 && !expectedId; y--)
             if ((expectedId = idAt(y, column)))
                 expectedTop = y;
-        int top = 255;
+        int top = highest;
         while (top > 0 && ChunkBlock(loaded, top * 256 + column) == 0)
             top--;
         ASSERT_EQ(top, expectedTop) << "column " << column;
@@ -383,6 +396,151 @@ TEST(RealPaletteChunks, EveryChunkWalksAndLoadsAsItsOwnDecodeReadsIt)
         EXPECT_EQ(chunks, region.chunks);
         EXPECT_EQ(finished, region.finished);
     }
+}
+
+// What IDBlock must say of a column drawn at the top of every world without options: the
+// display name of the highest block that ends the scan (an opaque block the record holds),
+// and the biome at that block, both read from the tree.
+struct Named {
+    std::string block, biome;
+};
+
+// The expected id of each palette entry, by section Y.
+using SectionIds = std::map<int, std::vector<int>>;
+
+Named ExpectedNames(const Tag &root, int column, SectionIds *cache)
+{
+    const Tag *level = root.get("Level");
+    const int dataVersion = int(root.get("DataVersion")->number);
+    const bool spanning = level && dataVersion < 2527;
+    const Tag *sections = (level ? *level : root).get(level ? "Sections" : "sections");
+    const int x = column % 16, z = column / 16, cell = z / 4 * 4 + x / 4;
+    const int bottom = level ? 0 : int(root.get("yPos")->number) * 16;
+    for (int y = level ? 255 : 319; sections && y >= bottom; y--) {
+        for (const Tag &s : sections->list) {
+            if (int(int8_t(s.get("Y")->number)) != y >> 4)
+                continue;
+            const Tag *container = level ? &s : s.get("block_states");
+            const Tag *palette =
+                container ? container->get(level ? "Palette" : "palette") : nullptr;
+            const Tag *data = container ? container->get(level ? "BlockStates" : "data") : nullptr;
+            if (!palette)
+                continue;
+            const size_t n = palette->list.size();
+            const int i = (y & 15) * 256 + column;
+            const int index =
+                n == 1 && (!level || !data) ? 0 : IndexAt(data->numbers, Width(n, 4), spanning, i);
+            const Tag &entry = palette->list[size_t(index)];
+            std::vector<int> &ids = (*cache)[y >> 4];
+            if (ids.empty())
+                for (const Tag &e : palette->list)
+                    ids.push_back(ExpectedId(StateName(e), dataVersion));
+            const int id = ids[size_t(index)];
+            if (id == 0 || Library.palette.blockTable[id].alpha != 1.0)
+                continue;
+            Named named{BlockDisplayName(entry.get("Name")->text.c_str()), ""};
+            int biome = 1;
+            if (level) {
+                const std::vector<int64_t> &ids = level->get("Biomes")->numbers;
+                biome = int(ids.size() == 256 ? ids[size_t(column)]
+                                              : ids[size_t((y >> 2) * 16 + cell)]);
+            } else if (const Tag *biomes = s.get("biomes")) {
+                const std::vector<Tag> &names = biomes->get("palette")->list;
+                const int bits = Width(names.size(), 0);
+                const int at = (y & 15) / 4 * 16 + cell;
+                const int b = bits ? IndexAt(biomes->get("data")->numbers, bits, false, at) : 0;
+                biome = ModernBiomeId(names[size_t(b)].text.c_str());
+            }
+            named.biome = ModernBiomeName(biome);
+            return named;
+        }
+    }
+    return {"Empty", ""};
+}
+
+// Every finished chunk of every real file is drawn whole and named under every pixel by
+// the game's display names of its blocks and biomes.
+TEST(RealPaletteChunks, IDBlockNamesTheDrawnBlockAndItsBiomeAsTheGameDoes)
+{
+    for (const RealRegion &region : kRegions) {
+        SCOPED_TRACE(region.version);
+        const std::string dir = std::string(GELVANE_REAL_REGIONS_DIR) + "/" + region.version;
+        const std::string path = dir + "/region/" + region.file;
+        FILE *file = fopen(path.c_str(), "rb");
+        if (!file)
+            GTEST_SKIP() << "the real region files were not fetched: " << path;
+        Bytes bytes;
+        uint8_t buffer[65536];
+        for (size_t got; (got = fread(buffer, 1, sizeof buffer, file)) > 0;)
+            bytes.insert(bytes.end(), buffer, buffer + got);
+        fclose(file);
+        CloseAll();
+        std::vector<uint8_t> bits(512 * 512 * 4);
+        const double centreX = region.rx * 512 + 256, centreZ = region.rz * 512 + 256;
+        DrawMap(dir.c_str(), centreX, centreZ, 319, 512, 512, 1.0, bits.data(), 0, nullptr);
+        int named = 0;
+        for (int entry = 0; entry < 1024; entry++) {
+            const size_t sector = size_t(bytes[entry * 4]) << 16 |
+                                  size_t(bytes[entry * 4 + 1]) << 8 | bytes[entry * 4 + 2];
+            if (sector == 0)
+                continue;
+            const size_t at = sector * 4096;
+            const size_t length = size_t(bytes[at]) << 24 | size_t(bytes[at + 1]) << 16 |
+                                  size_t(bytes[at + 2]) << 8 | bytes[at + 3];
+            Bytes nbt;
+            ASSERT_TRUE(Inflate(&bytes[at + 5], length - 1, &nbt));
+            TreeReader tree{nbt};
+            tree.Unsigned(1);
+            tree.String();
+            const Tag root = tree.Payload(10);
+            const Tag *level = root.get("Level");
+            const Tag *status = (level ? *level : root).get("Status");
+            if (!status || (status->text != "full" && status->text != "minecraft:full" &&
+                            status->text != "fullchunk" && status->text != "postprocessed"))
+                continue;
+            SCOPED_TRACE(testing::Message() << "entry " << entry);
+            SectionIds cache;
+            for (int column = 0; column < 256; column += 17) {
+                const int px = entry % 32 * 16 + column % 16, py = entry / 32 * 16 + column / 16;
+                int wx = 0, wz = 0;
+                const char *biome = nullptr;
+                const std::string name =
+                    IDBlock(px, py, centreX, centreZ, 512, 512, 1.0, &wx, &wz, &biome);
+                ASSERT_EQ(wx, region.rx * 512 + px);
+                ASSERT_EQ(wz, region.rz * 512 + py);
+                const Named expected = ExpectedNames(root, column, &cache);
+                ASSERT_EQ(name, expected.block) << "column " << column;
+                if (name != "Empty")
+                    ASSERT_STREQ(biome, expected.biome.c_str()) << "column " << column;
+                named++;
+            }
+        }
+        EXPECT_EQ(named, region.finished * 16);
+    }
+    CloseAll();
+}
+
+// The game's own files of each version give the heights the game gave its worlds then.
+TEST(RealPaletteChunks, WorldFormatGivesEachVersionsHeights)
+{
+    struct Case {
+        const char *version;
+        int minY, maxY;
+    };
+    const Case cases[] = {{"1.8.9", 0, 255},   {"1.12.2", 0, 255},   {"1.13.2", 0, 255},
+                          {"1.17.1", 0, 255},  {"1.18.2", -64, 319}, {"1.19.4", -64, 319},
+                          {"1.21.1", -64, 319}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.version);
+        const std::string dir = std::string(GELVANE_REAL_REGIONS_DIR) + "/" + c.version;
+        if (!std::filesystem::is_directory(dir + "/region"))
+            GTEST_SKIP() << "the real region files were not fetched: " << dir;
+        GvWorldFormat format = {-5, -5, -5};
+        EXPECT_EQ(GvGetWorldFormat(dir.c_str(), 0, &format), GV_FORMAT_ANVIL);
+        EXPECT_EQ(format.minY, c.minY);
+        EXPECT_EQ(format.maxY, c.maxY);
+    }
+    CloseAll();
 }
 
 } // namespace

@@ -29,8 +29,9 @@ const char kUsage[] =
     "  --area X0,Z0,X1,Z1  the blocks to draw, corners included (instead of --center\n"
     "                      and --size)\n"
     "  --zoom Z            pixels per block, 0.0625 to 64 (default 1)\n"
-    "  --depth D           the highest block level drawn, 0 to 255 (default 255; in\n"
-    "                      the Nether 127 with --hide-obscured)\n"
+    "  --depth D           the highest block level drawn, -64 to 319 (default 319,\n"
+    "                      the top of every world; in the Nether 127 with\n"
+    "                      --hide-obscured)\n"
     "  --lighting          shade blocks by their block light\n"
     "  --cave              cave mode: shade by the distance to the cave below\n"
     "  --hide-obscured     draw blocks only below air or still water\n"
@@ -211,8 +212,8 @@ bool ParseValue(const std::string &name, const std::string &value, RenderOptions
             return false;
         }
     } else if (name == "--depth") {
-        if (!ParseInt(value, 0, 255, &o->depth)) {
-            *error = "--depth takes a whole number from 0 to 255";
+        if (!ParseInt(value, -64, 319, &o->depth)) {
+            *error = "--depth takes a whole number from -64 to 319";
             return false;
         }
         o->hasDepth = true;

@@ -34,7 +34,7 @@ struct RenderOptions {
     int area[4] = {0, 0, 0, 0}; // X0, Z0, X1, Z1, inclusive block coordinates
     double zoom = 1.0;
     bool hasDepth = false;
-    int depth = 255;
+    int depth = 319;           // DrawMap's highest; chunks before 1.18 stop at their own top
     int flags = DEFAULT_FLAGS; // RF_ bits of gelvane.h
     Background background = BACKGROUND_CHECKER;
     uint32_t backgroundColor = 0; // 0xRRGGBB for BACKGROUND_COLOR

@@ -33,8 +33,9 @@ struct MapView {
     double centerZ = 0.0;                 // world z at the vertical centre of the map area
     double zoom = 1.0;                    // screen pixels per block, ZOOM_MIN to ZOOM_MAX
     int depth = 255;                      // highest block level drawn
-    int flags = START_FLAGS;              // RF_ bits passed to DrawMap
-    int loaded = 0;                       // 1 once a world has been opened; never cleared
+    int bottom = 0, top = 255; // lowest and highest y of the dimension shown: the slider's span
+    int flags = START_FLAGS;   // RF_ bits passed to DrawMap
+    int loaded = 0;            // 1 once a world has been opened; never cleared
     int spawnX = 0, spawnY = 0, spawnZ = 0;
     int playerX = 0, playerY = 0, playerZ = 0;
     int width = 0, height = 0;     // size of the map area and of the back buffer, in pixels

@@ -3,7 +3,9 @@
 #include "keys.h"
 
 #include "gelvane.h"
+#include "gelvane_ext.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace
@@ -134,8 +136,33 @@ bool TurnWheel(MapView &view, int delta)
 
 std::string SetDepthFromSlider(MapView &view, int position)
 {
-    view.depth = 255 - position;
+    view.depth = std::clamp(view.top - position, view.bottom, view.top);
     return std::to_string(view.depth);
+}
+
+int DepthSliderEnd(const MapView &view)
+{
+    return view.top - view.bottom;
+}
+
+int DepthSliderPosition(const MapView &view)
+{
+    return std::clamp(view.top - view.depth, 0, DepthSliderEnd(view));
+}
+
+void TakeWorldHeights(MapView &view)
+{
+    GvWorldFormat format;
+    const int oldTop = view.top;
+    if (GvGetWorldFormat(view.worldPath, view.flags, &format) != GV_FORMAT_NONE &&
+        format.minY <= format.maxY) {
+        view.bottom = format.minY;
+        view.top = format.maxY;
+    } else {
+        view.bottom = 0;
+        view.top = 255;
+    }
+    view.depth = view.depth >= oldTop ? view.top : std::clamp(view.depth, view.bottom, view.top);
 }
 
 BlockUnder IdentifyBlock(const MapView &view, int px, int py)

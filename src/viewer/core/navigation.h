@@ -49,9 +49,18 @@ void DragTo(MapView &view, NavState &nav, int x, int y);
 // each turn halves or doubles it. Returns true when a frame is due, whenever a world is open.
 bool TurnWheel(MapView &view, int delta);
 
-// The depth slider stands at position (0 to 255): sets the depth it stands for and returns the
-// depth label's text.
+// The depth slider stands at position (0 at the top, DepthSliderEnd at the bottom): sets the
+// depth it stands for and returns the depth label's text.
 std::string SetDepthFromSlider(MapView &view, int position);
+
+// The depth slider's last position, and the one the view's depth puts it at.
+int DepthSliderEnd(const MapView &view);
+int DepthSliderPosition(const MapView &view);
+
+// Takes the heights of the dimension shown from the library (0 to 255 where it has no
+// region file): a depth at or above the old top moves to the new top, so that a view that
+// showed everything still does; any other stays within the new heights.
+void TakeWorldHeights(MapView &view);
 
 // The block under back-buffer pixel (px, py), as the library names it from its cached chunks.
 struct BlockUnder {

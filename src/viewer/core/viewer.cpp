@@ -168,6 +168,7 @@ int OpenWorldFolder(Viewer &v, const std::string &path)
         return FX_STATUS;
     Remember(v, folder);
     v.markers = ReadMarkers(v.view);
+    TakeWorldHeights(v.view);
     return FX_FRAME | FX_ERASE | FX_MENU | FX_STATUS | FX_WATCH | FX_OPENED;
 }
 
@@ -179,7 +180,8 @@ int ReloadWorld(Viewer &v)
     GetSpawn(v.view.worldPath, &v.view.spawnX, &v.view.spawnY, &v.view.spawnZ);
     GetPlayer(v.view.worldPath, &v.view.playerX, &v.view.playerY, &v.view.playerZ);
     v.markers = ReadMarkers(v.view);
-    return FX_FRAME;
+    TakeWorldHeights(v.view); // the game may have upgraded the world since
+    return FX_FRAME | FX_OPENED;
 }
 
 int RedrawFrame(Viewer &v, int (*progress)(float))
@@ -240,7 +242,10 @@ int RunViewCommand(Viewer &v, int command)
             v.status = OpenMessage(OPEN_REGIONS_TOO_LONG, view.worldPath);
         else if (view.loaded && v.status == OpenMessage(OPEN_REGIONS_TOO_LONG, view.worldPath))
             v.status.clear();
-        return FX_FRAME | FX_ERASE | FX_MENU | FX_WATCH | FX_STATUS;
+        if (!view.loaded)
+            return FX_FRAME | FX_ERASE | FX_MENU | FX_WATCH | FX_STATUS;
+        TakeWorldHeights(view); // the Nether and the End of a world of 1.18 are lower
+        return FX_FRAME | FX_ERASE | FX_MENU | FX_WATCH | FX_STATUS | FX_OPENED;
     case IDM_SHOW_MARKERS:
         v.showMarkers = !v.showMarkers;
         return FX_FRAME | FX_MENU;
@@ -362,7 +367,7 @@ void LoadSettings(Viewer &v, std::string (*lookup)(const char *name, void *conte
     if (ReadNumber(lookup("view/zoom", context), &number) && number >= ZOOM_MIN &&
         number <= ZOOM_MAX)
         v.view.zoom = number;
-    if (ReadNumber(lookup("view/depth", context), &number) && number >= 0 && number <= 255)
+    if (ReadNumber(lookup("view/depth", context), &number) && number >= -64 && number <= 319)
         v.view.depth = int(number);
     if (ReadNumber(lookup("view/markers", context), &number))
         v.showMarkers = number != 0.0;

@@ -20,7 +20,8 @@ enum : int {
     FX_MENU = 0x04,   // check marks, enabled states or the recent worlds changed
     FX_STATUS = 0x08, // the status message changed
     FX_WATCH = 0x10,  // the folder of the region files drawn changed: watch the new one
-    FX_OPENED = 0x20, // a world is open now: enable the depth slider and its label
+    FX_OPENED = 0x20, // a world is open now, or its heights changed: enable the depth slider and
+                      // its label, spanning the view's heights
     FX_SHELL = 0x40,  // the command is the shell's own: a dialog, the clipboard or closing
     FX_COLORS = 0x80, // a search ended: install the colours of the Colors menu again
 };
