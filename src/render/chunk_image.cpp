@@ -93,8 +93,8 @@ const uint8_t *ChunkImageOf(ChunkData *cached, const char *world, int32_t x, int
     const bool selected = SeedTinted(x, z, flags);
     // A neighbour whose record has gone may still have its heights in the image cache.
     const ChunkData *west = WesternNeighbour(x, z);
-    const uint8_t *westHeights = nullptr;
-    uint8_t cachedHeights[CHUNK_COLUMN_COUNT];
+    const int16_t *westHeights = nullptr;
+    int16_t cachedHeights[CHUNK_COLUMN_COUNT];
     if (west && west->renderDepth == depth && west->renderFlags == flags)
         westHeights = west->heightMap;
     else if (x > INT32_MIN && CachedEastHeights(x - 1, z, depth, flags, cachedHeights))

@@ -308,7 +308,7 @@ bool ImageCacheHolds(int32_t x, int32_t z, uint32_t flags)
 }
 
 bool CachedEastHeights(int32_t x, int32_t z, int depth, uint32_t flags,
-                       uint8_t (&heights)[CHUNK_COLUMN_COUNT])
+                       int16_t (&heights)[CHUNK_COLUMN_COUNT])
 {
     const PageImages *images = ImagesOf(x, z, flags);
     if (!images)

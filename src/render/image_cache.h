@@ -57,7 +57,7 @@ struct PageImages {
     ImageStamp stamps[IMAGE_PAGE_SLOTS];
     // Heights of column 15 of each chunk, rows 0 to 15: what its eastern neighbour is
     // shaded against.
-    uint8_t eastHeights[IMAGE_PAGE_SLOTS][16];
+    int16_t eastHeights[IMAGE_PAGE_SLOTS][16];
     uint8_t pixels[PAGE_PIXEL_BYTES]; // levels 1 to 4, one after the other
 };
 
@@ -122,7 +122,7 @@ bool ImageCacheHolds(int32_t x, int32_t z, uint32_t flags);
 // Writes into column 15 of heights the heights of chunk (x, z) when the cache holds its
 // image drawn at depth with flags, as its record's heightMap would have them; else false.
 bool CachedEastHeights(int32_t x, int32_t z, int depth, uint32_t flags,
-                       uint8_t (&heights)[CHUNK_COLUMN_COUNT]);
+                       int16_t (&heights)[CHUNK_COLUMN_COUNT]);
 
 // Forgets what the cache holds of the chunks of region (rx, rz), whose file changed.
 void ForgetRegionImages(int32_t rx, int32_t rz);
