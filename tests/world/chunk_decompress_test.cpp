@@ -5,6 +5,7 @@
 #include "world/chunk_payload.h"
 #include "world/external_chunk.h"
 #include "world/lz4_block_stream.h"
+#include "world/world_file.h"
 
 #include "fixture.h"
 #include "lz4_fixture.h"
@@ -139,7 +140,7 @@ TEST(ExternalChunk, PathAndWholeFileUpToTheBound)
     const std::string dir = fixture::TempDir("gelvane-mcc");
     char path[256];
     ASSERT_TRUE(ExternalChunkPath(path, sizeof path, dir.c_str(), -1, -33));
-    EXPECT_EQ(std::string(path), dir + "/region/c.-1.-33.mcc");
+    EXPECT_EQ(std::string(path), dir + PATH_SEPARATOR "region" PATH_SEPARATOR "c.-1.-33.mcc");
     EXPECT_FALSE(ExternalChunkPath(path, dir.size() + 10, dir.c_str(), 0, 0));
 
     ExternalChunkBuffer buffer = {};

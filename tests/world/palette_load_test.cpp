@@ -14,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -123,11 +122,12 @@ TEST(PaletteLoad, AnUnfinishedChunkIsAbsentUntilItsFileChanges)
     Chunk chunk;
     chunk.sections = {Ground(4)};
     chunk.status = "minecraft:features";
+    // Rewritten in place, as the game saves a region file: a file held open cannot be
+    // replaced by a rename on Windows.
     const auto write = [&] {
-        const std::string path = world + "/region/r.0.0.mca";
         ASSERT_TRUE(fixture::WriteFile(
-            path + ".new", fixture::Region().put(0, 0, palette_fixture::ChunkNbt(chunk)).build()));
-        std::filesystem::rename(path + ".new", path); // another file, as the game saves it
+            world + "/region/r.0.0.mca",
+            fixture::Region().put(0, 0, palette_fixture::ChunkNbt(chunk)).build()));
     };
     std::vector<unsigned char> bits(16 * 16 * 4);
     const auto draw = [&] {
