@@ -1,10 +1,13 @@
 #include "world/world_heights.h"
 
+#include "gelvane_ext.h"
+#include "world/folder_list.h"
+#include "world/world_file.h"
+
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
+#include <cstring>
 #include <string>
-#include <system_error>
 #include <vector>
 
 namespace
@@ -16,21 +19,21 @@ struct RegionName {
     int32_t rx, rz;
 };
 
+int NoteAnvilFile(const char *name, int isFolder, void *context)
+{
+    int rx, rz, end = 0;
+    if (!isFolder && sscanf(name, "r.%d.%d.mca%n", &rx, &rz, &end) == 2 &&
+        size_t(end) == strlen(name))
+        static_cast<std::vector<RegionName> *>(context)->push_back({name, rx, rz});
+    return 1;
+}
+
 std::vector<RegionName> ListAnvilFiles(const char *dir)
 {
     std::vector<RegionName> out;
-    const std::string utf8 = std::string(dir) + "/region";
-    const std::filesystem::path folder(std::u8string(utf8.begin(), utf8.end()));
-    std::error_code ec;
-    std::filesystem::directory_iterator it(folder, ec);
-    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-        const std::u8string name = it->path().filename().u8string();
-        const std::string text(name.begin(), name.end());
-        int rx, rz, end = 0;
-        if (sscanf(text.c_str(), "r.%d.%d.mca%n", &rx, &rz, &end) == 2 &&
-            size_t(end) == text.size())
-            out.push_back({text, rx, rz});
-    }
+    char folder[GV_PATH_MAX + 1];
+    if (JoinPath(folder, sizeof folder, dir, "region"))
+        ListFolder(folder, NoteAnvilFile, &out);
     std::sort(out.begin(), out.end(),
               [](const RegionName &a, const RegionName &b) { return a.name < b.name; });
     return out;

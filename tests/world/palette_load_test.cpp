@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -93,8 +94,9 @@ TEST(PaletteLoad, AWorldMixingNumericLevelAndRootChunks)
         EXPECT_EQ(ChunkBlock(chunk, top - 256 + 3 * 16 + 7), 1) << "stone";
         EXPECT_EQ(ChunkBlock(chunk, layer(78) + 5), 0) << "cave air is air";
         EXPECT_EQ(ChunkBlock(chunk, layer(80)), 0);
-        if (x != 1)
+        if (x != 1) {
             EXPECT_EQ(ChunkBlock(chunk, layer(-17) + 3 * 16 + 7), 2) << "sections below 0 are kept";
+        }
         EXPECT_EQ(ChunkLight(chunk, top), 12);
         EXPECT_EQ(ChunkLight(chunk, top + 1), 0);
         EXPECT_EQ(chunk->biomes[100], 2) << "desert";
