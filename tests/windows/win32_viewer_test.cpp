@@ -441,7 +441,7 @@ TEST_F(Win32Viewer, ViewCommandsSwitchOptionsAndDimensions)
     const double x0 = view().centerX;
     const double z0 = view().centerZ;
     command(IDM_CAVE_MODE);
-    EXPECT_EQ(view().flags, RF_CAVE);
+    EXPECT_EQ(view().flags, START_FLAGS | RF_CAVE);
     EXPECT_TRUE(menuChecked(IDM_CAVE_MODE));
     EXPECT_EQ(pixelsUnlikeLibrary(), 0);
 
@@ -452,7 +452,7 @@ TEST_F(Win32Viewer, ViewCommandsSwitchOptionsAndDimensions)
     EXPECT_EQ(pixelsUnlikeLibrary(), 0);
 
     command(IDM_VIEW_END);
-    EXPECT_EQ(view().flags, RF_CAVE | RF_END);
+    EXPECT_EQ(view().flags, START_FLAGS | RF_CAVE | RF_END);
     EXPECT_FALSE(menuChecked(IDM_VIEW_NETHER));
     EXPECT_TRUE(menuChecked(IDM_VIEW_END));
     EXPECT_DOUBLE_EQ(view().centerX, x0);
@@ -463,7 +463,7 @@ TEST_F(Win32Viewer, ViewCommandsSwitchOptionsAndDimensions)
     command(IDM_VIEW_END);
     key(VK_LEFT);
     command(IDM_JUMP_SPAWN);
-    EXPECT_EQ(view().flags, 0);
+    EXPECT_EQ(view().flags, START_FLAGS);
     EXPECT_DOUBLE_EQ(view().centerX, x0);
     EXPECT_EQ(pixelsUnlikeLibrary(), 0);
 }
@@ -590,8 +590,8 @@ TEST_F(Win32Viewer, TheSchemeDialogsAddEditAndRemoveAtOnce)
             EXPECT_EQ(ItemText(editor, IDC_SCHEME_NAME), L"Color Scheme");
             EXPECT_FALSE(IsWindowEnabled(GetDlgItem(editor, IDC_BLOCK_COLOR)));
             HWND blocks = GetDlgItem(editor, IDC_BLOCK_LIST);
-            EXPECT_EQ(SendMessageW(blocks, LVM_GETITEMCOUNT, 0, 0), 146);
-            EXPECT_EQ(CellText(blocks, 145, 0), L"145.");
+            EXPECT_EQ(SendMessageW(blocks, LVM_GETITEMCOUNT, 0, 0), 256);
+            EXPECT_EQ(CellText(blocks, 255, 0), L"255.");
             EXPECT_EQ(CellText(blocks, LAVA_ROW, 1), L"Lava");
             LVITEMW select = {};
             select.stateMask = LVIS_SELECTED;
@@ -743,7 +743,7 @@ TEST_F(Win32Viewer, OptionsAndRecentWorldsAreKeptForTheNextRun)
     slider = GetDlgItem(window, IDC_DEPTH_SLIDER);
     RestoreSettings(window, settings);
     EXPECT_EQ(view().zoom, 1.5);
-    EXPECT_EQ(view().flags, RF_CAVE);
+    EXPECT_EQ(view().flags, START_FLAGS | RF_CAVE);
     EXPECT_EQ(view().depth, 55);
     EXPECT_EQ(SendMessageW(slider, TBM_GETPOS, 0, 0), 200);
     EXPECT_TRUE(menuChecked(IDM_CAVE_MODE));

@@ -28,13 +28,19 @@ fixture::Bytes ChunkOf(int32_t x, uint8_t id)
 }
 
 // Replaces the world's region file r.0.0 by a new file, as a program saving it whole does.
+// Under Wine a rename over a file that the library holds open is refused, however it was
+// shared, so on Windows the file is written again in place, as the game itself does.
 void ReplaceRegion(const std::string &world, const fixture::Bytes &bytes)
 {
     const std::string path = world + "/region/r.0.0.mca";
+#if defined(_WIN32)
+    ASSERT_TRUE(fixture::WriteFile(path, bytes));
+#else
     ASSERT_TRUE(fixture::WriteFile(path + ".new", bytes));
     std::error_code ec;
     std::filesystem::rename(path + ".new", path, ec);
     ASSERT_FALSE(ec) << ec.message();
+#endif
 }
 
 // The block at (0, 0, 0) of cached chunk (x, 0), or -1 when the cache lacks it.
@@ -100,9 +106,12 @@ TEST(RegionKnowledge, SeesAFileAppearGrowChangeAndVanishBetweenDraws)
         EXPECT_EQ(CachedBlock(0), 3) << "a chunk written again is read again";
         EXPECT_EQ(CachedBlock(1), 2);
 
+#if !defined(_WIN32)
+        // Windows keeps a deleted file that a handle holds until the handle closes.
         std::filesystem::remove(world + "/region/r.0.0.mca");
         EXPECT_EQ(draw(), 0) << "the file vanished";
         EXPECT_EQ(CachedBlock(0), -1);
+#endif
         CloseAll();
         if (before >= 0) {
             EXPECT_EQ(OpenDescriptors(), before);
