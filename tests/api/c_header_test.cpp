@@ -2,6 +2,7 @@
 // library; this test checks what that caller found.
 #include "c_caller.h"
 #include "fixture.h"
+#include "gelvane.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,8 @@ TEST(CCaller, DrawsNamesAndReadsLevelDatThroughTheHeadersCompiledAsC)
     const std::string tooLong = "/" + std::string(300, 'w');
     EXPECT_EQ(CCallerVisit(tooLong.c_str(), bits.data(), 16, 16, &report), -1);
 
+    // The library holds the region files it read; a held file keeps its folder on Windows.
+    CloseAll();
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
 }

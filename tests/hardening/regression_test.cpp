@@ -55,6 +55,8 @@ TEST(Regression, EntryLeadingToAnotherChunksRecordIsMissing)
         if (chunk)
             DiscardChunk(chunk);
     }
+    // The library holds the region files it read; a held file keeps its folder on Windows.
+    CloseAll();
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
 }

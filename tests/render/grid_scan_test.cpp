@@ -148,6 +148,8 @@ TEST_F(GridScanTest, SecondWorldOverTheSameGridReadsTheChunksTheCacheLacks)
     ASSERT_TRUE(mixed.write());
     CloseAll();
     EXPECT_TRUE(second.pixels == Draw(mixedDir).pixels);
+    // The library holds the region files it read; a held file keeps its folder on Windows.
+    CloseAll();
     std::filesystem::remove_all(mixedDir);
     std::error_code ec;
     std::filesystem::remove_all(other, ec);

@@ -61,6 +61,7 @@ class ViewerCore : public ::testing::Test
     }
     static void TearDownTestSuite()
     {
+        CloseAll();
         std::filesystem::remove_all(*world);
         delete world;
     }
@@ -179,6 +180,7 @@ TEST_F(ViewerCore, PlayersOfPlayerdataAreMarked)
     EXPECT_EQ(markers[2].label, "0b1d2a44");
     EXPECT_EQ(markers[2].x, -20.5);
     EXPECT_EQ(markers[2].z, 12.0);
+    CloseAll();
     std::filesystem::remove_all(dir);
 }
 
@@ -344,6 +346,7 @@ TEST_F(ViewerCore, OpeningSaysWhatWasFound)
     EXPECT_NE(deep.status.find("too long for its region files"), std::string::npos);
     RunViewCommand(deep, IDM_VIEW_NETHER);
     EXPECT_EQ(deep.status, "");
+    CloseAll();
     std::filesystem::remove_all(scratch);
 }
 
@@ -378,6 +381,7 @@ TEST_F(ViewerCore, TheDepthSliderSpansTheHeightsOfTheDimensionShown)
     RunViewCommand(v, IDM_VIEW_NETHER);
     EXPECT_EQ(v.view.top, 255);
     EXPECT_EQ(v.view.depth, 255) << "the top follows the top";
+    CloseAll();
     std::filesystem::remove_all(dir);
 }
 
@@ -412,6 +416,7 @@ TEST_F(ViewerCore, ReloadKeepsThePlaceAndShowsChangedChunks)
     RedrawFrame(v, nullptr);
     EXPECT_EQ(IdentifyBlock(v.view, 10, 32).block, "Grass");
     EXPECT_EQ(IdentifyBlock(v.view, 30, 32).block, "Grass");
+    CloseAll();
     std::filesystem::remove_all(dir);
 }
 
@@ -454,6 +459,7 @@ TEST_F(ViewerCore, AViewWithNothingReadableSaysWhy)
     Viewer w;
     w.view = good;
     EXPECT_EQ(RedrawFrame(w, nullptr), 0);
+    CloseAll();
     std::filesystem::remove_all(dir);
 
     // A Bedrock world is named as one when it opens, and its frames keep saying so.
@@ -468,6 +474,7 @@ TEST_F(ViewerCore, AViewWithNothingReadableSaysWhy)
     b.view.bits = bits.data();
     RedrawFrame(b, nullptr);
     EXPECT_EQ(b.status, said);
+    CloseAll();
     std::filesystem::remove_all(bedrock);
 }
 
@@ -504,6 +511,7 @@ TEST(WorldNames, BytesThatAreNoTextStillShowAndOpen)
     RunViewCommand(v, IDM_CUSTOM_WORLD + 1);
     EXPECT_EQ(std::string(v.view.worldPath), saves + "/" + name);
     EXPECT_EQ(v.view.centerX, 48.0);
+    CloseAll();
     std::filesystem::remove_all(saves);
 }
 
@@ -648,6 +656,7 @@ TEST(ViewerCommands, ColourOptionsStartOnAndSwitchWhatIsDrawn)
     RunViewCommand(v, IDM_BLOCK_VARIANTS);
     EXPECT_EQ(woolColours(), 16u);
     EXPECT_EQ(pixel(2, 8), pixel(12, 8));
+    CloseAll();
     std::filesystem::remove_all(dir);
 }
 
@@ -719,6 +728,7 @@ TEST_F(ViewerCore, RecentWorldsNewestFirstWithoutRepeats)
     // A path too long to open is not remembered.
     OpenWorldFolder(v, "/tmp/" + std::string(300, 'q'));
     EXPECT_EQ(v.recent.size(), 2u);
+    CloseAll();
     std::filesystem::remove_all(other);
 }
 
