@@ -169,7 +169,7 @@ cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$source/cmake/mingw-w64-x86_64.cm
     -DGELVANE_HOST_LIBRARY="$build/host/src/libgelvane.so.1"
 cmake --build "$build" -j "$jobs"
 hold_desktop "$build"
-ctest --test-dir "$build" --output-on-failure -j "$jobs"
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300
 screenshot "$build"
 package "$build" x86_64-w64-mingw32-objdump "$wine"
 
@@ -186,7 +186,7 @@ cmake --build "$build32" -j "$jobs"
 status=0
 "$wine32" "$build32/tests/windows/draw_through_library.exe" >/dev/null 2>&1 || status=$?
 if [ "$status" -eq 2 ]; then
-    ctest --test-dir "$build32" --output-on-failure -j "$jobs"
+    ctest --test-dir "$build32" --output-on-failure -j "$jobs" --timeout 300
     package "$build32" i686-w64-mingw32-objdump "$wine32"
 else
     echo "Skipping the 32-bit tests under Wine: $wine32 cannot run 32-bit programs here" \
