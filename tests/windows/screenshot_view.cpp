@@ -83,7 +83,9 @@ int main(int argc, char **argv)
     int x = 0, y = 0, z = 0;
     GetSpawn(argv[1], &x, &y, &z);
     std::vector<unsigned char> pixels(size_t(width) * size_t(height) * 4);
-    DrawMap(argv[1], x, z, DEPTH, width, height, ZOOM, pixels.data(), RF_LIGHTING, nullptr);
+    // The viewer starts with block variants and biome colours on; Lighting was switched on.
+    const int flags = RF_BLOCK_VARIANTS | RF_BIOME_TINT | RF_LIGHTING;
+    DrawMap(argv[1], x, z, DEPTH, width, height, ZOOM, pixels.data(), flags, nullptr);
     FILE *out = std::fopen(argv[2], "wb");
     if (!out || std::fwrite(pixels.data(), 1, pixels.size(), out) != pixels.size() ||
         std::fclose(out) != 0) {
