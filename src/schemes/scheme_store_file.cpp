@@ -124,6 +124,21 @@ bool IsBusy(int rc)
 
 enum Preparation { PREPARED, PREPARE_BUSY, CANNOT_WRITE };
 
+// Looks for the values' table: SQLITE_OK with *found set, or the error that kept the
+// schema from being read.
+int FindTable(sqlite3 *db, bool *found)
+{
+    sqlite3_stmt *st = nullptr;
+    int rc = sqlite3_prepare_v2(
+        db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'store_values'", -1, &st,
+        nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(st);
+    sqlite3_finalize(st);
+    *found = rc == SQLITE_ROW;
+    return rc == SQLITE_ROW || rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
 // Makes a database opened for writing ready to use: the write-ahead log, full syncs and the
 // table. CANNOT_WRITE when the file or its folder cannot be written, so that the caller
 // opens it for reading instead.
@@ -146,9 +161,27 @@ Preparation PrepareForWriting(sqlite3 *db)
     // journal it has.
     if (!wal)
         RunStatement(db, "PRAGMA journal_mode = WAL");
-    if (RunStatement(db, "PRAGMA synchronous = FULL") && RunStatement(db, CREATE_TABLE_SQL))
+    if (!RunStatement(db, "PRAGMA synchronous = FULL"))
+        return IsBusy(sqlite3_errcode(db)) ? PREPARE_BUSY : CANNOT_WRITE;
+    bool found = false;
+    const int looked = FindTable(db, &found);
+    if (looked != SQLITE_OK)
+        return IsBusy(looked) ? PREPARE_BUSY : CANNOT_WRITE;
+    if (found)
         return PREPARED;
-    return IsBusy(sqlite3_errcode(db)) ? PREPARE_BUSY : CANNOT_WRITE;
+    // Only a store being made takes the write lock here, and it does so first: a plain
+    // statement would read the schema and then meet another process making the store at
+    // the same moment, a conflict SQLite reports at once instead of waiting.
+    sqlite3_busy_timeout(db, WRITE_WAIT_MS);
+    const bool made = RunStatement(db, "BEGIN IMMEDIATE") && RunStatement(db, CREATE_TABLE_SQL) &&
+                      RunStatement(db, "COMMIT");
+    rc = sqlite3_errcode(db);
+    if (!made && !sqlite3_get_autocommit(db))
+        RunStatement(db, "ROLLBACK");
+    sqlite3_busy_timeout(db, READ_WAIT_MS);
+    if (made)
+        return PREPARED;
+    return IsBusy(rc) ? PREPARE_BUSY : CANNOT_WRITE;
 }
 
 // Opens file for writing and checks it: a file that fails the check is set aside and a

@@ -14,6 +14,9 @@
 // How long a read waits for another process's write before it fails: short, so that a
 // store held by another process never freezes the start or a dialog for long.
 constexpr int READ_WAIT_MS = 200;
+// How long a write waits: a little longer, since the user asked for it and is told when
+// it fails.
+constexpr int WRITE_WAIT_MS = 1000;
 
 // Runs a statement without parameters to its end; true when it completed.
 bool RunStatement(sqlite3 *db, const char *sql);

@@ -36,9 +36,6 @@ struct StoreKey {
 namespace
 {
 
-// How long a write waits: a little longer, since the user asked for it and is told when
-// it fails.
-constexpr int WRITE_WAIT_MS = 1000;
 // The longest value the listing copies; schemes are 1540 bytes, and a longer value is read
 // when asked for.
 constexpr int LISTED_VALUE_MAX = 64 * 1024;
