@@ -72,16 +72,12 @@ int CreateCache()
     return 1;
 }
 
-// Unlinks the first node of (x, z) from its bucket and returns it, or null if none.
-ChunkNode *Unlink(int32_t x, int32_t z)
+// The link that points at the node of (x, z), or null if none.
+ChunkNode **LinkOf(int32_t x, int32_t z)
 {
-    for (ChunkNode **link = &cache.buckets[BucketOf(x, z)]; *link; link = &(*link)->next) {
-        ChunkNode *node = *link;
-        if (node->x == x && node->z == z) {
-            *link = node->next;
-            return node;
-        }
-    }
+    for (ChunkNode **link = &cache.buckets[BucketOf(x, z)]; *link; link = &(*link)->next)
+        if ((*link)->x == x && (*link)->z == z)
+            return link;
     return nullptr;
 }
 
@@ -107,16 +103,19 @@ namespace
 {
 
 // Evicts the oldest entry, its record kept as the spare, and returns its node, or null
-// when a ForgetChunk already took it.
+// when a ForgetChunk already took it. A chunk cached again since then is a later insert's
+// entry and stays.
 ChunkNode *EvictOldest()
 {
-    const ChunkKey key = cache.insertRing[cache.evicted % cache.capacity];
-    cache.evicted++;
-    ChunkNode *node = Unlink(key.x, key.z);
-    if (node) {
-        cache.bytes -= RecordBytes(node->chunk);
-        DiscardChunk(node->chunk);
-    }
+    const int64_t insert = cache.evicted++;
+    const ChunkKey key = cache.insertRing[insert % cache.capacity];
+    ChunkNode **link = LinkOf(key.x, key.z);
+    if (!link || (*link)->insert != insert)
+        return nullptr;
+    ChunkNode *node = *link;
+    *link = node->next;
+    cache.bytes -= RecordBytes(node->chunk);
+    DiscardChunk(node->chunk);
     return node;
 }
 
@@ -151,6 +150,7 @@ int CacheChunk(int32_t x, int32_t z, ChunkData *chunk)
     node->x = x;
     node->z = z;
     node->chunk = chunk;
+    node->insert = cache.inserted;
     node->next = cache.buckets[bucket];
     cache.buckets[bucket] = node;
 
@@ -204,14 +204,16 @@ void DiscardChunk(ChunkData *chunk)
 }
 
 // The entry's place in the insert ring stays: when the ring comes round to it, the
-// eviction finds nothing there, or a later entry of the same chunk, which goes early.
+// eviction finds no entry of that insert and takes nothing.
 void ForgetChunk(int32_t x, int32_t z)
 {
     if (!cache.buckets)
         return;
-    ChunkNode *node = Unlink(x, z);
-    if (!node)
+    ChunkNode **link = LinkOf(x, z);
+    if (!link)
         return;
+    ChunkNode *node = *link;
+    *link = node->next;
     cache.bytes -= RecordBytes(node->chunk);
     FreeChunk(node->chunk);
     free(node);

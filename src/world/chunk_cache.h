@@ -19,6 +19,7 @@ struct ChunkNode {
     int32_t z;
     ChunkNode *next;
     ChunkData *chunk; // owned by the cache
+    int64_t insert;   // the number of the insert that made the entry, its place in the ring
 };
 
 // One (x, z) pair of the insert ring.

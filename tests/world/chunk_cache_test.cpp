@@ -21,7 +21,12 @@ class ChunkCacheTest : public testing::Test
 {
   protected:
     void SetUp() override { CloseAll(); }
-    void TearDown() override { CloseAll(); }
+    void TearDown() override
+    {
+        Library.knobs.cacheCapacityFloor = CHUNK_CACHE_CAPACITY;
+        Library.knobs.cacheByteLimit = 0;
+        CloseAll();
+    }
 
     // Acquires a record, marks it with tag and caches it as (x, z).
     ChunkData *Insert(int32_t x, int32_t z, uint8_t tag = 0)
@@ -133,6 +138,29 @@ TEST_F(ChunkCacheTest, EachEntryLivesExactly12000Inserts)
     EXPECT_EQ(Library.cache.inserted - Library.cache.evicted, CHUNK_CACHE_CAPACITY);
 }
 
+// A chunk forgotten and cached again is as new as its second insert: when the ring comes
+// round to its first insert nothing goes, and the chunk stays for a capacity of inserts.
+TEST_F(ChunkCacheTest, AChunkCachedAgainAfterForgetChunkIsEvictedByItsNewInsert)
+{
+    Library.knobs.cacheCapacityFloor = 4;
+    CloseAll();
+    for (int i = 0; i < 3; i++)
+        Insert(RunX(i), RunZ(i), uint8_t(i));
+    ForgetChunk(RunX(0), RunZ(0));
+    EXPECT_EQ(FindChunk(RunX(0), RunZ(0)), nullptr);
+    Insert(RunX(0), RunZ(0), 40);
+    for (int i = 3; i < 6; i++) {
+        Insert(RunX(i), RunZ(i), uint8_t(i));
+        ChunkData *again = FindChunk(RunX(0), RunZ(0));
+        ASSERT_NE(again, nullptr) << "after insert " << i;
+        EXPECT_EQ(again->biomes[0], 40);
+    }
+    Insert(RunX(6), RunZ(6));
+    EXPECT_EQ(FindChunk(RunX(0), RunZ(0)), nullptr);
+    for (int i = 3; i < 7; i++)
+        EXPECT_NE(FindChunk(RunX(i), RunZ(i)), nullptr) << i;
+}
+
 // The bound in bytes evicts oldest first too, and a record larger than the rest takes the
 // room of several.
 TEST_F(ChunkCacheTest, HoldsNoMoreBytesThanItsBound)
@@ -153,7 +181,6 @@ TEST_F(ChunkCacheTest, HoldsNoMoreBytesThanItsBound)
     EXPECT_EQ(FindChunk(RunX(8), RunZ(8)), nullptr);
     EXPECT_NE(FindChunk(RunX(9), RunZ(9)), nullptr);
     big->poolSize = 0; // its pool size said more than it holds
-    Library.knobs.cacheByteLimit = 0;
 }
 
 // GELVANE_CACHE_MIB sets the bound where no knob does.
