@@ -8,12 +8,10 @@
 #include "library_state.h"
 #include "nbt_walk.h"
 #include "world/level_info.h"
-#include "world/nbt.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <zlib.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -40,14 +38,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         abort();
     }
 
-    gzFile file = gzopen(path.c_str(), "rb");
-    NbtReader r = NbtGzipReader(file);
-    NbtSkipRootHeader(r);
-    WalkCompound(r, 0);
-    if (file)
-        gzrewind(file);
-    SearchChain(r);
-    if (file)
-        gzclose(file);
+    WalkGzipFile(path.c_str());
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "nbt_walk.h"
 
+#include <zlib.h>
+
 namespace
 {
 
@@ -70,4 +72,17 @@ void SearchChain(NbtReader r)
         if (type != TAG_Compound)
             NbtSkipPayload(r, type);
     }
+}
+
+void WalkGzipFile(const char *path)
+{
+    gzFile file = gzopen(path, "rb");
+    NbtReader r = NbtGzipReader(file);
+    NbtSkipRootHeader(r);
+    WalkCompound(r, 0);
+    if (file)
+        gzrewind(file);
+    SearchChain(r);
+    if (file)
+        gzclose(file);
 }

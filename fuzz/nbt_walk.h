@@ -13,4 +13,8 @@ void WalkCompound(NbtReader r, int depth);
 // in the compound reached so far; a compound found is entered, anything else is passed over.
 void SearchChain(NbtReader r);
 
+// The full walk from the root and then the search chain, each from the start of the gzip
+// stream of the file at path; a file that cannot be opened reads as no data.
+void WalkGzipFile(const char *path);
+
 #endif

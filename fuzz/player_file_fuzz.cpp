@@ -4,13 +4,11 @@
 #include "fuzz_files.h"
 #include "gelvane_ext.h"
 #include "nbt_walk.h"
-#include "world/nbt.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <zlib.h>
 
 namespace
 {
@@ -56,14 +54,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         Fail("an unreadable file wrote a player");
     }
 
-    gzFile file = gzopen(path.c_str(), "rb");
-    NbtReader r = NbtGzipReader(file);
-    NbtSkipRootHeader(r);
-    WalkCompound(r, 0);
-    if (file)
-        gzrewind(file);
-    SearchChain(r);
-    if (file)
-        gzclose(file);
+    WalkGzipFile(path.c_str());
     return 0;
 }
