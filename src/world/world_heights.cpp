@@ -7,36 +7,45 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <string>
-#include <vector>
 
 namespace
 {
 
-// The names of dir/region's Anvil files, in order, with the region coordinates each gives.
+// One of dir/region's Anvil files: its name and the region coordinates the name gives.
 struct RegionName {
-    std::string name;
+    char name[48]; // a longer name is left out: coordinates of any value take 29 bytes
     int32_t rx, rz;
 };
 
+// The first HEIGHT_FILES_MOST names of dir/region's Anvil files in byte order, in that order.
+struct RegionNames {
+    RegionName first[HEIGHT_FILES_MOST];
+    int count;
+};
+
+// Puts an Anvil file's name in its place among the first names, dropping the last when
+// there are HEIGHT_FILES_MOST already.
 int NoteAnvilFile(const char *name, int isFolder, void *context)
 {
+    RegionNames *names = static_cast<RegionNames *>(context);
     int rx, rz, end = 0;
-    if (!isFolder && sscanf(name, "r.%d.%d.mca%n", &rx, &rz, &end) == 2 &&
-        size_t(end) == strlen(name))
-        static_cast<std::vector<RegionName> *>(context)->push_back({name, rx, rz});
+    const size_t length = strlen(name);
+    if (isFolder || length >= sizeof names->first[0].name ||
+        sscanf(name, "r.%d.%d.mca%n", &rx, &rz, &end) != 2 || size_t(end) != length)
+        return 1;
+    int at = names->count;
+    while (at > 0 && strcmp(name, names->first[at - 1].name) < 0)
+        at--;
+    if (at == HEIGHT_FILES_MOST)
+        return 1;
+    const int kept = std::min(names->count, HEIGHT_FILES_MOST - 1);
+    memmove(names->first + at + 1, names->first + at, size_t(kept - at) * sizeof(RegionName));
+    RegionName &entry = names->first[at];
+    memcpy(entry.name, name, length + 1);
+    entry.rx = rx;
+    entry.rz = rz;
+    names->count = kept + 1;
     return 1;
-}
-
-std::vector<RegionName> ListAnvilFiles(const char *dir)
-{
-    std::vector<RegionName> out;
-    char folder[GV_PATH_MAX + 1];
-    if (JoinPath(folder, sizeof folder, dir, "region"))
-        ListFolder(folder, NoteAnvilFile, &out);
-    std::sort(out.begin(), out.end(),
-              [](const RegionName &a, const RegionName &b) { return a.name < b.name; });
-    return out;
 }
 
 // Reads the first chunk of the open file that reads, counting each try in *reads; false
@@ -72,14 +81,17 @@ bool FirstChunkExtent(ChunkLoader *loader, const char *dir, const RegionName &fi
 void FindChunkHeights(ChunkLoader *loader, const char *dir, int32_t *bottom, int32_t *top)
 {
     int32_t low = INT32_MAX, high = INT32_MIN;
-    int reads = 0, files = 0;
-    for (const RegionName &file : ListAnvilFiles(dir)) {
-        if (files++ == HEIGHT_FILES_MOST || reads >= HEIGHT_READS_MOST)
-            break;
-        char name[48], path[GV_PATH_MAX + 1];
-        snprintf(name, sizeof name, "region" PATH_SEPARATOR "%s", file.name.c_str());
+    RegionNames names;
+    names.count = 0;
+    char folder[GV_PATH_MAX + 1];
+    if (JoinPath(folder, sizeof folder, dir, "region"))
+        ListFolder(folder, NoteAnvilFile, &names);
+    int reads = 0;
+    for (int i = 0; i < names.count && reads < HEIGHT_READS_MOST; i++) {
+        const RegionName &file = names.first[i];
+        char path[GV_PATH_MAX + 1];
         RegionHandle handle;
-        if (!JoinPath(path, sizeof path, dir, name) || !OpenRegionHandle(path, &handle))
+        if (!JoinPath(path, sizeof path, folder, file.name) || !OpenRegionHandle(path, &handle))
             continue;
         int32_t b, t;
         if (FirstChunkExtent(loader, dir, file, handle, &reads, &b, &t)) {

@@ -179,13 +179,20 @@ TEST(PaletteLoad, WorldFormatGivesTheHeightsTheChunksSpan)
         return palette_fixture::ChunkNbt(c);
     };
     struct File {
-        const char *name;
+        std::string name;
         std::vector<std::pair<int, Bytes>> chunks; // slot x (z 0) and NBT
     };
     struct Case {
         const char *what;
         std::vector<File> files;
         int minY, maxY;
+    };
+    // Only the first 64 files by name are looked at, in whatever order the folder lists them.
+    const auto withEmpty = [](File file) {
+        std::vector<File> files = {file};
+        for (int z = 0; z < 64; z++)
+            files.push_back({"r.0." + std::to_string(z) + ".mca", {}});
+        return files;
     };
     const Case cases[] = {
         {"numeric chunks", {{"r.0.0.mca", {{0, fixture::ChunkNbt(0, 0, numeric)}}}}, 0, 255},
@@ -202,6 +209,10 @@ TEST(PaletteLoad, WorldFormatGivesTheHeightsTheChunksSpan)
          -64,
          319},
         {"no chunk at all", {{"r.0.0.mca", {}}}, 0, 255},
+        {"a file of 1.21 named before 64 others",
+         withEmpty({"r.-1.0.mca", {{0, at(modern, -32, 0)}}}), -64, 319},
+        {"a file of 1.21 named after 64 others",
+         withEmpty({"r.9.9.mca", {{0, at(modern, 288, 288)}}}), 0, 255},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
