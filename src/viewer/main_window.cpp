@@ -426,8 +426,8 @@ void MainWindow::keyPressed(QKeyEvent *event)
         return;
     }
     // With Alt held a key is the menus' and the accelerators', never the map's.
-    if (!(modifiers & MOD_ALT) &&
-        KeyDown(viewer.view, viewer.nav, key, (modifiers & MOD_CTRL) != 0))
+    if (!(modifiers & KEY_MOD_ALT) &&
+        KeyDown(viewer.view, viewer.nav, key, (modifiers & KEY_MOD_CTRL) != 0))
         refreshMap(false);
     if (int command = CharacterCommand(key, modifiers, TypedCharacter(qtKey, event->text())))
         if (QAction *action = commandAction(command))

@@ -39,11 +39,11 @@ int CoreModifiers(Qt::KeyboardModifiers modifiers)
 {
     int bits = 0;
     if (modifiers & Qt::ShiftModifier)
-        bits |= MOD_SHIFT;
+        bits |= KEY_MOD_SHIFT;
     if (modifiers & Qt::ControlModifier)
-        bits |= MOD_CTRL;
+        bits |= KEY_MOD_CTRL;
     if (modifiers & Qt::AltModifier)
-        bits |= MOD_ALT;
+        bits |= KEY_MOD_ALT;
     return bits;
 }
 

@@ -8,7 +8,7 @@
 // The KEY_ code of a Qt::Key code; KEY_OTHER for a key the core has no code for.
 int CoreKey(int qtKey);
 
-// The MOD_ bits of Qt's modifiers (the keypad flag is no modifier).
+// The KEY_MOD_ bits of Qt's modifiers (the keypad flag is no modifier).
 int CoreModifiers(Qt::KeyboardModifiers modifiers);
 
 // The character a key press typed: its one-unit text, else the character that a question

@@ -23,10 +23,6 @@
 
 #include <commctrl.h>
 
-// The system's hot-key modifier macros share two names with the core's modifier bits.
-#undef MOD_ALT
-#undef MOD_SHIFT
-
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -278,16 +274,17 @@ TEST_F(Win32Viewer, AcceleratorResourceMatchesTheCoreKeys)
     std::set<int> commands;
     for (const ACCEL &a : entries) {
         commands.insert(a.cmd);
-        const int modifiers = ((a.fVirt & FCONTROL) ? MOD_CTRL : 0) |
-                              ((a.fVirt & FALT) ? MOD_ALT : 0) |
-                              ((a.fVirt & FSHIFT) ? MOD_SHIFT : 0);
-        if ((a.fVirt & FVIRTKEY) && modifiers == MOD_CTRL) {
+        const int modifiers = ((a.fVirt & FCONTROL) ? KEY_MOD_CTRL : 0) |
+                              ((a.fVirt & FALT) ? KEY_MOD_ALT : 0) |
+                              ((a.fVirt & FSHIFT) ? KEY_MOD_SHIFT : 0);
+        if ((a.fVirt & FVIRTKEY) && modifiers == KEY_MOD_CTRL) {
             // Ctrl with a letter key, which types that letter's control character.
-            EXPECT_EQ(CharacterCommand(a.key, MOD_CTRL, 0), a.cmd) << "Ctrl " << char(a.key);
+            EXPECT_EQ(CharacterCommand(a.key, KEY_MOD_CTRL, 0), a.cmd) << "Ctrl " << char(a.key);
         } else if (a.fVirt & FVIRTKEY) {
             EXPECT_EQ(VirtualKeyCommand(a.key, modifiers), a.cmd) << "virtual key " << a.key;
         } else if (a.key < 0x20) {
-            EXPECT_EQ(CharacterCommand('A' + a.key - 1, MOD_CTRL, 0), a.cmd) << "Ctrl " << a.key;
+            EXPECT_EQ(CharacterCommand('A' + a.key - 1, KEY_MOD_CTRL, 0), a.cmd)
+                << "Ctrl " << a.key;
         } else {
             EXPECT_EQ(CharacterCommand(KEY_OTHER, modifiers, char32_t(a.key)), a.cmd)
                 << "character " << char(a.key) << " flags " << int(a.fVirt);

@@ -46,8 +46,8 @@ char32_t TypedCharacter(int key, int modifiers, char32_t typed)
 {
     // With Ctrl held a letter key types its control character, and with Ctrl and Alt
     // together nothing that these tables know.
-    if (modifiers & MOD_CTRL) {
-        if (modifiers & MOD_ALT)
+    if (modifiers & KEY_MOD_CTRL) {
+        if (modifiers & KEY_MOD_ALT)
             return 0;
         return key >= 'A' && key <= 'Z' ? char32_t(key - 'A' + 1) : 0;
     }
@@ -58,7 +58,7 @@ char32_t TypedCharacter(int key, int modifiers, char32_t typed)
 
 int VirtualKeyCommand(int key, int modifiers)
 {
-    if (modifiers & (MOD_SHIFT | MOD_CTRL | MOD_ALT))
+    if (modifiers & (KEY_MOD_SHIFT | KEY_MOD_CTRL | KEY_MOD_ALT))
         return 0;
     for (const VirtualKeyAccelerator &a : kVirtualKeys)
         if (a.key == key)
@@ -72,7 +72,7 @@ int CharacterCommand(int key, int modifiers, char32_t typed)
     if (character == 0)
         return 0;
     std::span<const CharacterAccelerator> table(kCharacters);
-    if (modifiers & MOD_ALT)
+    if (modifiers & KEY_MOD_ALT)
         table = kAltCharacters;
     for (const CharacterAccelerator &a : table)
         if (a.character == character)

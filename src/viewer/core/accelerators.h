@@ -4,11 +4,11 @@
 #ifndef GELVANE_VIEWER_ACCELERATORS_H
 #define GELVANE_VIEWER_ACCELERATORS_H
 
-// The command of the virtual-key accelerator for key (a KEY_ code) with the MOD_ bits held,
+// The command of the virtual-key accelerator for key (a KEY_ code) with the KEY_MOD_ bits held,
 // or 0.
 int VirtualKeyCommand(int key, int modifiers);
 
-// The command of the character accelerator for a key press (a KEY_ code with the MOD_ bits
+// The command of the character accelerator for a key press (a KEY_ code with the KEY_MOD_ bits
 // held) that typed the character typed (0 when it typed none), or 0.
 int CharacterCommand(int key, int modifiers, char32_t typed);
 

@@ -28,6 +28,6 @@ enum : int {
 };
 
 // Modifier keys held with a key.
-enum : int { MOD_SHIFT = 0x1, MOD_CTRL = 0x2, MOD_ALT = 0x4 };
+enum : int { KEY_MOD_SHIFT = 0x1, KEY_MOD_CTRL = 0x2, KEY_MOD_ALT = 0x4 };
 
 #endif
