@@ -22,6 +22,7 @@
 #include <fcntl.h>
 #include <string>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 #include <zlib.h>
@@ -103,21 +104,36 @@ double CachedBytesPerChunk()
     return count > 0 ? bytes / count : 0;
 }
 
+// Processor time of every thread of the process so far, in milliseconds.
+double ProcessMilliseconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // Every chunk of the view read from the region files and rendered: the cache is emptied
-// before each iteration, outside the timing.
+// before each iteration, outside the timing. process_ms is the processor time of all the
+// threads per draw, which a loaded machine stretches far less than the wall time.
 void DrawCold(benchmark::State &state, Pixels &p, double zoom, int threads,
               const std::string &world = gWorld)
 {
     UseThreads(threads);
     const int64_t opens = Library.regions.opens, reads = Library.regions.reads.load();
+    double processMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         CloseAll();
         gReads = 0;
+        const double start = ProcessMilliseconds();
         state.ResumeTiming();
         DrawView(p, zoom, world);
         benchmark::DoNotOptimize(p.bits.data());
+        state.PauseTiming();
+        processMs += ProcessMilliseconds() - start;
+        state.ResumeTiming();
     }
+    state.counters["process_ms"] = processMs / double(state.iterations());
     CountFileAccess(state, opens, reads);
     state.counters["reads"] = double(gReads);
     state.counters["bytes_per_chunk"] = CachedBytesPerChunk();
