@@ -12,6 +12,7 @@
 #include "render/palette.h"
 #include "world/chunk_cache.h"
 #include "world/chunk_load.h"
+#include "world/nbt.h"
 #include "world/region.h"
 
 #include <benchmark/benchmark.h>
@@ -257,6 +258,50 @@ void BM_RenderChunk(benchmark::State &state)
     state.SetItemsProcessed(int64_t(state.iterations()));
 }
 
+int64_t ReadSectors(int x, int z, std::vector<unsigned char> &sectors);
+
+// What the loader does past the inflate, alone: the parse of a chunk's NBT and the copy of
+// its sections into a record's pool, over the first N chunks of the view inflated
+// beforehand, in turn into one record. With 8 chunks their NBT stays in the core's cache,
+// as a chunk's does right after its inflate; with 1,024 it comes from memory.
+void BM_ParseAndStore(benchmark::State &state)
+{
+    std::vector<std::pair<int, int>> view = ViewChunks(1.0);
+    std::vector<std::vector<unsigned char>> nbts;
+    std::vector<unsigned char> sectors(REGION_BUFFER_SIZE);
+    for (size_t i = 0; i < view.size() && int64_t(nbts.size()) < state.range(0); i++) {
+        const int64_t length = ReadSectors(view[i].first, view[i].second, sectors);
+        std::vector<unsigned char> nbt(INFLATE_BUFFER_SIZE);
+        uLongf produced = uLongf(nbt.size());
+        if (length < 0 ||
+            uncompress(nbt.data(), &produced, sectors.data() + 5, uLong(length)) != Z_OK) {
+            state.SkipWithError("a chunk of the view could not be read or inflated");
+            return;
+        }
+        nbt.resize(produced);
+        nbts.push_back(std::move(nbt));
+    }
+    ChunkData *chunk = static_cast<ChunkData *>(calloc(1, sizeof(ChunkData)));
+    if (!chunk) {
+        state.SkipWithError("out of memory");
+        return;
+    }
+    ClearChunkSections(chunk);
+    size_t i = 0, failed = 0;
+    for (auto _ : state) {
+        int32_t cursor = 0;
+        const std::vector<unsigned char> &nbt = nbts[i];
+        if (!ParseChunk(NbtMemoryReader(nbt.data(), int32_t(nbt.size()), &cursor), chunk))
+            failed++;
+        benchmark::DoNotOptimize(chunk->pool);
+        i = (i + 1) % nbts.size();
+    }
+    FreeChunk(chunk);
+    if (failed)
+        state.SkipWithError("a chunk of the view failed to parse");
+    state.SetItemsProcessed(int64_t(state.iterations()));
+}
+
 // Reads chunk (x, z)'s sectors into sectors with the loader's two reads and returns the
 // length of its zlib data, or -1.
 int64_t ReadSectors(int x, int z, std::vector<unsigned char> &sectors)
@@ -415,6 +460,7 @@ BENCHMARK_CAPTURE(BM_DrawMapWarm, zoom_2_5, 2.5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameCopy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadChunk)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderChunk)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ParseAndStore)->Arg(8)->Arg(1024)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadAndInflate)->Unit(benchmark::kMicrosecond);
 
 void ScaleArgs(benchmark::internal::Benchmark *b)
