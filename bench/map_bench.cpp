@@ -12,6 +12,7 @@
 #include "render/palette.h"
 #include "world/chunk_cache.h"
 #include "world/chunk_load.h"
+#include "world/nbt.h"
 #include "world/region.h"
 
 #include <benchmark/benchmark.h>
@@ -22,6 +23,7 @@
 #include <fcntl.h>
 #include <string>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 #include <zlib.h>
@@ -103,21 +105,36 @@ double CachedBytesPerChunk()
     return count > 0 ? bytes / count : 0;
 }
 
+// Processor time of every thread of the process so far, in milliseconds.
+double ProcessMilliseconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // Every chunk of the view read from the region files and rendered: the cache is emptied
-// before each iteration, outside the timing.
+// before each iteration, outside the timing. process_ms is the processor time of all the
+// threads per draw, which a loaded machine stretches far less than the wall time.
 void DrawCold(benchmark::State &state, Pixels &p, double zoom, int threads,
               const std::string &world = gWorld)
 {
     UseThreads(threads);
     const int64_t opens = Library.regions.opens, reads = Library.regions.reads.load();
+    double processMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         CloseAll();
         gReads = 0;
+        const double start = ProcessMilliseconds();
         state.ResumeTiming();
         DrawView(p, zoom, world);
         benchmark::DoNotOptimize(p.bits.data());
+        state.PauseTiming();
+        processMs += ProcessMilliseconds() - start;
+        state.ResumeTiming();
     }
+    state.counters["process_ms"] = processMs / double(state.iterations());
     CountFileAccess(state, opens, reads);
     state.counters["reads"] = double(gReads);
     state.counters["bytes_per_chunk"] = CachedBytesPerChunk();
@@ -238,6 +255,50 @@ void BM_RenderChunk(benchmark::State &state)
     }
     for (ChunkData *c : chunks)
         FreeChunk(c);
+    state.SetItemsProcessed(int64_t(state.iterations()));
+}
+
+int64_t ReadSectors(int x, int z, std::vector<unsigned char> &sectors);
+
+// What the loader does past the inflate, alone: the parse of a chunk's NBT and the copy of
+// its sections into a record's pool, over the first N chunks of the view inflated
+// beforehand, in turn into one record. With 8 chunks their NBT stays in the core's cache,
+// as a chunk's does right after its inflate; with 1,024 it comes from memory.
+void BM_ParseAndStore(benchmark::State &state)
+{
+    std::vector<std::pair<int, int>> view = ViewChunks(1.0);
+    std::vector<std::vector<unsigned char>> nbts;
+    std::vector<unsigned char> sectors(REGION_BUFFER_SIZE);
+    for (size_t i = 0; i < view.size() && int64_t(nbts.size()) < state.range(0); i++) {
+        const int64_t length = ReadSectors(view[i].first, view[i].second, sectors);
+        std::vector<unsigned char> nbt(INFLATE_BUFFER_SIZE);
+        uLongf produced = uLongf(nbt.size());
+        if (length < 0 ||
+            uncompress(nbt.data(), &produced, sectors.data() + 5, uLong(length)) != Z_OK) {
+            state.SkipWithError("a chunk of the view could not be read or inflated");
+            return;
+        }
+        nbt.resize(produced);
+        nbts.push_back(std::move(nbt));
+    }
+    ChunkData *chunk = static_cast<ChunkData *>(calloc(1, sizeof(ChunkData)));
+    if (!chunk) {
+        state.SkipWithError("out of memory");
+        return;
+    }
+    ClearChunkSections(chunk);
+    size_t i = 0, failed = 0;
+    for (auto _ : state) {
+        int32_t cursor = 0;
+        const std::vector<unsigned char> &nbt = nbts[i];
+        if (!ParseChunk(NbtMemoryReader(nbt.data(), int32_t(nbt.size()), &cursor), chunk))
+            failed++;
+        benchmark::DoNotOptimize(chunk->pool);
+        i = (i + 1) % nbts.size();
+    }
+    FreeChunk(chunk);
+    if (failed)
+        state.SkipWithError("a chunk of the view failed to parse");
     state.SetItemsProcessed(int64_t(state.iterations()));
 }
 
@@ -399,6 +460,7 @@ BENCHMARK_CAPTURE(BM_DrawMapWarm, zoom_2_5, 2.5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameCopy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadChunk)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderChunk)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ParseAndStore)->Arg(8)->Arg(1024)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadAndInflate)->Unit(benchmark::kMicrosecond);
 
 void ScaleArgs(benchmark::internal::Benchmark *b)

@@ -45,6 +45,7 @@ void FreeEverything()
     LeaveFillSlab(&Library.callerLoader.blockFillSlab);
     TrimPoolSlabs(&Library.callerLoader.fillSlab);
     ReleaseEmptySlabs(0);
+    ReleaseIdleSlabs();
 }
 
 } // namespace

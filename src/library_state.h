@@ -59,8 +59,15 @@ struct SlabState {
     // Empty slabs the next ReleaseIdleSlabs gives back: those CloseAll found empty and no
     // thread has taken since.
     int64_t idleCount;
+    // Slabs that CloseAll gave back beyond those it keeps, still mapped but whose pages the
+    // system may take at any time: the next draw takes them before fresh ones and its
+    // ReleaseIdleSlabs unmaps the rest. Listed outside the slabs, whose heads the system
+    // may clear; malloc'd, grown by CloseAll.
+    PoolSlab **lent;
+    int64_t lentCount;
+    int64_t lentCapacity;
     WorkerLock lock = WORKER_LOCK_INIT; // guards withRoom, empty and the counts
-    std::atomic<int64_t> mapped;        // slabs mapped from the system and not yet given back
+    std::atomic<int64_t> mapped; // slabs mapped from the system and not given back, lent ones aside
 };
 
 // Settings that tests and benchmarks change to reach paths a default run takes rarely or

@@ -20,7 +20,7 @@ bool HaveLibdeflate()
 namespace
 {
 
-int InflateWithZlib(ChunkInflater *inflater, const uint8_t *in, size_t n, uint8_t *out,
+int InflateWithZlib(ChunkInflater *inflater, bool gzip, const uint8_t *in, size_t n, uint8_t *out,
                     size_t capacity, size_t *produced)
 {
     if (!inflater->streamReady) {
@@ -32,7 +32,9 @@ int InflateWithZlib(ChunkInflater *inflater, const uint8_t *in, size_t n, uint8_
     if (n > UINT32_MAX || capacity > UINT32_MAX)
         return 0;
     z_stream &z = inflater->stream;
-    inflateReset(&z);
+    // Window bits above 16 make zlib read a gzip wrapper instead of a zlib one.
+    if (inflateReset2(&z, gzip ? 16 + MAX_WBITS : MAX_WBITS) != Z_OK)
+        return 0;
     z.next_in = const_cast<Bytef *>(in);
     z.avail_in = uInt(n);
     z.next_out = out;
@@ -43,10 +45,8 @@ int InflateWithZlib(ChunkInflater *inflater, const uint8_t *in, size_t n, uint8_
     return 1;
 }
 
-} // namespace
-
-int InflateChunk(ChunkInflater *inflater, const uint8_t *in, size_t n, uint8_t *out,
-                 size_t capacity, size_t *produced)
+int Inflate(ChunkInflater *inflater, bool gzip, const uint8_t *in, size_t n, uint8_t *out,
+            size_t capacity, size_t *produced)
 {
 #if defined(GELVANE_HAVE_LIBDEFLATE)
     if (!Library.knobs.inflateWithZlib) {
@@ -56,12 +56,28 @@ int InflateChunk(ChunkInflater *inflater, const uint8_t *in, size_t n, uint8_t *
             return 0;
         // Passing the consumed count lets data follow the stream, as zlib allows.
         size_t consumed = 0;
-        return libdeflate_zlib_decompress_ex(
-                   static_cast<libdeflate_decompressor *>(inflater->decompressor), in, n, out,
-                   capacity, &consumed, produced) == LIBDEFLATE_SUCCESS;
+        libdeflate_decompressor *d = static_cast<libdeflate_decompressor *>(inflater->decompressor);
+        const libdeflate_result result =
+            gzip ? libdeflate_gzip_decompress_ex(d, in, n, out, capacity, &consumed, produced)
+                 : libdeflate_zlib_decompress_ex(d, in, n, out, capacity, &consumed, produced);
+        return result == LIBDEFLATE_SUCCESS;
     }
 #endif
-    return InflateWithZlib(inflater, in, n, out, capacity, produced);
+    return InflateWithZlib(inflater, gzip, in, n, out, capacity, produced);
+}
+
+} // namespace
+
+int InflateChunk(ChunkInflater *inflater, const uint8_t *in, size_t n, uint8_t *out,
+                 size_t capacity, size_t *produced)
+{
+    return Inflate(inflater, false, in, n, out, capacity, produced);
+}
+
+int InflateGzipChunk(ChunkInflater *inflater, const uint8_t *in, size_t n, uint8_t *out,
+                     size_t capacity, size_t *produced)
+{
+    return Inflate(inflater, true, in, n, out, capacity, produced);
 }
 
 void FreeInflater(ChunkInflater *inflater)

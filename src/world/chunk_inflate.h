@@ -1,5 +1,5 @@
-// Inflates a region chunk's zlib data in one call, with libdeflate when the build has it
-// and with zlib otherwise.
+// Inflates a region chunk's zlib or gzip data in one call, with libdeflate when the build
+// has it and with zlib otherwise.
 #ifndef GELVANE_CHUNK_INFLATE_H
 #define GELVANE_CHUNK_INFLATE_H
 
@@ -9,7 +9,7 @@
 
 // The inflaters of one loading thread; made on first use and kept for the process.
 struct ChunkInflater {
-    z_stream stream;    // reset before each chunk
+    z_stream stream;    // reset before each chunk, to the zlib or the gzip wrapper
     int streamReady;    // 1 once stream has been initialised
     void *decompressor; // libdeflate's, or null until first use
 };
@@ -23,6 +23,10 @@ bool HaveLibdeflate();
 // fits; bytes after the stream's end are ignored. 0 for anything else.
 int InflateChunk(ChunkInflater *inflater, const uint8_t *in, size_t n, uint8_t *out,
                  size_t capacity, size_t *produced);
+
+// InflateChunk for one gzip member instead of a zlib stream.
+int InflateGzipChunk(ChunkInflater *inflater, const uint8_t *in, size_t n, uint8_t *out,
+                     size_t capacity, size_t *produced);
 
 // Frees what the inflaters hold; they are made again on next use.
 void FreeInflater(ChunkInflater *inflater);

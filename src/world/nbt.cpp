@@ -7,7 +7,7 @@ namespace
 {
 
 // Bytes left between a memory reader's cursor and the end; 0 for a cursor outside the data.
-int32_t Remaining(NbtReader r)
+int32_t Remaining(const NbtReader &r)
 {
     const int32_t at = *r.cursor;
     return at >= 0 && at <= r.size ? r.size - at : 0;
@@ -29,7 +29,7 @@ void DiscardGzip(gzFile file, int64_t n)
 
 // Puts the reader at the end of its data, so that every later read yields 0 and every
 // search stops; a gzip stream is read out to its end, which its size bounds.
-void SkipToEnd(NbtReader r)
+void SkipToEnd(const NbtReader &r)
 {
     if (r.kind == NBT_SOURCE_MEMORY)
         *r.cursor = r.size;
@@ -44,10 +44,10 @@ int64_t ScalarSize(int type)
     return type >= 1 && type <= 6 ? kSizes[type] : 0;
 }
 
-void SkipPayloadAt(NbtReader r, int type, int depth);
+void SkipPayloadAt(const NbtReader &r, int type, int depth);
 
 // Passes over a list payload; depth counts the lists and compounds that enclose it.
-void SkipListAt(NbtReader r, int depth)
+void SkipListAt(const NbtReader &r, int depth)
 {
     if (depth >= NBT_MAX_DEPTH) {
         SkipToEnd(r);
@@ -68,7 +68,7 @@ void SkipListAt(NbtReader r, int depth)
 }
 
 // Passes over a compound payload, its end tag included.
-void SkipCompoundAt(NbtReader r, int depth)
+void SkipCompoundAt(const NbtReader &r, int depth)
 {
     if (depth >= NBT_MAX_DEPTH) {
         SkipToEnd(r);
@@ -83,7 +83,7 @@ void SkipCompoundAt(NbtReader r, int depth)
     }
 }
 
-void SkipPayloadAt(NbtReader r, int type, int depth)
+void SkipPayloadAt(const NbtReader &r, int type, int depth)
 {
     switch (type) {
     case TAG_Byte:
@@ -137,14 +137,14 @@ NbtReader NbtGzipReader(gzFile file)
     return r;
 }
 
-int64_t NbtTell(NbtReader r)
+int64_t NbtTell(const NbtReader &r)
 {
     if (r.kind == NBT_SOURCE_MEMORY)
         return *r.cursor;
     return r.file ? int64_t(gztell(r.file)) : -1;
 }
 
-void NbtSeek(NbtReader r, int64_t position)
+void NbtSeek(const NbtReader &r, int64_t position)
 {
     if (r.kind == NBT_SOURCE_MEMORY) {
         *r.cursor = position >= 0 && position <= r.size ? int32_t(position) : r.size;
@@ -157,7 +157,7 @@ void NbtSeek(NbtReader r, int64_t position)
         SkipToEnd(r);
 }
 
-int NbtAtEnd(NbtReader r)
+int NbtAtEnd(const NbtReader &r)
 {
     if (r.kind == NBT_SOURCE_MEMORY)
         return Remaining(r) == 0;
@@ -171,7 +171,7 @@ int NbtAtEnd(NbtReader r)
     return gzungetc(c, r.file) < 0;
 }
 
-void NbtReadBytes(NbtReader r, void *dst, int32_t n)
+void NbtReadBytes(const NbtReader &r, void *dst, int32_t n)
 {
     if (n <= 0)
         return;
@@ -191,7 +191,7 @@ void NbtReadBytes(NbtReader r, void *dst, int32_t n)
         memset(static_cast<uint8_t *>(dst) + got, 0, size_t(n - got));
 }
 
-const uint8_t *NbtReadSpan(NbtReader r, int32_t n)
+const uint8_t *NbtReadSpan(const NbtReader &r, int32_t n)
 {
     const uint8_t *span = n >= 0 ? NbtMemoryBytes(r, n) : nullptr;
     if (!span)
@@ -199,7 +199,7 @@ const uint8_t *NbtReadSpan(NbtReader r, int32_t n)
     return span;
 }
 
-void NbtSkip(NbtReader r, int64_t n)
+void NbtSkip(const NbtReader &r, int64_t n)
 {
     if (n <= 0)
         return;
@@ -212,7 +212,7 @@ void NbtSkip(NbtReader r, int64_t n)
         DiscardGzip(r.file, n);
 }
 
-int64_t NbtReadLong(NbtReader r)
+int64_t NbtReadLong(const NbtReader &r)
 {
     uint8_t b[8];
     NbtReadBytes(r, b, sizeof b);
@@ -222,7 +222,7 @@ int64_t NbtReadLong(NbtReader r)
     return int64_t(v);
 }
 
-double NbtReadDouble(NbtReader r)
+double NbtReadDouble(const NbtReader &r)
 {
     const uint64_t bits = uint64_t(NbtReadLong(r));
     double v;
@@ -230,14 +230,14 @@ double NbtReadDouble(NbtReader r)
     return v;
 }
 
-void NbtSkipPayload(NbtReader r, int type)
+void NbtSkipPayload(const NbtReader &r, int type)
 {
     SkipPayloadAt(r, type, 0);
 }
 
 // Compares the name piece by piece through a small buffer, so that no name, however
 // long, needs an allocation.
-int NbtNameIs(NbtReader r, const char *name)
+int NbtNameIs(const NbtReader &r, const char *name)
 {
     const int32_t length = NbtReadShort(r);
     if (size_t(length) != strlen(name)) {
@@ -256,7 +256,7 @@ int NbtNameIs(NbtReader r, const char *name)
     return 1;
 }
 
-int NbtReadNameBytes(NbtReader r, int32_t length, char *dst, int capacity)
+int NbtReadNameBytes(const NbtReader &r, int32_t length, char *dst, int capacity)
 {
     if (length >= capacity) {
         NbtSkip(r, length);
@@ -269,12 +269,12 @@ int NbtReadNameBytes(NbtReader r, int32_t length, char *dst, int capacity)
     return length;
 }
 
-int NbtFindTag(NbtReader r, const char *name)
+int NbtFindTag(const NbtReader &r, const char *name)
 {
     return NbtFindTagAt(r, name, 0);
 }
 
-int NbtFindTagAt(NbtReader r, const char *name, int depth)
+int NbtFindTagAt(const NbtReader &r, const char *name, int depth)
 {
     for (;;) {
         const int type = NbtReadByte(r);
@@ -286,7 +286,7 @@ int NbtFindTagAt(NbtReader r, const char *name, int depth)
     }
 }
 
-void NbtSkipRootHeader(NbtReader r)
+void NbtSkipRootHeader(const NbtReader &r)
 {
     NbtReadByte(r);
     NbtSkip(r, NbtReadShort(r));

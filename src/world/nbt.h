@@ -46,22 +46,22 @@ NbtReader NbtMemoryReader(const uint8_t *data, int32_t size, int32_t *cursor);
 NbtReader NbtGzipReader(gzFile file);
 
 // The current position, for NbtSeek: the memory cursor or the gzip stream offset.
-int64_t NbtTell(NbtReader r);
+int64_t NbtTell(const NbtReader &r);
 // Returns to a position that NbtTell gave; a gzip stream moving back decompresses again
 // from its start. A position outside the data, or a failed seek, leaves the reader at
 // the end of its data.
-void NbtSeek(NbtReader r, int64_t position);
+void NbtSeek(const NbtReader &r, int64_t position);
 // 1 once the data is used up or a read has failed, else 0.
-int NbtAtEnd(NbtReader r);
+int NbtAtEnd(const NbtReader &r);
 
 // The primitives read or pass over bytes at the position and advance it. Bytes past the
 // end read as 0 and a skip stops at the end; numbers are big-endian.
-void NbtReadBytes(NbtReader r, void *dst, int32_t n);
+void NbtReadBytes(const NbtReader &r, void *dst, int32_t n);
 // Passes over the next n bytes of a memory reader and returns where they lie in its data,
 // so that a caller can use them in place; null, the reader then at its end, when fewer
 // than n bytes are left or the reader is not over memory.
-const uint8_t *NbtReadSpan(NbtReader r, int32_t n);
-void NbtSkip(NbtReader r, int64_t n);
+const uint8_t *NbtReadSpan(const NbtReader &r, int32_t n);
+void NbtSkip(const NbtReader &r, int64_t n);
 
 // The n bytes at a memory reader's position, passed over; null when the reader is not over
 // memory or fewer than n bytes are left, for the general read to deal with.
@@ -105,16 +105,16 @@ inline int32_t NbtReadInt(NbtReader r)
     }
     return int32_t(uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3]);
 }
-int64_t NbtReadLong(NbtReader r);
-double NbtReadDouble(NbtReader r);
+int64_t NbtReadLong(const NbtReader &r);
+double NbtReadDouble(const NbtReader &r);
 
 // Passes over the payload of a tag of type, the reader standing just after its name.
-void NbtSkipPayload(NbtReader r, int type);
+void NbtSkipPayload(const NbtReader &r, int type);
 // Reads a tag name (length and bytes); 1 when it equals name byte for byte, else 0.
-int NbtNameIs(NbtReader r, const char *name);
+int NbtNameIs(const NbtReader &r, const char *name);
 // Reads the bytes of a tag name whose length was already read into dst as a NUL-terminated
 // text and returns the length; a name of capacity bytes or more is passed over and gives -1.
-int NbtReadNameBytes(NbtReader r, int32_t length, char *dst, int capacity);
+int NbtReadNameBytes(const NbtReader &r, int32_t length, char *dst, int capacity);
 
 // Reads a tag name and returns its bytes: in place for a memory reader, else copied into
 // copy as NbtReadNameBytes does; *length is the name's length, -1 for a copy that did not fit.
@@ -132,13 +132,13 @@ inline const char *NbtReadNameView(NbtReader r, char *copy, int capacity, int *l
 // Searches the rest of the current compound for its direct member called name and
 // returns its type, the reader standing at its payload; 0 when there is none, the
 // reader then standing after the compound's TAG_End.
-int NbtFindTag(NbtReader r, const char *name);
+int NbtFindTag(const NbtReader &r, const char *name);
 // NbtFindTag in a compound that lies depth levels below the root's level (1 for a member of
 // the root, 2 for one of a compound in the root): the nesting of the members it passes over
 // is counted from the root, so that NBT_MAX_DEPTH cuts the data at the same place wherever a
 // search starts. NbtFindTag counts from the compound it searches.
-int NbtFindTagAt(NbtReader r, const char *name, int depth);
+int NbtFindTagAt(const NbtReader &r, const char *name, int depth);
 // Passes over the root tag's type byte and name, to the first tag inside the root.
-void NbtSkipRootHeader(NbtReader r);
+void NbtSkipRootHeader(const NbtReader &r);
 
 #endif

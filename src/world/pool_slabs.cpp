@@ -2,6 +2,7 @@
 
 #include "library_state.h"
 
+#include <cstdlib>
 #include <new>
 
 #if defined(_WIN32)
@@ -25,6 +26,13 @@ void *MapSlab()
 void UnmapSlab(void *slab)
 {
     VirtualFree(slab, 0, MEM_RELEASE);
+}
+
+// The slab's pages become the system's to take; whichever it did not take are used again
+// as they are, without being cleared.
+bool LendSlab(void *slab)
+{
+    return VirtualAlloc(slab, POOL_SLAB_SIZE, MEM_RESET, PAGE_READWRITE) != nullptr;
 }
 
 #else
@@ -54,6 +62,19 @@ void *MapSlab()
 void UnmapSlab(void *slab)
 {
     munmap(slab, POOL_SLAB_SIZE);
+}
+
+// The slab's pages become the system's to take (lazily, under memory pressure); whichever
+// it did not take are used again as they are, without the fault and the clearing of a
+// fresh page.
+bool LendSlab(void *slab)
+{
+#if defined(MADV_FREE)
+    return madvise(slab, POOL_SLAB_SIZE, MADV_FREE) == 0;
+#else
+    (void)slab;
+    return false;
+#endif
 }
 
 #endif
@@ -128,6 +149,7 @@ PoolSlab *TakeSlab(size_t size, SlabKind kind)
             return slab;
         DropSlab(slab);
     }
+    void *lent = nullptr;
     LockSlabs();
     slab = slabs.empty;
     if (slab) {
@@ -135,6 +157,8 @@ PoolSlab *TakeSlab(size_t size, SlabKind kind)
         slabs.emptyCount--;
         if (slabs.idleCount > slabs.emptyCount)
             slabs.idleCount = slabs.emptyCount;
+    } else if (slabs.lentCount > 0) {
+        lent = slabs.lent[--slabs.lentCount];
     }
     UnlockSlabs();
     if (slab) {
@@ -143,7 +167,8 @@ PoolSlab *TakeSlab(size_t size, SlabKind kind)
         slab->kind = kind;
         return slab;
     }
-    void *mapped = MapSlab();
+    // A lent slab's head may have been cleared with the rest, so it is made anew.
+    void *mapped = lent ? lent : MapSlab();
     if (!mapped)
         return nullptr;
     slabs.mapped.fetch_add(1, std::memory_order_relaxed);
@@ -223,23 +248,58 @@ void ReleaseIdleSlabs()
         slab->next = idle;
         idle = slab;
     }
+    PoolSlab **lent = slabs.lent;
+    const int64_t lentCount = slabs.lentCount;
+    slabs.lent = nullptr;
+    slabs.lentCount = 0;
+    slabs.lentCapacity = 0;
     UnlockSlabs();
     UnmapSlabs(idle);
+    for (int64_t i = 0; i < lentCount; i++)
+        UnmapSlab(lent[i]);
+    free(lent);
 }
 
+// The slabs are lent rather than unmapped so that the next draw, which most often needs as
+// many again, reuses whatever pages the system has not taken back meanwhile.
 void ReleaseEmptySlabs(int64_t kept)
 {
     LockSlabs();
     PoolSlab *released = nullptr;
+    int64_t releasedCount = 0;
     while (slabs.emptyCount > kept && slabs.empty) {
         PoolSlab *slab = slabs.empty;
         slabs.empty = slab->next;
         slab->next = released;
         released = slab;
         slabs.emptyCount--;
+        releasedCount++;
     }
     if (slabs.idleCount > slabs.emptyCount)
         slabs.idleCount = slabs.emptyCount;
+    // Only the calling thread adds to the list, so the room made here stays until the
+    // slabs are in it.
+    const int64_t wanted = slabs.lentCount + releasedCount;
+    if (wanted > slabs.lentCapacity) {
+        void *grown = realloc(slabs.lent, size_t(wanted) * sizeof *slabs.lent);
+        if (grown) {
+            slabs.lent = static_cast<PoolSlab **>(grown);
+            slabs.lentCapacity = wanted;
+        }
+    }
     UnlockSlabs();
-    UnmapSlabs(released);
+    while (released) {
+        PoolSlab *slab = released;
+        released = slab->next; // read before the system may clear the head
+        slab->~PoolSlab();
+        if (wanted <= slabs.lentCapacity && LendSlab(slab)) {
+            slabs.mapped.fetch_sub(1, std::memory_order_relaxed);
+            LockSlabs();
+            slabs.lent[slabs.lentCount++] = slab;
+            UnlockSlabs();
+        } else {
+            UnmapSlab(slab);
+            slabs.mapped.fetch_sub(1, std::memory_order_relaxed);
+        }
+    }
 }

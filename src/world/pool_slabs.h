@@ -50,11 +50,14 @@ void TrimPoolSlabs(PoolSlab **fill);
 // Slabs whose pools are all free that CloseAll keeps mapped for the next draw: 64 MiB.
 constexpr int64_t KEPT_EMPTY_SLABS = 32;
 
-// Gives back to the system the slabs whose pools are all free beyond the first kept.
+// Gives back to the system the slabs whose pools are all free beyond the first kept: lent,
+// where the system allows it (the system takes their pages when it needs them, and a slab
+// taken again before that costs no fresh pages), else unmapped.
 void ReleaseEmptySlabs(int64_t kept);
 
-// Gives back to the system the idle slabs that no thread took since CloseAll; at the end
-// of each DrawMap, so that memory freed by CloseAll stays mapped for one draw at most.
+// Gives back to the system the idle slabs that no thread took since CloseAll and unmaps the
+// lent ones; at the end of each DrawMap, so that memory freed by CloseAll stays mapped for
+// one draw at most.
 void ReleaseIdleSlabs();
 
 #endif

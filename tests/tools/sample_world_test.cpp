@@ -99,7 +99,7 @@ TEST(SampleWorld, RefusesBadArguments)
 {
     for (const std::vector<std::string> &args : {std::vector<std::string>{},
                                                  {"--size", "1", "x"},
-                                                 {"--size", "300", "x"},
+                                                 {"--size", "1025", "x"},
                                                  {"--size", "ten", "x"},
                                                  {"--seed", "1.5", "x"},
                                                  {"--frobnicate", "x"},

@@ -14,6 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
+#include <sys/mman.h>
+#endif
+
 #include <algorithm>
 #include <cstring>
 #include <thread>
@@ -164,21 +168,49 @@ TEST(PoolSlabs, TheDrawAfterCloseAllReusesTheSlabsAndGivesBackTheRest)
 namespace
 {
 
+std::vector<PoolSlab *> SlabsOf(const std::vector<Pool> &pools)
+{
+    std::vector<PoolSlab *> slabs;
+    for (const Pool &p : pools)
+        slabs.push_back(p.slab);
+    std::sort(slabs.begin(), slabs.end());
+    slabs.erase(std::unique(slabs.begin(), slabs.end()), slabs.end());
+    return slabs;
+}
+
 // CloseAll gives back at once the emptied slabs beyond the 64 MiB it keeps for the next
-// draw, and that draw gives back those it did not take.
+// draw, and that draw gives back those it did not take. Those given back are lent where the
+// system allows it: the next draw takes them again, with whatever pages the system left.
 TEST(PoolSlabs, CloseAllKeepsAtMostSixtyFourMiBOfEmptySlabs)
 {
     const int64_t before = SlabsInUse();
     const int perSlab = int((POOL_SLAB_SIZE - POOL_ALIGNMENT) / 98304);
-    std::vector<Pool> pools = NewPools(perSlab * 40, 98304);
-    ASSERT_EQ(Library.slabs.mapped.load() - before, 40);
-    FreePools(pools);
-    CloseAll();
-    EXPECT_LE(Library.slabs.mapped.load() - before, KEPT_EMPTY_SLABS);
-    EXPECT_GE(Library.slabs.mapped.load() - before, KEPT_EMPTY_SLABS - 1);
     std::vector<unsigned char> bits(16 * 16 * 4);
-    DrawMap(nullptr, 0.0, 0.0, 255, 16, 16, 1.0, bits.data(), 0, nullptr);
-    EXPECT_EQ(SlabsInUse(), before);
+    for (const bool drawFirst : {false, true}) {
+        SCOPED_TRACE(drawFirst ? "a draw after CloseAll" : "pools taken after CloseAll");
+        std::vector<Pool> pools = NewPools(perSlab * 40, 98304);
+        ASSERT_EQ(Library.slabs.mapped.load() - before, 40);
+        const std::vector<PoolSlab *> first = SlabsOf(pools);
+        FreePools(pools);
+        CloseAll();
+        EXPECT_LE(Library.slabs.mapped.load() - before, KEPT_EMPTY_SLABS);
+        EXPECT_GE(Library.slabs.mapped.load() - before, KEPT_EMPTY_SLABS - 1);
+        if (drawFirst) {
+            DrawMap(nullptr, 0.0, 0.0, 255, 16, 16, 1.0, bits.data(), 0, nullptr);
+            EXPECT_EQ(Library.slabs.lentCount, 0);
+            EXPECT_EQ(SlabsInUse(), before);
+            continue;
+        }
+#if defined(MADV_FREE) || defined(_WIN32)
+        EXPECT_GE(Library.slabs.lentCount, 40 - KEPT_EMPTY_SLABS);
+        pools = NewPools(perSlab * 40, 98304);
+        EXPECT_EQ(Library.slabs.lentCount, 0);
+        EXPECT_EQ(Library.slabs.mapped.load() - before, 40);
+        EXPECT_EQ(SlabsOf(pools), first) << "a slab was mapped afresh while lent ones waited";
+        FreePools(pools);
+#endif
+        EXPECT_EQ(SlabsInUse(), before);
+    }
 }
 
 } // namespace

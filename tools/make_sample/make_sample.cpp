@@ -14,8 +14,9 @@ const char kUsage[] =
     "usage: gelvane-make-sample [--size N] [--seed S] [--sparse] FOLDER\n"
     "Writes a sample world (level.dat, region files of the overworld, DIM-1 and DIM1) into\n"
     "FOLDER, making it if needed and overwriting the files it writes.\n"
-    "  --size N   overworld side in chunks, 2 to 256 (default 40: chunks -20 to 19);\n"
-    "             use 96 or more for a benchmark world of at least 9,000 chunks\n"
+    "  --size N   overworld side in chunks, 2 to 1024 (default 40: chunks -20 to 19);\n"
+    "             use 96 or more for a benchmark world of at least 9,000 chunks, 320\n"
+    "             for one of more than 100,000\n"
     "  --seed S   world seed, a signed 64-bit integer (default -3264917780422155711)\n"
     "  --sparse   write the overworld as a played world: the spawn and patches of 8 x 8\n"
     "             chunks explored, about a quarter of the square, and no file for the\n"
@@ -60,7 +61,7 @@ int main(int argc, char **argv)
             bool size = arg == "--size";
             if (!ParseLong(argv[++i], size ? sample::MIN_SIZE : INT64_MIN,
                            size ? sample::MAX_SIZE : INT64_MAX, &v))
-                return Usage(size ? "--size must be a whole number from 2 to 256"
+                return Usage(size ? "--size must be a whole number from 2 to 1024"
                                   : "--seed must be a signed 64-bit whole number");
             if (size)
                 options.size = int(v);

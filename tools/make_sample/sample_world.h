@@ -14,7 +14,7 @@ namespace sample
 constexpr int64_t DEFAULT_SEED = -3264917780422155711LL;
 constexpr int DEFAULT_SIZE = 40;
 constexpr int MIN_SIZE = 2;
-constexpr int MAX_SIZE = 256;
+constexpr int MAX_SIZE = 1024; // a million chunks, 4 GB of region files
 
 struct SampleOptions {
     int size = DEFAULT_SIZE; // overworld side in chunks, from -size / 2 to size - size / 2 - 1
