@@ -69,17 +69,45 @@ bool OpenAndReadHeader(RegionInfo *region)
     return true;
 }
 
+// The one look of this draw at the region folder, taken before any look at a file in it:
+// a file created or removed after this look moves the folder's time past what it found.
+void LookAtFolder()
+{
+    if (table.folderLookedDraw == table.draw)
+        return;
+    table.folderLookedDraw = table.draw;
+    char path[GV_PATH_MAX + 1];
+    const FileStamp now =
+        JoinPath(path, sizeof path, table.dir, "region") ? StampWorldFolder(path) : FileStamp{};
+    table.pathLooks++;
+    const int64_t clock = FileClockNow();
+    if (now != table.folder || !table.folderSettled ||
+        clock - table.folderEpochBegan > FOLDER_TRUST_SECONDS * FILE_CLOCK_PER_SECOND) {
+        table.folderEpoch++;
+        table.folderEpochBegan = clock;
+    }
+    table.folder = now;
+    // No file can appear in a folder that is not there without the folder appearing first.
+    table.folderSettled = !now.exists || clock - now.modified >= FOLDER_TIME_MARGIN;
+}
+
 // The one look of this draw at the region's path: a file that appeared, vanished or
 // changed its size, time or identity is read again, and its failed chunks tried again. A
-// file seen for the first time is no change: the cache knows chunks by their coordinates
-// alone, and a table emptied for another directory says nothing of what it holds.
+// file found absent under the folder's current epoch is taken as still absent without a
+// look. A file seen for the first time is no change: the cache knows chunks by their
+// coordinates alone, and a table emptied for another directory says nothing of what it holds.
 void LookAgain(RegionInfo *region)
 {
+    LookAtFolder();
     const bool seenBefore = region->lookedDraw >= 0;
     region->lookedDraw = table.draw;
+    if (seenBefore && !region->stamp.exists && region->folderEpoch == table.folderEpoch)
+        return;
+    region->folderEpoch = table.folderEpoch;
     char path[GV_PATH_MAX + 1];
     const FileStamp now =
         RegionPath(region->rx, region->rz, path) ? StampWorldFile(path) : FileStamp{};
+    table.pathLooks++;
     if (now == region->stamp)
         return;
     region->stamp = now;
@@ -163,6 +191,10 @@ ChunkReadResult LocateChunk(const char *dir, int32_t x, int32_t z, ChunkPlace *p
         return CHUNK_ABSENT;
     if (region->failed[slot / 8] >> (slot % 8) & 1)
         return CHUNK_UNREADABLE;
+    // A record that cannot hold even its length and compression byte in the file as this
+    // draw found it fails to read; the file must change first, which the next look sees.
+    if ((entry & 0xff) == 0 || int64_t(entry >> 8) * REGION_SECTOR_SIZE + 5 > region->stamp.size)
+        return CHUNK_UNREADABLE;
     if (region->unfinished[slot / 8] >> (slot % 8) & 1)
         return CHUNK_ABSENT;
     if (!region->isOpen && !OpenAndReadHeader(region))
@@ -222,4 +254,6 @@ void ClearRegions()
 {
     FreeRegions();
     table.dir[0] = '\0';
+    table.folder = {};
+    table.folderSettled = false;
 }

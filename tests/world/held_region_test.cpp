@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -146,5 +147,57 @@ TEST(RegionKnowledge, AnUnreadableChunkIsTriedAgainWhenItsFileChanges)
     EXPECT_EQ(CachedBlock(0), 1);
     CloseAll();
 }
+
+#if !defined(_WIN32)
+// The standard library sets the time of a folder on POSIX systems only.
+void SetFolderTime(const std::string &folder, std::filesystem::file_time_type when)
+{
+    std::error_code ec;
+    std::filesystem::last_write_time(folder, when, ec);
+    ASSERT_FALSE(ec) << ec.message();
+}
+
+// Region files known absent cost one look at their folder per draw, and a file created in
+// the folder is seen at the next draw, even where the file system keeps the folder's time
+// in ticks so coarse that the creation left it as the look before had found it.
+TEST(RegionKnowledge, OneLookAtTheFolderStandsForItsAbsentFilesUntilAFileIsCreated)
+{
+    CloseAll();
+    const std::string world = fixture::TempDir("gelvane-folder");
+    const std::string folder = world + "/region";
+    ASSERT_TRUE(fixture::MakeDirs(folder));
+    std::vector<unsigned char> bits(16 * 16 * 4);
+    // The 16 x 16 view around (0, 0) covers chunks -1 to 2 of rows -1 to 2: the files of
+    // regions -1 and 0 of rows -1 and 0.
+    auto draw = [&] {
+        DrawMap(world.c_str(), 0.0, 0.0, 255, 16, 16, 1.0, bits.data(), 0, nullptr);
+        GvDrawStatus status;
+        GvGetDrawStatus(&status);
+        return status.drawn;
+    };
+    const auto now = std::filesystem::file_time_type::clock::now();
+    SetFolderTime(folder, now - std::chrono::hours(1));
+    EXPECT_EQ(draw(), 0);
+    int64_t looks = Library.regions.pathLooks;
+    EXPECT_EQ(draw(), 0);
+    EXPECT_EQ(Library.regions.pathLooks - looks, 1) << "the folder alone, for four absent files";
+
+    ReplaceRegion(world, fixture::Region().put(0, 0, ChunkOf(0, 1)).build());
+    EXPECT_EQ(draw(), 1) << "a file created in the folder";
+    looks = Library.regions.pathLooks;
+    EXPECT_EQ(draw(), 1);
+    EXPECT_EQ(Library.regions.pathLooks - looks, 5) << "a folder just changed vouches for nothing";
+
+    // A file created within the tick of the folder's last time.
+    SetFolderTime(folder, now);
+    EXPECT_EQ(draw(), 1);
+    ASSERT_TRUE(fixture::WriteFile(world + "/region/r.-1.0.mca",
+                                   fixture::Region().put(-1, 0, ChunkOf(-1, 2)).build()));
+    SetFolderTime(folder, now);
+    EXPECT_EQ(draw(), 2);
+    EXPECT_EQ(CachedBlock(-1), 2);
+    CloseAll();
+}
+#endif
 
 } // namespace
