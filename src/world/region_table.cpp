@@ -12,9 +12,11 @@ namespace
 
 constexpr RegionTable &table = Library.regions;
 
+// The high bits of two multiplicative hashes, which spread a rectangle of regions evenly.
 int BucketOf(int32_t rx, int32_t rz)
 {
-    return int((uint32_t(rx) * 31u + uint32_t(rz)) & (REGION_HASH_SIZE - 1));
+    return int((uint32_t(rx) * 0x9E3779B1u ^ uint32_t(rz) * 0x85EBCA77u) >>
+               (32 - REGION_HASH_BITS));
 }
 
 uint32_t BigEndian32(const uint8_t *p)
@@ -59,7 +61,13 @@ bool OpenAndReadHeader(RegionInfo *region)
         table.openFiles++;
         table.opens++;
     }
-    const int64_t got = ReadRegionAt(region->file, 0, region->header, sizeof region->header);
+    if (!region->header)
+        region->header = static_cast<uint8_t *>(malloc(REGION_HEADER_SIZE));
+    if (!region->header) {
+        CloseRegion(region);
+        return false;
+    }
+    const int64_t got = ReadRegionAt(region->file, 0, region->header, REGION_HEADER_SIZE);
     table.reads.fetch_add(1, std::memory_order_relaxed);
     if (got < 0) {
         CloseRegion(region);
@@ -128,6 +136,7 @@ void FreeRegions()
         while (head) {
             RegionInfo *next = head->next;
             CloseRegion(head);
+            free(head->header);
             free(head);
             head = next;
         }

@@ -16,7 +16,10 @@
 #include <atomic>
 #include <cstdint>
 
-constexpr int REGION_HASH_SIZE = 256;
+// Buckets of the table: a view at the smallest zoom spans about 2,100 regions, each looked
+// up once per draw, so that chains stay about one region long.
+constexpr int REGION_HASH_BITS = 12;
+constexpr int REGION_HASH_SIZE = 1 << REGION_HASH_BITS;
 constexpr int REGION_HEADER_SIZE = 2 * REGION_SECTOR_SIZE; // locations, then time stamps
 constexpr int MAX_OPEN_REGION_FILES = 64;                  // held open between draws at most
 // A folder time this close to the clock may still be shared by a file created just after
@@ -26,19 +29,20 @@ constexpr int64_t FOLDER_TIME_MARGIN = 3 * FILE_CLOCK_PER_SECOND;
 // time alone when a file is created in it, a new file is still seen this late.
 constexpr int64_t FOLDER_TRUST_SECONDS = 2;
 
-// One region file as last seen.
+// One region file as last seen. What a draw reads of a file known absent comes first, in
+// one cache line: a view at the smallest zoom passes over thousands of them.
 struct RegionInfo {
     int32_t rx, rz;
-    RegionInfo *next; // the next of the bucket
-    FileStamp stamp;  // what the last look at the path found
-    bool isOpen;      // whether file is held
+    RegionInfo *next;    // the next of the bucket
+    int64_t lookedDraw;  // the draw that last looked at the path, or took the folder's word
+    int64_t folderEpoch; // the table's folderEpoch at the last look at the path
+    int64_t changedDraw; // the draw that found the file other than at the look before
+    FileStamp stamp;     // what the last look at the path found
+    bool isOpen;         // whether file is held
     RegionHandle file;
-    int64_t lookedDraw;   // the draw that last looked at the path, or took the folder's word
-    int64_t folderEpoch;  // the table's folderEpoch at the last look at the path
-    int64_t changedDraw;  // the draw that found the file other than at the look before
-    int64_t usedDraw;     // the last draw that located a chunk in it
-    int32_t headerLength; // bytes of the header the file held; entries past them are absent
-    uint8_t header[REGION_HEADER_SIZE];
+    int64_t usedDraw;             // the last draw that located a chunk in it
+    int32_t headerLength;         // bytes of the header the file held; entries past them are absent
+    uint8_t *header;              // REGION_HEADER_SIZE bytes, made when the file is first read
     uint8_t failed[1024 / 8];     // chunks that failed to read since the file last changed
     uint8_t unfinished[1024 / 8]; // chunks the game had not finished generating when read
 };
