@@ -130,10 +130,12 @@ void LookAgain(RegionInfo *region)
         OpenAndReadHeader(region);
 }
 
+// Stops at the last region, so that emptying a table of a few regions, as every CloseAll
+// does, does not pass over thousands of empty buckets.
 void FreeRegions()
 {
-    for (RegionInfo *&head : table.buckets) {
-        while (head) {
+    for (int b = 0; b < REGION_HASH_SIZE && table.regionCount > 0; b++) {
+        for (RegionInfo *&head = table.buckets[b]; head; table.regionCount--) {
             RegionInfo *next = head->next;
             CloseRegion(head);
             free(head->header);
@@ -174,6 +176,7 @@ RegionInfo *LookAtRegion(int32_t rx, int32_t rz)
         region->lookedDraw = -1;
         region->next = *head;
         *head = region;
+        table.regionCount++;
     }
     if (region->lookedDraw != table.draw)
         LookAgain(region);
