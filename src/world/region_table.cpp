@@ -95,8 +95,8 @@ void LookAtFolder()
         table.folderEpochBegan = clock;
     }
     table.folder = now;
-    // No file can appear in a folder that is not there without the folder appearing first.
-    table.folderSettled = !now.exists || clock - now.modified >= FOLDER_TIME_MARGIN;
+    // A folder that could not be looked at vouches for nothing, whether it is missing or not.
+    table.folderSettled = now.exists && clock - now.modified >= FOLDER_TIME_MARGIN;
 }
 
 // The one look of this draw at the region's path: a file that appeared, vanished or

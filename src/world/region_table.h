@@ -61,11 +61,11 @@ struct RegionTable {
     // at the look before, or the epoch has lasted FOLDER_TRUST_SECONDS.
     int64_t folderEpoch;
     int64_t folderEpochBegan; // FileClockNow when folderEpoch last advanced
-    bool folderSettled;       // the last look found the folder's time older than FOLDER_TIME_MARGIN
-    int64_t pathLooks;        // looks at region paths and folders since the process started
-    int regionCount;          // regions in the buckets
-    int openFiles;            // files held open
-    int64_t opens;            // region files opened since the process started
+    bool folderSettled; // the last look found the folder, its time older than FOLDER_TIME_MARGIN
+    int64_t pathLooks;  // looks at region paths and folders since the process started
+    int regionCount;    // regions in the buckets
+    int openFiles;      // files held open
+    int64_t opens;      // region files opened since the process started
     std::atomic<int64_t> reads; // reads of region files since the process started
 };
 

@@ -148,6 +148,28 @@ TEST(RegionKnowledge, AnUnreadableChunkIsTriedAgainWhenItsFileChanges)
     CloseAll();
 }
 
+// An entry that leads past the end of its file, as damaged location tables hold by the
+// hundred, is unreadable without a read.
+TEST(RegionKnowledge, AnEntryPastTheEndOfItsFileIsUnreadableWithoutARead)
+{
+    CloseAll();
+    const std::string world = fixture::TempDir("gelvane-held");
+    ReplaceRegion(world, fixture::Region()
+                             .put(0, 0, ChunkOf(0, 1))
+                             .entry(1, 0, 50u << 8 | 1)
+                             .entry(2, 0, 2u << 8)
+                             .build());
+    std::vector<unsigned char> bits(16 * 16 * 4);
+    const int64_t reads = Library.regions.reads.load();
+    DrawMap(world.c_str(), 8.0, 8.0, 255, 16, 16, 1.0, bits.data(), 0, nullptr);
+    GvDrawStatus status;
+    GvGetDrawStatus(&status);
+    EXPECT_EQ(status.drawn, 1);
+    EXPECT_EQ(status.unreadable, 2) << "sector 50 of a file of three, and no sectors at all";
+    EXPECT_EQ(Library.regions.reads.load() - reads, 2) << "the header and chunk 0";
+    CloseAll();
+}
+
 #if !defined(_WIN32)
 // The standard library sets the time of a folder on POSIX systems only.
 void SetFolderTime(const std::string &folder, std::filesystem::file_time_type when)
