@@ -83,12 +83,21 @@ void DrawView(Pixels &p, double zoom, const std::string &world = gWorld)
             CountRead);
 }
 
-// The region files opened and read per iteration since opens and reads were taken.
-void CountFileAccess(benchmark::State &state, int64_t opens, int64_t reads)
+// What the region table did since a draw benchmark began: files opened and read, and paths
+// looked at (a stat of a region file or of its folder).
+struct FileAccess {
+    int64_t opens = Library.regions.opens;
+    int64_t reads = Library.regions.reads.load();
+    int64_t looks = Library.regions.pathLooks;
+};
+
+// The region files opened and read and the paths looked at per iteration since from.
+void CountFileAccess(benchmark::State &state, const FileAccess &from)
 {
     const double n = double(state.iterations());
-    state.counters["opens"] = double(Library.regions.opens - opens) / n;
-    state.counters["file_reads"] = double(Library.regions.reads.load() - reads) / n;
+    state.counters["opens"] = double(Library.regions.opens - from.opens) / n;
+    state.counters["file_reads"] = double(Library.regions.reads.load() - from.reads) / n;
+    state.counters["path_looks"] = double(Library.regions.pathLooks - from.looks) / n;
 }
 
 // Bytes of the cached records: each header and its pool of sections.
@@ -120,7 +129,7 @@ void DrawCold(benchmark::State &state, Pixels &p, double zoom, int threads,
               const std::string &world = gWorld)
 {
     UseThreads(threads);
-    const int64_t opens = Library.regions.opens, reads = Library.regions.reads.load();
+    const FileAccess from;
     double processMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -135,7 +144,7 @@ void DrawCold(benchmark::State &state, Pixels &p, double zoom, int threads,
         state.ResumeTiming();
     }
     state.counters["process_ms"] = processMs / double(state.iterations());
-    CountFileAccess(state, opens, reads);
+    CountFileAccess(state, from);
     state.counters["reads"] = double(gReads);
     state.counters["bytes_per_chunk"] = CachedBytesPerChunk();
     state.SetItemsProcessed(int64_t(state.iterations()) * gReads);
@@ -150,12 +159,12 @@ void DrawWarm(benchmark::State &state, Pixels &p, double zoom, const std::string
     CloseAll();
     DrawView(p, zoom, world);
     gReads = 0;
-    const int64_t opens = Library.regions.opens, reads = Library.regions.reads.load();
+    const FileAccess from;
     for (auto _ : state) {
         DrawView(p, zoom, world);
         benchmark::DoNotOptimize(p.bits.data());
     }
-    CountFileAccess(state, opens, reads);
+    CountFileAccess(state, from);
     state.counters["reads"] = double(gReads) / double(state.iterations());
 }
 
@@ -454,6 +463,7 @@ BENCHMARK_CAPTURE(BM_DrawMapWarm, zoom_1, 1.0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DrawMapColdSparse, zoom_1_threads_1, 1.0, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DrawMapColdSparse, zoom_1_threads_all, 1.0, -1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DrawMapWarmSparse, zoom_1, 1.0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DrawMapWarmSparse, zoom_1_16, 0.0625)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DrawMapCold, zoom_2_5_threads_1, 2.5, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DrawMapCold, zoom_2_5_threads_all, 2.5, -1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DrawMapWarm, zoom_2_5, 2.5)->Unit(benchmark::kMillisecond);

@@ -1,8 +1,11 @@
 // DrawMap and IDBlock over a world folder whose region file r.0.0.mca is the fuzzer's
-// input after a header of 8 bytes that picks the view: render flags, depth, zoom, centre
-// and buffer size. The Nether and End folders lead to the same region folder, so every
-// flag combination, both dimension bits included, reads the input. Each run starts and ends with an
-// empty cache; the loading threads stay asleep between runs, as they do between a viewer's draws.
+// input after a header of 8 bytes that picks the view: render flags, depth, zoom, centre,
+// buffer size and the loading threads. The Nether and End folders lead to the same region
+// folder, so every flag combination, both dimension bits included, reads the input. Each run
+// starts and ends with an empty cache; the loading threads stay asleep between runs, as they
+// do between a viewer's draws. Half the inputs load on two workers, the others on the calling
+// thread alone: two threads running the same instrumented code at once share its coverage
+// counters, which costs each of them about three times the processor time.
 #include "fuzz_files.h"
 #include "gelvane.h"
 #include "library_state.h"
@@ -67,6 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // At the smallest zoom every pixel is a chunk: the smallest buffer already asks for 361.
     const int width = zoom < 0.1 ? kSizes[0] : kSizes[data[7] % 3];
     const int height = zoom < 0.1 ? kSizes[0] : kSizes[data[7] / 3 % 3];
+    Library.knobs.loaderThreads = data[7] / 9 % 2 + 1;
     std::vector<uint8_t> bits(size_t(width) * size_t(height) * 4);
 
     CloseAll();

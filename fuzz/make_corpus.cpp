@@ -54,11 +54,12 @@ Bytes Inflate(const uint8_t *data, size_t size)
 }
 
 // The draw target's input: an 8-byte view header (flags, depth, zoom, centre x, centre z
-// as 64 more than the block, size), then the region file. The centre is block (16, 16),
-// in the region's north-west corner, where the seeds keep their chunks.
-Bytes DrawInput(uint8_t flags, uint8_t depth, uint8_t zoom, const Bytes &region)
+// as 64 more than the block, size and loading threads), then the region file. The centre is
+// block (16, 16), in the region's north-west corner, where the seeds keep their chunks; the
+// buffer is 32 x 32 pixels, loaded on the calling thread (4) or on two workers (13).
+Bytes DrawInput(uint8_t flags, uint8_t depth, uint8_t zoom, const Bytes &region, uint8_t view = 4)
 {
-    Bytes b = {flags, depth, zoom, 0, 16 + 64, 0, 16 + 64, 4};
+    Bytes b = {flags, depth, zoom, 0, 16 + 64, 0, 16 + 64, view};
     b.insert(b.end(), region.begin(), region.end());
     return b;
 }
@@ -68,7 +69,7 @@ void RegionSeed(const std::string &name, const Bytes &region)
     Seed("region_chunk", name, region);
     Seed("draw_map", name + "-plain", DrawInput(0, 255, 2, region));
     Seed("draw_map", name + "-shaded", DrawInput(0x0F, 80, 1, region));
-    Seed("draw_map", name + "-spawn", DrawInput(0xC2, 64, 4, region));
+    Seed("draw_map", name + "-spawn", DrawInput(0xC2, 64, 4, region, 13));
 }
 
 void ChunkSeed(const std::string &name, const Bytes &nbt)

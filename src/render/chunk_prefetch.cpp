@@ -6,6 +6,7 @@
 #include "world/environment.h"
 #include "world/pool_slabs.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace
@@ -33,6 +34,15 @@ bool JobClaimable()
            prefetch.nextClaim < prefetch.nextTake + prefetch.window;
 }
 
+// Whether the jobs the walk waits for are all done; with the lock held.
+bool WaitedJobsDone()
+{
+    for (int64_t i = prefetch.nextTake; i < prefetch.waitEnd; i++)
+        if (!prefetch.jobs[i].done)
+            return false;
+    return true;
+}
+
 // Serves the jobs of one prefetch until they run out or the walk is over; called and
 // returning with the lock held.
 void ServeRound(ChunkLoader *loader)
@@ -53,7 +63,7 @@ void ServeRound(ChunkLoader *loader)
         job->chunk = chunk;
         job->result = uint8_t(result);
         job->done = 1;
-        if (prefetch.walkWaits && job == &prefetch.jobs[prefetch.nextTake])
+        if (prefetch.walkWaits && WaitedJobsDone())
             RaiseSignal(&prefetchSync.jobDone);
     }
 }
@@ -102,7 +112,7 @@ int LoaderThreadCount()
 
 int StartPrefetch(const PrefetchKey *keys, int64_t count, int workers, int depth, uint32_t flags)
 {
-    if (count <= 0 || workers < 1)
+    if (count <= 1 || workers < 1)
         return 0;
     PrefetchJob *jobs = static_cast<PrefetchJob *>(malloc(size_t(count) * sizeof(PrefetchJob)));
     if (!jobs)
@@ -151,11 +161,15 @@ int TakePrefetched(int32_t x, int32_t z, ChunkData **chunk, ChunkReadResult *res
     if (job->x != x || job->z != z)
         return 0;
     LockWorkers(&prefetchSync.lock);
-    while (!job->done) {
+    if (!job->done) {
+        // The jobs claimed beside this one finish about when it does.
+        const int64_t inFlight = prefetch.nextTake + prefetch.activeWorkers;
+        prefetch.waitEnd = std::max(prefetch.nextTake + 1, std::min(prefetch.nextClaim, inFlight));
         prefetch.walkWaits = true;
-        WaitForSignal(&prefetchSync.jobDone, &prefetchSync.lock);
+        while (!WaitedJobsDone())
+            WaitForSignal(&prefetchSync.jobDone, &prefetchSync.lock);
+        prefetch.walkWaits = false;
     }
-    prefetch.walkWaits = false;
     *chunk = job->chunk;
     *result = ChunkReadResult(job->result);
     job->chunk = nullptr;

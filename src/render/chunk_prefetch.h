@@ -54,7 +54,8 @@ struct PrefetchState {
     int64_t window;
     int64_t refill;  // free places in the window at which waiting workers are woken
     int idleWorkers; // workers waiting for the window to move
-    bool walkWaits;  // the walk waits for job nextTake
+    bool walkWaits;  // the walk waits for jobs nextTake to waitEnd - 1
+    int64_t waitEnd; // the end of the jobs the walk waits for: those in flight with nextTake
     bool stopping;
     int depth;
     uint32_t flags;
@@ -74,12 +75,14 @@ struct PrefetchKey {
 
 // Has workers threads of the pool, started now where it has fewer, load the count chunks
 // of keys, in that order, and render each at depth with flags; keys are copied. 0 when
-// nothing could be started, in which case the walk loads everything itself.
+// nothing could be started, or for a single chunk, which the walk would only wait for, in
+// which case the walk loads everything itself.
 int StartPrefetch(const PrefetchKey *keys, int64_t count, int workers, int depth, uint32_t flags);
 
-// When the next job not yet taken is chunk (x, z): waits until it is done, hands over
-// its record (null when it failed to load) and what the read found, and returns 1.
-// Otherwise returns 0.
+// When the next job not yet taken is chunk (x, z): waits until it is done, and with it the
+// jobs the workers loaded beside it, so that one wake-up hands over several; hands over its
+// record (null when it failed to load) and what the read found, and returns 1. Otherwise
+// returns 0.
 int TakePrefetched(int32_t x, int32_t z, ChunkData **chunk, ChunkReadResult *result);
 
 // Ends the prefetch: stops the workers, waits until each is asleep again, its fill slabs

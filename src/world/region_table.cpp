@@ -12,9 +12,11 @@ namespace
 
 constexpr RegionTable &table = Library.regions;
 
+// The high bits of two multiplicative hashes, which spread a rectangle of regions evenly.
 int BucketOf(int32_t rx, int32_t rz)
 {
-    return int((uint32_t(rx) * 31u + uint32_t(rz)) & (REGION_HASH_SIZE - 1));
+    return int((uint32_t(rx) * 0x9E3779B1u ^ uint32_t(rz) * 0x85EBCA77u) >>
+               (32 - REGION_HASH_BITS));
 }
 
 uint32_t BigEndian32(const uint8_t *p)
@@ -59,7 +61,13 @@ bool OpenAndReadHeader(RegionInfo *region)
         table.openFiles++;
         table.opens++;
     }
-    const int64_t got = ReadRegionAt(region->file, 0, region->header, sizeof region->header);
+    if (!region->header)
+        region->header = static_cast<uint8_t *>(malloc(REGION_HEADER_SIZE));
+    if (!region->header) {
+        CloseRegion(region);
+        return false;
+    }
+    const int64_t got = ReadRegionAt(region->file, 0, region->header, REGION_HEADER_SIZE);
     table.reads.fetch_add(1, std::memory_order_relaxed);
     if (got < 0) {
         CloseRegion(region);
@@ -69,17 +77,45 @@ bool OpenAndReadHeader(RegionInfo *region)
     return true;
 }
 
+// The one look of this draw at the region folder, taken before any look at a file in it:
+// a file created or removed after this look moves the folder's time past what it found.
+void LookAtFolder()
+{
+    if (table.folderLookedDraw == table.draw)
+        return;
+    table.folderLookedDraw = table.draw;
+    char path[GV_PATH_MAX + 1];
+    const FileStamp now =
+        JoinPath(path, sizeof path, table.dir, "region") ? StampWorldFolder(path) : FileStamp{};
+    table.pathLooks++;
+    const int64_t clock = FileClockNow();
+    if (now != table.folder || !table.folderSettled ||
+        clock - table.folderEpochBegan > FOLDER_TRUST_SECONDS * FILE_CLOCK_PER_SECOND) {
+        table.folderEpoch++;
+        table.folderEpochBegan = clock;
+    }
+    table.folder = now;
+    // A folder that could not be looked at vouches for nothing, whether it is missing or not.
+    table.folderSettled = now.exists && clock - now.modified >= FOLDER_TIME_MARGIN;
+}
+
 // The one look of this draw at the region's path: a file that appeared, vanished or
 // changed its size, time or identity is read again, and its failed chunks tried again. A
-// file seen for the first time is no change: the cache knows chunks by their coordinates
-// alone, and a table emptied for another directory says nothing of what it holds.
+// file found absent under the folder's current epoch is taken as still absent without a
+// look. A file seen for the first time is no change: the cache knows chunks by their
+// coordinates alone, and a table emptied for another directory says nothing of what it holds.
 void LookAgain(RegionInfo *region)
 {
+    LookAtFolder();
     const bool seenBefore = region->lookedDraw >= 0;
     region->lookedDraw = table.draw;
+    if (seenBefore && !region->stamp.exists && region->folderEpoch == table.folderEpoch)
+        return;
+    region->folderEpoch = table.folderEpoch;
     char path[GV_PATH_MAX + 1];
     const FileStamp now =
         RegionPath(region->rx, region->rz, path) ? StampWorldFile(path) : FileStamp{};
+    table.pathLooks++;
     if (now == region->stamp)
         return;
     region->stamp = now;
@@ -94,12 +130,15 @@ void LookAgain(RegionInfo *region)
         OpenAndReadHeader(region);
 }
 
+// Stops at the last region, so that emptying a table of a few regions, as every CloseAll
+// does, does not pass over thousands of empty buckets.
 void FreeRegions()
 {
-    for (RegionInfo *&head : table.buckets) {
-        while (head) {
+    for (int b = 0; b < REGION_HASH_SIZE && table.regionCount > 0; b++) {
+        for (RegionInfo *&head = table.buckets[b]; head; table.regionCount--) {
             RegionInfo *next = head->next;
             CloseRegion(head);
+            free(head->header);
             free(head);
             head = next;
         }
@@ -137,6 +176,7 @@ RegionInfo *LookAtRegion(int32_t rx, int32_t rz)
         region->lookedDraw = -1;
         region->next = *head;
         *head = region;
+        table.regionCount++;
     }
     if (region->lookedDraw != table.draw)
         LookAgain(region);
@@ -162,6 +202,10 @@ ChunkReadResult LocateChunk(const char *dir, int32_t x, int32_t z, ChunkPlace *p
     if (entry >> 8 == 0)
         return CHUNK_ABSENT;
     if (region->failed[slot / 8] >> (slot % 8) & 1)
+        return CHUNK_UNREADABLE;
+    // A record that cannot hold even its length and compression byte in the file as this
+    // draw found it fails to read; the file must change first, which the next look sees.
+    if ((entry & 0xff) == 0 || int64_t(entry >> 8) * REGION_SECTOR_SIZE + 5 > region->stamp.size)
         return CHUNK_UNREADABLE;
     if (region->unfinished[slot / 8] >> (slot % 8) & 1)
         return CHUNK_ABSENT;
@@ -222,4 +266,6 @@ void ClearRegions()
 {
     FreeRegions();
     table.dir[0] = '\0';
+    table.folder = {};
+    table.folderSettled = false;
 }

@@ -38,29 +38,47 @@ int64_t Combine(DWORD high, DWORD low)
     return int64_t(uint64_t(high) << 32 | low);
 }
 
-} // namespace
-
-FileStamp StampWorldFile(const char *path)
+// A handle without access rights, shared every way, asks the file or folder for its state
+// and never stands in the way of a program that writes, replaces or deletes it; a folder
+// opens only with backup semantics.
+FileStamp StampPath(const char *path, bool folder)
 {
-    // A handle without access rights, shared every way, asks the file for its state and
-    // never stands in the way of a program that writes, replaces or deletes it.
     const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    const DWORD attributes = folder ? FILE_FLAG_BACKUP_SEMANTICS : FILE_ATTRIBUTE_NORMAL;
     wchar_t wide[WIDE_PATH_SIZE];
-    HANDLE file =
-        WidePath(path, wide) > 0
-            ? CreateFileW(wide, 0, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)
-            : CreateFileA(path, 0, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = WidePath(path, wide) > 0
+                      ? CreateFileW(wide, 0, share, nullptr, OPEN_EXISTING, attributes, nullptr)
+                      : CreateFileA(path, 0, share, nullptr, OPEN_EXISTING, attributes, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return {};
     BY_HANDLE_FILE_INFORMATION info;
     const BOOL known = GetFileInformationByHandle(file, &info);
-    const bool disk = GetFileType(file) == FILE_TYPE_DISK;
+    const bool disk = folder || GetFileType(file) == FILE_TYPE_DISK;
     CloseHandle(file);
-    if (!known || !disk || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    if (!known || !disk || ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) != folder)
         return {};
     return {true, Combine(info.nFileSizeHigh, info.nFileSizeLow),
             Combine(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime),
             info.dwVolumeSerialNumber, uint64_t(Combine(info.nFileIndexHigh, info.nFileIndexLow))};
+}
+
+} // namespace
+
+FileStamp StampWorldFile(const char *path)
+{
+    return StampPath(path, false);
+}
+
+FileStamp StampWorldFolder(const char *path)
+{
+    return StampPath(path, true);
+}
+
+int64_t FileClockNow()
+{
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    return Combine(now.dwHighDateTime, now.dwLowDateTime);
 }
 
 // Sharing for reading, writing and deleting: a world the game plays stays its to change.
@@ -125,19 +143,45 @@ gzFile OpenWorldGzip(const char *path)
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
-FileStamp StampWorldFile(const char *path)
+namespace
 {
-    struct stat st;
-    if (stat(path, &st) != 0 || !S_ISREG(st.st_mode))
-        return {};
+
+FileStamp StampOf(const struct stat &st)
+{
 #if defined(__APPLE__)
     const int64_t modified = int64_t(st.st_mtimespec.tv_sec) * 1000000000 + st.st_mtimespec.tv_nsec;
 #else
     const int64_t modified = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 #endif
     return {true, int64_t(st.st_size), modified, uint64_t(st.st_dev), uint64_t(st.st_ino)};
+}
+
+} // namespace
+
+FileStamp StampWorldFile(const char *path)
+{
+    struct stat st;
+    if (stat(path, &st) != 0 || !S_ISREG(st.st_mode))
+        return {};
+    return StampOf(st);
+}
+
+FileStamp StampWorldFolder(const char *path)
+{
+    struct stat st;
+    if (stat(path, &st) != 0 || !S_ISDIR(st.st_mode))
+        return {};
+    return StampOf(st);
+}
+
+int64_t FileClockNow()
+{
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    return int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
 int OpenRegularFile(const char *path)

@@ -43,6 +43,18 @@ struct FileStamp {
 // there or it cannot be asked.
 FileStamp StampWorldFile(const char *path);
 
+// Looks at the folder at path as StampWorldFile looks at a file; exists is false when no
+// folder is there. A file created, removed or renamed in a folder moves its modified time.
+FileStamp StampWorldFolder(const char *path);
+
+// The system's clock, in the unit and from the epoch of FileStamp::modified.
+int64_t FileClockNow();
+#if defined(_WIN32)
+constexpr int64_t FILE_CLOCK_PER_SECOND = 10000000; // FILETIME counts 100 ns
+#else
+constexpr int64_t FILE_CLOCK_PER_SECOND = 1000000000;
+#endif
+
 // Opens the regular file at path for reading at offsets, shared so that the game can go on
 // writing, replacing and deleting it; false when it cannot be opened.
 bool OpenRegionHandle(const char *path, RegionHandle *handle);

@@ -59,6 +59,23 @@ TEST_F(WorkerPoolTest, ThreadsStartOnceSleepBetweenDrawsAndEndAtCloseAll)
     EXPECT_EQ(pool.threadsStarted - started, 6);
 }
 
+// A draw that lacks a single chunk reads it on the calling thread: a worker would only keep
+// the walk waiting for it.
+TEST_F(WorkerPoolTest, ASingleMissingChunkIsReadWithoutWakingAThread)
+{
+    Library.knobs.loaderThreads = 3;
+    CloseAll();
+    const PrefetchState &pool = Library.prefetch;
+    const std::vector<uint8_t> first = Draw(24.0, 24.0, 16, 16, 1.0);
+    ForgetChunk(2, 2);
+    const int64_t rounds = pool.round, loaded = Library.prefetchedChunks;
+    EXPECT_EQ(Draw(24.0, 24.0, 16, 16, 1.0), first);
+    EXPECT_EQ(pool.round, rounds);
+    EXPECT_EQ(Library.prefetchedChunks, loaded);
+    EXPECT_NE(FindChunk(2, 2), nullptr);
+    CloseAll();
+}
+
 TEST_F(WorkerPoolTest, KnobKeepsTheThreadsThroughCloseAllForTheNextColdDraw)
 {
     Library.knobs.loaderThreads = 3;

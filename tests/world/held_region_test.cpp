@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -50,6 +51,18 @@ int CachedBlock(int32_t x)
     return chunk ? ChunkBlock(chunk, 0) : -1;
 }
 
+// Draws the 16 x 16 view of world around block (centre, centre) at zoom 1 and returns what
+// it found: around (8, 8) the grid holds chunks 0 to 3 of rows 0 to 3, around (0, 0)
+// chunks -1 to 2 of rows -1 to 2, in the files of regions -1 and 0.
+GvDrawStatus DrawSmallView(const std::string &world, double centre = 8.0)
+{
+    std::vector<unsigned char> bits(16 * 16 * 4);
+    DrawMap(world.c_str(), centre, centre, 255, 16, 16, 1.0, bits.data(), 0, nullptr);
+    GvDrawStatus status;
+    GvGetDrawStatus(&status);
+    return status;
+}
+
 // The descriptors the process has open, where the system lists them; -1 elsewhere.
 int OpenDescriptors()
 {
@@ -72,14 +85,7 @@ TEST(RegionKnowledge, SeesAFileAppearGrowChangeAndVanishBetweenDraws)
         Library.knobs.loaderThreads = threads;
         CloseAll();
         const std::string world = fixture::TempDir("gelvane-held");
-        std::vector<unsigned char> bits(16 * 16 * 4);
-        // The 16 x 16 view around (8, 8) covers chunks -1 to 2 of rows -1 to 2.
-        auto draw = [&] {
-            DrawMap(world.c_str(), 8.0, 8.0, 255, 16, 16, 1.0, bits.data(), 0, nullptr);
-            GvDrawStatus status;
-            GvGetDrawStatus(&status);
-            return status.drawn;
-        };
+        auto draw = [&] { return DrawSmallView(world).drawn; };
         const int before = OpenDescriptors();
         EXPECT_EQ(draw(), 0);
 
@@ -129,13 +135,7 @@ TEST(RegionKnowledge, AnUnreadableChunkIsTriedAgainWhenItsFileChanges)
     const std::string world = fixture::TempDir("gelvane-held");
     const fixture::Bytes zlib = fixture::ZlibCompress(ChunkOf(0, 1));
     ReplaceRegion(world, fixture::Region().putRaw(0, 0, int32_t(zlib.size() + 1), 3, zlib).build());
-    std::vector<unsigned char> bits(16 * 16 * 4);
-    auto draw = [&] {
-        DrawMap(world.c_str(), 8.0, 8.0, 255, 16, 16, 1.0, bits.data(), 0, nullptr);
-        GvDrawStatus status;
-        GvGetDrawStatus(&status);
-        return status;
-    };
+    auto draw = [&] { return DrawSmallView(world); };
     EXPECT_EQ(draw().unreadable, 1);
     const int64_t reads = Library.regions.reads.load();
     EXPECT_EQ(draw().unreadable, 1);
@@ -146,5 +146,69 @@ TEST(RegionKnowledge, AnUnreadableChunkIsTriedAgainWhenItsFileChanges)
     EXPECT_EQ(CachedBlock(0), 1);
     CloseAll();
 }
+
+// An entry that leads past the end of its file, as damaged location tables hold by the
+// hundred, is unreadable without a read.
+TEST(RegionKnowledge, AnEntryPastTheEndOfItsFileIsUnreadableWithoutARead)
+{
+    CloseAll();
+    const std::string world = fixture::TempDir("gelvane-held");
+    ReplaceRegion(world, fixture::Region()
+                             .put(0, 0, ChunkOf(0, 1))
+                             .entry(1, 0, 50u << 8 | 1)
+                             .entry(2, 0, 2u << 8)
+                             .build());
+    const int64_t reads = Library.regions.reads.load();
+    const GvDrawStatus status = DrawSmallView(world);
+    EXPECT_EQ(status.drawn, 1);
+    EXPECT_EQ(status.unreadable, 2) << "sector 50 of a file of three, and no sectors at all";
+    EXPECT_EQ(Library.regions.reads.load() - reads, 2) << "the header and chunk 0";
+    CloseAll();
+}
+
+#if !defined(_WIN32)
+// The standard library sets the time of a folder on POSIX systems only.
+void SetFolderTime(const std::string &folder, std::filesystem::file_time_type when)
+{
+    std::error_code ec;
+    std::filesystem::last_write_time(folder, when, ec);
+    ASSERT_FALSE(ec) << ec.message();
+}
+
+// Region files known absent cost one look at their folder per draw, and a file created in
+// the folder is seen at the next draw, even where the file system keeps the folder's time
+// in ticks so coarse that the creation left it as the look before had found it.
+TEST(RegionKnowledge, OneLookAtTheFolderStandsForItsAbsentFilesUntilAFileIsCreated)
+{
+    CloseAll();
+    const std::string world = fixture::TempDir("gelvane-folder");
+    const std::string folder = world + "/region";
+    ASSERT_TRUE(fixture::MakeDirs(folder));
+    // The view covers the four files of regions -1 and 0 of rows -1 and 0.
+    auto draw = [&] { return DrawSmallView(world, 0.0).drawn; };
+    const auto now = std::filesystem::file_time_type::clock::now();
+    SetFolderTime(folder, now - std::chrono::hours(1));
+    EXPECT_EQ(draw(), 0);
+    int64_t looks = Library.regions.pathLooks;
+    EXPECT_EQ(draw(), 0);
+    EXPECT_EQ(Library.regions.pathLooks - looks, 1) << "the folder alone, for four absent files";
+
+    ReplaceRegion(world, fixture::Region().put(0, 0, ChunkOf(0, 1)).build());
+    EXPECT_EQ(draw(), 1) << "a file created in the folder";
+    looks = Library.regions.pathLooks;
+    EXPECT_EQ(draw(), 1);
+    EXPECT_EQ(Library.regions.pathLooks - looks, 5) << "a folder just changed vouches for nothing";
+
+    // A file created within the tick of the folder's last time.
+    SetFolderTime(folder, now);
+    EXPECT_EQ(draw(), 1);
+    ASSERT_TRUE(fixture::WriteFile(world + "/region/r.-1.0.mca",
+                                   fixture::Region().put(-1, 0, ChunkOf(-1, 2)).build()));
+    SetFolderTime(folder, now);
+    EXPECT_EQ(draw(), 2);
+    EXPECT_EQ(CachedBlock(-1), 2);
+    CloseAll();
+}
+#endif
 
 } // namespace
