@@ -190,7 +190,7 @@ extern "C" GELVANE_API int GELVANE_CALL GvGetBlockRow(int id, char *name, int si
 {
     if (!Library.palette.wideRowsSet)
         ResetWideRows(BLOCK_TABLE_SIZE, BLOCK_ROW_COUNT);
-    const bool exists = id >= 0 && id < GV_BLOCK_ROWS &&
+    const bool exists = id >= 0 && id < BLOCK_ROW_COUNT &&
                         (id < BLOCK_TABLE_SIZE || Library.palette.blockTable[id].name);
     const BlockInfo row = exists ? Library.palette.blockTable[id] : BlockInfo{};
     if (name && size > 0) {

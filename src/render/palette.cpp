@@ -12,7 +12,8 @@ constinit BlockInfo (&BlockTable)[BLOCK_ROW_COUNT] = Library.palette.blockTable;
 constinit uint32_t (&LightPalette)[BLOCK_ROW_COUNT][LIGHT_LEVEL_COUNT] =
     Library.palette.lightPalette;
 
-static_assert(BLOCK_ROW_COUNT == GV_BLOCK_ROWS && BLOCK_ROW_COUNT == BLOCK_ID_LIMIT);
+static_assert(BLOCK_ROW_COUNT <= GV_BLOCK_ROWS && BLOCK_ROW_COUNT == BLOCK_ID_LIMIT);
+static_assert(BLOCK_ROW_COUNT == FIRST_MODERN_BLOCK_ID + MODERN_BLOCK_COUNT, "a row per id");
 static_assert(FIRST_MOD_BLOCK_ID == BLOCK_TABLE_SIZE && MOD_BLOCK_LIMIT == FIRST_MODERN_BLOCK_ID);
 
 uint32_t SchemeWordOf(const BlockInfo &row)

@@ -21,7 +21,7 @@ constexpr int SECTION_CELL_COUNT = 64;   // 4 x 4 x 4 cells of a section's biome
 constexpr int BLOCK_NAME_CAPACITY = 256; // display names of one chunk, entry 0 for none
 constexpr int NAME_TABLE_SIZE = 256;     // a section's name byte per block id
 constexpr int NARROW_ID_LIMIT = 256;     // ids below fit the low byte plane alone
-constexpr int BLOCK_ID_LIMIT = 8192;     // a record holds block ids 0 to 8191
+constexpr int BLOCK_ID_LIMIT = 4811;     // a record holds block ids 0 to 4810, every row
 
 // 4096 zero bytes that stand for every section without blocks or without light; never
 // written, shared by every record for the life of the process.

@@ -119,8 +119,9 @@ TEST_F(WideIdsTest, ModBlocksAreDrawnAndNamedAsThemselvesUnderEitherRegistry)
             const std::string expected = b.name ? b.name : "Block " + std::to_string(b.id);
             EXPECT_EQ(NameAt(x, 0), expected);
             EXPECT_EQ(d.pixel(x, 0), PlainPixel(ModBlockColor(b.name, b.id)));
-            if (DefaultBlockTable[b.id & 0xff].alpha > 0.0)
+            if (DefaultBlockTable[b.id & 0xff].alpha > 0.0) {
                 EXPECT_NE(d.pixel(x, 0), PlainPixel(DefaultBlockTable[b.id & 0xff].color));
+            }
             char name[64];
             unsigned int color = 0;
             EXPECT_EQ(GvGetBlockRow(b.id, name, sizeof name, &color), b.name ? 1 : 0);
