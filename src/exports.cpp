@@ -70,17 +70,17 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved)
 extern "C" GELVANE_API void GELVANE_CALL CloseAll(void)
 {
     // A progress function that calls CloseAll runs inside the walk, whose workers still
-    // read the files: those end with the draw.
+    // read the files: those end with the draw, and so do the mod rows they draw with.
     if (Library.prefetch.jobs) {
         Library.prefetch.closeAfterDraw = true;
     } else {
         if (!Library.knobs.workersOutliveCloseAll)
             StopWorkerPool();
         ClearRegions();
+        ForgetModRows();
     }
     ClearCache();
     ClearImageCache();
-    ForgetModRows();
     LeaveFillSlab(&Library.callerLoader.blockFillSlab);
     TrimPoolSlabs(&Library.callerLoader.fillSlab);
     ReleaseEmptySlabs(KEPT_EMPTY_SLABS);
@@ -107,6 +107,7 @@ extern "C" GELVANE_API void GELVANE_CALL DrawMap(const char *world, double x, do
         if (!Library.knobs.workersOutliveCloseAll)
             StopWorkerPool();
         ClearRegions();
+        ForgetModRows();
     }
     ReleaseIdleSlabs();
 }

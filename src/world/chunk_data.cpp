@@ -34,6 +34,12 @@ bool HoldsWideIds(const ChunkScratch *scratch, int s)
                                 : HoldsAnything(scratch->add[s]);
 }
 
+// The Add nibbles of section s of a numeric chunk that holds ids of 256 or more, else none.
+SectionArray AddOf(const ChunkScratch *scratch, int s)
+{
+    return !scratch->namedBlocks && HoldsWideIds(scratch, s) ? scratch->add[s] : SectionArray{};
+}
+
 // Writes section s's high id bytes to dst, from a chunk of named blocks or from the Add
 // nibbles of a numeric one; returns the byte after them.
 uint8_t *WriteHighPlane(uint8_t *dst, const ChunkScratch *scratch, int s)
@@ -61,14 +67,22 @@ const std::array<uint8_t, 256> &KindSelectors()
     return selects;
 }
 
-// How many blocks of a section have a data value other than 0 that selects their kind.
-int CountKindValues(SectionArray blocks, SectionArray data)
+// Whether block i's id is its low byte, by the section's Add nibbles (length 0 for none).
+bool LowByteIsId(SectionArray add, int32_t i)
+{
+    return add.length == 0 || (add.bytes[i >> 1] >> (i & 1) * 4 & 0x0f) == 0;
+}
+
+// How many blocks of a section have a data value other than 0 that selects their kind; a
+// mod block is of no kind, whatever its low byte.
+int CountKindValues(SectionArray blocks, SectionArray data, SectionArray add)
 {
     const std::array<uint8_t, 256> &selects = KindSelectors();
     int count = 0;
     const int32_t n = std::min(blocks.length, data.length * 2);
     for (int32_t i = 0; i < n; i++)
-        count += selects[blocks.bytes[i]] & (data.bytes[i >> 1] >> (i & 1) * 4 & 0x0f ? 1 : 0);
+        count += selects[blocks.bytes[i]] & (data.bytes[i >> 1] >> (i & 1) * 4 & 0x0f ? 1 : 0) &
+                 LowByteIsId(add, i);
     return count;
 }
 
@@ -79,7 +93,8 @@ uint32_t KeptDataSize(int count)
 }
 
 // Writes a section's kept data values for count blocks to dst; returns the byte after them.
-uint8_t *WriteKeptData(uint8_t *dst, SectionArray blocks, SectionArray data, int count)
+uint8_t *WriteKeptData(uint8_t *dst, SectionArray blocks, SectionArray data, SectionArray add,
+                       int count)
 {
     const bool full = count > DATA_LIST_MOST;
     const int n = full ? DATA_LIST_FULL : count;
@@ -92,7 +107,7 @@ uint8_t *WriteKeptData(uint8_t *dst, SectionArray blocks, SectionArray data, int
     const int32_t limit = std::min(blocks.length, data.length * 2);
     for (int32_t i = 0; i < limit; i++) {
         const int value = data.bytes[i >> 1] >> (i & 1) * 4 & 0x0f;
-        if (value == 0 || !selects[blocks.bytes[i]])
+        if (value == 0 || !selects[blocks.bytes[i]] || !LowByteIsId(add, i))
             continue;
         const int word = i << 4 | value;
         entry[0] = uint8_t(word & 0xff);
@@ -144,9 +159,10 @@ int StoreChunk(const ChunkScratch *scratch, ChunkData *chunk, PoolSlab **fill)
                         ((wide >> s & 1) != 0 || HoldsAnything(scratch->blocks[s]));
         keepLight[s] = s < scratch->sectionCount && HoldsAnything(scratch->blockLight[s]);
         namesOf[s] = !named ? 0 : scratch->namePlanes >> s & 1 ? SECTION_BLOCKS : NAME_TABLE_SIZE;
-        kindValues[s] = keepBlocks[s] && HoldsAnything(scratch->data[s])
-                            ? CountKindValues(scratch->blocks[s], scratch->data[s])
-                            : 0;
+        kindValues[s] =
+            keepBlocks[s] && HoldsAnything(scratch->data[s])
+                ? CountKindValues(scratch->blocks[s], scratch->data[s], AddOf(scratch, s))
+                : 0;
         size += (keepBlocks[s] ? SECTION_BLOCKS + namesOf[s] + cellsSize : 0) +
                 (wide >> s & 1 ? SECTION_BLOCKS : 0) + (keepLight[s] ? SECTION_LIGHT : 0) +
                 KeptDataSize(kindValues[s]);
@@ -194,7 +210,8 @@ int StoreChunk(const ChunkScratch *scratch, ChunkData *chunk, PoolSlab **fill)
         chunk->dataSections[s] = EmptySection;
         if (kindValues[s] > 0) {
             chunk->dataSections[s] = next;
-            next = WriteKeptData(next, scratch->blocks[s], scratch->data[s], kindValues[s]);
+            next = WriteKeptData(next, scratch->blocks[s], scratch->data[s], AddOf(scratch, s),
+                                 kindValues[s]);
         }
     }
     memcpy(chunk->biomes, scratch->biomes, sizeof chunk->biomes);
