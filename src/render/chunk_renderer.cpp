@@ -22,6 +22,30 @@ void PrefetchBelowTops(const ChunkData *chunk, const int16_t (&tops)[CHUNK_COLUM
         PrefetchLayer(chunk, y);
 }
 
+// Draws every column from its top, whose ids come as Id: a byte for a chunk whose ids all
+// fit one, so that its classes are looked up without a test of the id.
+template <typename Id>
+void RenderColumns(ChunkData *chunk, const int16_t *westHeights, const RenderOptions &opt,
+                   PlainTables *plain, const int16_t (&tops)[CHUNK_COLUMN_COUNT],
+                   const Id (&topIds)[CHUNK_COLUMN_COUNT])
+{
+    // Rows run west to east because each column is shaded against the one before it.
+    for (int z = 0; z < 16; z++) {
+        int prevHeight = westHeights ? WestHeight(westHeights[z * 16 + 15], opt) : -1;
+        for (int x = 0; x < 16; x++) {
+            const int c = z * 16 + x, top = tops[c], id = topIds[c];
+            ColumnColor col;
+            if (!plain)
+                col = ScanColumn(chunk, x, z, prevHeight, top, opt);
+            else if (PlainClass(*plain, id) == BLOCK_OPAQUE) // most often: the top ends the scan
+                col = PlainOpaque(id, prevHeight == -1 ? top : prevHeight, top);
+            else
+                col = ScanPlain(chunk, x, z, prevHeight, top, id, *plain, opt);
+            prevHeight = StoreColumn(chunk, x, z, col, opt);
+        }
+    }
+}
+
 } // namespace
 
 void RenderChunk(ChunkData *chunk, const int16_t *westHeights, int depth, uint32_t flags,
@@ -37,23 +61,16 @@ void RenderChunk(ChunkData *chunk, const int16_t *westHeights, int depth, uint32
     for (size_t line = 0; line < sizeof chunk->heightMap; line += 64)
         PrefetchWrite(reinterpret_cast<uint8_t *>(chunk->heightMap) + line);
     int16_t tops[CHUNK_COLUMN_COUNT];
-    uint16_t topIds[CHUNK_COLUMN_COUNT];
-    FindColumnTops(chunk, opt.depth, tops, topIds);
-    PrefetchBelowTops(chunk, tops);
-    // Rows run west to east because each column is shaded against the one before it.
-    for (int z = 0; z < 16; z++) {
-        int prevHeight = westHeights ? WestHeight(westHeights[z * 16 + 15], opt) : -1;
-        for (int x = 0; x < 16; x++) {
-            const int c = z * 16 + x, top = tops[c], id = topIds[c];
-            ColumnColor col;
-            if (!plain)
-                col = ScanColumn(chunk, x, z, prevHeight, top, opt);
-            else if (PlainClass(*plain, id) == BLOCK_OPAQUE) // most often: the top ends the scan
-                col = PlainOpaque(id, prevHeight == -1 ? top : prevHeight, top);
-            else
-                col = ScanPlain(chunk, x, z, prevHeight, top, id, *plain, opt);
-            prevHeight = StoreColumn(chunk, x, z, col, opt);
-        }
+    if (chunk->widePlanes == 0) {
+        uint8_t topIds[CHUNK_COLUMN_COUNT];
+        FindColumnTops(chunk, opt.depth, tops, topIds);
+        PrefetchBelowTops(chunk, tops);
+        RenderColumns(chunk, westHeights, opt, plain, tops, topIds);
+    } else {
+        uint16_t topIds[CHUNK_COLUMN_COUNT];
+        FindWideColumnTops(chunk, opt.depth, tops, topIds);
+        PrefetchBelowTops(chunk, tops);
+        RenderColumns(chunk, westHeights, opt, plain, tops, topIds);
     }
 }
 

@@ -20,14 +20,13 @@ uint64_t NonZeroBytes(uint64_t w)
 
 constexpr int PREFETCH_LAYERS = 8; // how far ahead of a walk down the layers are asked for
 
-} // namespace
-
 // Layers are read whole, eight columns to a word,
 // and sections of air passed over, which costs far less than walking each column through
 // the air above the ground; the heights and ids found are merged into words of eight
 // without a branch.
-void FindColumnTops(const ChunkData *chunk, int depth, int16_t (&tops)[CHUNK_COLUMN_COUNT],
-                    uint16_t (&topIds)[CHUNK_COLUMN_COUNT])
+template <bool Wide, typename Id>
+void FindTops(const ChunkData *chunk, int depth, int16_t (&tops)[CHUNK_COLUMN_COUNT],
+              Id (&topIds)[CHUNK_COLUMN_COUNT])
 {
     constexpr int words = CHUNK_COLUMN_COUNT / 8;
     uint64_t open[words];  // the top bit of byte i of word w: column w * 8 + i is still open
@@ -79,7 +78,8 @@ void FindColumnTops(const ChunkData *chunk, int depth, int16_t (&tops)[CHUNK_COL
                 stillOpen |= open[w];
             }
         };
-        if (const uint8_t *highPlane = ChunkHighPlane(chunk, y >> 4))
+        const uint8_t *highPlane = Wide ? ChunkHighPlane(chunk, y >> 4) : nullptr;
+        if (highPlane)
             close(std::true_type{}, highPlane + (y & 15) * CHUNK_COLUMN_COUNT);
         else
             close(std::false_type{}, nullptr);
@@ -87,14 +87,33 @@ void FindColumnTops(const ChunkData *chunk, int depth, int16_t (&tops)[CHUNK_COL
             break;
     }
     uint8_t openBytes[CHUNK_COLUMN_COUNT], foundBytes[CHUNK_COLUMN_COUNT],
-        highBytes[CHUNK_COLUMN_COUNT], idBytes[CHUNK_COLUMN_COUNT], highIdBytes[CHUNK_COLUMN_COUNT];
+        highBytes[CHUNK_COLUMN_COUNT];
     memcpy(openBytes, open, sizeof openBytes);
     memcpy(foundBytes, found, sizeof foundBytes);
     memcpy(highBytes, high, sizeof highBytes);
-    memcpy(idBytes, ids, sizeof idBytes);
-    memcpy(highIdBytes, highIds, sizeof highIdBytes);
-    for (int c = 0; c < CHUNK_COLUMN_COUNT; c++) {
+    for (int c = 0; c < CHUNK_COLUMN_COUNT; c++)
         tops[c] = openBytes[c] != 0 ? int16_t(-1) : int16_t(highBytes[c] << 8 | foundBytes[c]);
-        topIds[c] = uint16_t(highIdBytes[c] << 8 | idBytes[c]);
+    if constexpr (Wide) {
+        uint8_t idBytes[CHUNK_COLUMN_COUNT], highIdBytes[CHUNK_COLUMN_COUNT];
+        memcpy(idBytes, ids, sizeof idBytes);
+        memcpy(highIdBytes, highIds, sizeof highIdBytes);
+        for (int c = 0; c < CHUNK_COLUMN_COUNT; c++)
+            topIds[c] = uint16_t(highIdBytes[c] << 8 | idBytes[c]);
+    } else {
+        memcpy(topIds, ids, sizeof topIds);
     }
+}
+
+} // namespace
+
+void FindColumnTops(const ChunkData *chunk, int depth, int16_t (&tops)[CHUNK_COLUMN_COUNT],
+                    uint8_t (&topIds)[CHUNK_COLUMN_COUNT])
+{
+    FindTops<false>(chunk, depth, tops, topIds);
+}
+
+void FindWideColumnTops(const ChunkData *chunk, int depth, int16_t (&tops)[CHUNK_COLUMN_COUNT],
+                        uint16_t (&topIds)[CHUNK_COLUMN_COUNT])
+{
+    FindTops<true>(chunk, depth, tops, topIds);
 }

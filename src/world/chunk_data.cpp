@@ -22,7 +22,8 @@ bool HoldsAnything(SectionArray array)
 // Copies an array to dst, zero-filling it to its full size; returns the byte after it.
 uint8_t *CopyArray(uint8_t *dst, SectionArray array, int32_t full)
 {
-    memcpy(dst, array.bytes, size_t(array.length));
+    if (array.length > 0) // a section of Add nibbles alone has no block array
+        memcpy(dst, array.bytes, size_t(array.length));
     memset(dst + array.length, 0, size_t(full - array.length));
     return dst + full;
 }
