@@ -37,7 +37,7 @@ void RenderChunk(ChunkData *chunk, const int16_t *westHeights, int depth, uint32
     for (size_t line = 0; line < sizeof chunk->heightMap; line += 64)
         PrefetchWrite(reinterpret_cast<uint8_t *>(chunk->heightMap) + line);
     int16_t tops[CHUNK_COLUMN_COUNT];
-    uint8_t topIds[CHUNK_COLUMN_COUNT];
+    uint16_t topIds[CHUNK_COLUMN_COUNT];
     FindColumnTops(chunk, opt.depth, tops, topIds);
     PrefetchBelowTops(chunk, tops);
     // Rows run west to east because each column is shaded against the one before it.
@@ -48,7 +48,7 @@ void RenderChunk(ChunkData *chunk, const int16_t *westHeights, int depth, uint32
             ColumnColor col;
             if (!plain)
                 col = ScanColumn(chunk, x, z, prevHeight, top, opt);
-            else if (plain->blockClass[id] == BLOCK_OPAQUE) // most often: the top ends the scan
+            else if (PlainClass(*plain, id) == BLOCK_OPAQUE) // most often: the top ends the scan
                 col = PlainOpaque(id, prevHeight == -1 ? top : prevHeight, top);
             else
                 col = ScanPlain(chunk, x, z, prevHeight, top, id, *plain, opt);
@@ -68,7 +68,7 @@ void RenderWestColumn(ChunkData *chunk, const int16_t *westHeights, int depth, u
     const int top = opt.depth;
     for (int z = 0; z < 16; z++) { // 16 columns: a scan from the depth costs less than the tops
         const int column = z * 16;
-        const int id = chunk->blockSections[top >> 4][(top & 15) * CHUNK_COLUMN_COUNT + column];
+        const int id = ChunkBlock(chunk, top * CHUNK_COLUMN_COUNT + column);
         const int prevHeight = westHeights ? WestHeight(westHeights[column + 15], opt) : -1;
         const ColumnColor col = plain ? ScanPlain(chunk, 0, z, prevHeight, top, id, *plain, opt)
                                       : ScanColumn(chunk, 0, z, prevHeight, top, opt);

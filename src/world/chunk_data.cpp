@@ -27,6 +27,28 @@ uint8_t *CopyArray(uint8_t *dst, SectionArray array, int32_t full)
     return dst + full;
 }
 
+// Whether section s of scratch holds an id of 256 or more.
+bool HoldsWideIds(const ChunkScratch *scratch, int s)
+{
+    return scratch->namedBlocks ? (scratch->widePlanes >> s & 1) != 0
+                                : HoldsAnything(scratch->add[s]);
+}
+
+// Writes section s's high id bytes to dst, from a chunk of named blocks or from the Add
+// nibbles of a numeric one; returns the byte after them.
+uint8_t *WriteHighPlane(uint8_t *dst, const ChunkScratch *scratch, int s)
+{
+    if (scratch->namedBlocks)
+        return static_cast<uint8_t *>(memcpy(dst, scratch->high[s], SECTION_BLOCKS)) +
+               SECTION_BLOCKS;
+    const uint8_t *nibbles = scratch->add[s].bytes;
+    for (int i = 0; i < SECTION_NIBBLES; i++) {
+        dst[2 * i] = nibbles[i] & 0x0f;
+        dst[2 * i + 1] = nibbles[i] >> 4;
+    }
+    return dst + SECTION_BLOCKS;
+}
+
 // 1 for each block id whose data value selects its kind, else 0.
 const std::array<uint8_t, 256> &KindSelectors()
 {
@@ -91,6 +113,7 @@ void ClearChunkSections(ChunkData *chunk)
     chunk->blockNames = nullptr;
     chunk->biomeCells = 0;
     chunk->namePlanes = 0;
+    chunk->widePlanes = 0;
     chunk->bottomY = 0;
     chunk->sectionCount = NUMERIC_SECTION_COUNT;
     for (int s = 0; s < CHUNK_SECTION_COUNT; s++) {
@@ -113,15 +136,20 @@ int StoreChunk(const ChunkScratch *scratch, ChunkData *chunk, PoolSlab **fill)
     bool keepLight[CHUNK_SECTION_COUNT];
     int kindValues[CHUNK_SECTION_COUNT];
     uint32_t size = namesSize;
+    uint32_t wide = 0;
     for (int s = 0; s < CHUNK_SECTION_COUNT; s++) {
-        keepBlocks[s] = s < scratch->sectionCount && HoldsAnything(scratch->blocks[s]);
+        if (s < scratch->sectionCount && HoldsWideIds(scratch, s))
+            wide |= 1u << s;
+        keepBlocks[s] = s < scratch->sectionCount &&
+                        ((wide >> s & 1) != 0 || HoldsAnything(scratch->blocks[s]));
         keepLight[s] = s < scratch->sectionCount && HoldsAnything(scratch->blockLight[s]);
         namesOf[s] = !named ? 0 : scratch->namePlanes >> s & 1 ? SECTION_BLOCKS : NAME_TABLE_SIZE;
         kindValues[s] = keepBlocks[s] && HoldsAnything(scratch->data[s])
                             ? CountKindValues(scratch->blocks[s], scratch->data[s])
                             : 0;
         size += (keepBlocks[s] ? SECTION_BLOCKS + namesOf[s] + cellsSize : 0) +
-                (keepLight[s] ? SECTION_LIGHT : 0) + KeptDataSize(kindValues[s]);
+                (wide >> s & 1 ? SECTION_BLOCKS : 0) + (keepLight[s] ? SECTION_LIGHT : 0) +
+                KeptDataSize(kindValues[s]);
     }
     // A fresh pool even where the old one has the right size: pools are then laid down in
     // the order the cache takes them and forgets them, so that whole slabs fall free.
@@ -152,6 +180,8 @@ int StoreChunk(const ChunkScratch *scratch, ChunkData *chunk, PoolSlab **fill)
                 next = static_cast<uint8_t *>(
                            memcpy(next, scratch->cellBiomes[s], SECTION_CELL_COUNT)) +
                        SECTION_CELL_COUNT;
+            if (wide >> s & 1)
+                next = WriteHighPlane(next, scratch, s);
         }
         if (keepLight[s]) {
             chunk->lightSections[s] = next;
@@ -173,6 +203,7 @@ int StoreChunk(const ChunkScratch *scratch, ChunkData *chunk, PoolSlab **fill)
     chunk->namedBlocks = scratch->namedBlocks;
     chunk->biomeCells = uint8_t(cells);
     chunk->namePlanes = named ? scratch->namePlanes : 0;
+    chunk->widePlanes = wide;
     return 1;
 }
 
