@@ -10,8 +10,6 @@
 namespace
 {
 
-constexpr int NAME_SLOTS = MOD_BLOCK_LIMIT - FIRST_MOD_BLOCK_ID;
-
 // How deep below the root's level the members of each compound read here lie, for
 // NbtFindTagAt: one nesting limit, counted from the root, holds for the whole walk.
 constexpr int ROOT_LEVEL = 1;       // FML
