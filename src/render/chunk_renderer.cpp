@@ -40,7 +40,7 @@ void RenderColumns(ChunkData *chunk, const int16_t *westHeights, const RenderOpt
             else if (PlainClass(*plain, id) == BLOCK_OPAQUE) // most often: the top ends the scan
                 col = PlainOpaque(id, prevHeight == -1 ? top : prevHeight, top);
             else
-                col = ScanPlain(chunk, x, z, prevHeight, top, id, *plain, opt);
+                col = ScanPlain<sizeof(Id) != 1>(chunk, x, z, prevHeight, top, id, *plain, opt);
             prevHeight = StoreColumn(chunk, x, z, col, opt);
         }
     }
@@ -87,8 +87,10 @@ void RenderWestColumn(ChunkData *chunk, const int16_t *westHeights, int depth, u
         const int column = z * 16;
         const int id = ChunkBlock(chunk, top * CHUNK_COLUMN_COUNT + column);
         const int prevHeight = westHeights ? WestHeight(westHeights[column + 15], opt) : -1;
-        const ColumnColor col = plain ? ScanPlain(chunk, 0, z, prevHeight, top, id, *plain, opt)
-                                      : ScanColumn(chunk, 0, z, prevHeight, top, opt);
+        const ColumnColor col =
+            !plain              ? ScanColumn(chunk, 0, z, prevHeight, top, opt)
+            : chunk->widePlanes ? ScanPlain<true>(chunk, 0, z, prevHeight, top, id, *plain, opt)
+                                : ScanPlain<false>(chunk, 0, z, prevHeight, top, id, *plain, opt);
         StoreColumn(chunk, 0, z, col, opt);
     }
 }

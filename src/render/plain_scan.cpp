@@ -55,14 +55,16 @@ int RunAfter(PlainTables &tables, int parent, int id)
     return n;
 }
 
-// The first opaque block at or below y in the column, or -1.
+// The first opaque block at or below y in the column, or -1; Wide for a chunk with
+// sections of ids from 256 up.
+template <bool Wide>
 int FindOpaqueBelow(const ChunkData *chunk, int column, int y, const PlainTables &tables)
 {
     if (y < 0)
         return -1;
     for (int s = y >> 4, layer = y & 15;; s--, layer = 15) {
         const uint8_t *section = chunk->blockSections[s];
-        const uint8_t *high = ChunkHighPlane(chunk, s);
+        const uint8_t *high = Wide ? ChunkHighPlane(chunk, s) : nullptr;
         if (high) {
             for (; layer >= 0; layer--) {
                 const int at = layer * CHUNK_COLUMN_COUNT + column;
@@ -100,6 +102,7 @@ bool RunIsNarrow(const ChunkData *chunk, int y)
 // where the scan ends, and gives the colour and stop height; false, with out untouched,
 // when the run meets a block it cannot follow (air or a skipped block, the bottom of the
 // world, more than RUN_MAX blocks) or the tree is full.
+template <bool Wide>
 bool ScanRun(const ChunkData *chunk, int column, int y, int westHeight, PlainTables &tables,
              ColumnColor *out)
 {
@@ -160,7 +163,7 @@ bool ScanRun(const ChunkData *chunk, int column, int y, int westHeight, PlainTab
     }
     *out = run.color[k];
     out->stopHeight =
-        run.end == RUN_ON_OPAQUE ? below : FindOpaqueBelow(chunk, column, below - 1, tables);
+        run.end == RUN_ON_OPAQUE ? below : FindOpaqueBelow<Wide>(chunk, column, below - 1, tables);
     return true;
 }
 
@@ -175,6 +178,7 @@ PlainTables *PlainTablesFor(const RenderOptions &opt, PlainTables &tables)
     return &tables;
 }
 
+template <bool Wide>
 ColumnColor ScanPlain(const ChunkData *chunk, int x, int z, int prevHeight, int top, int topId,
                       PlainTables &tables, const RenderOptions &opt)
 {
@@ -189,10 +193,10 @@ ColumnColor ScanPlain(const ChunkData *chunk, int x, int z, int prevHeight, int 
             }
             const int at = (y & 15) * CHUNK_COLUMN_COUNT + column;
             id = section[at];
-            if (const uint8_t *high = ChunkHighPlane(chunk, y >> 4))
+            if (const uint8_t *high = Wide ? ChunkHighPlane(chunk, y >> 4) : nullptr)
                 id |= high[at] << 8;
         }
-        const int kind = PlainClass(tables, id);
+        const int kind = Wide ? PlainClass(tables, id) : tables.blockClass[id];
         if (kind == BLOCK_SKIPPED)
             continue;
         const int westHeight = prevHeight == -1 ? y : prevHeight;
@@ -201,9 +205,15 @@ ColumnColor ScanPlain(const ChunkData *chunk, int x, int z, int prevHeight, int 
         if (kind & BLOCK_BY_KIND)
             return ScanColumn(chunk, x, z, prevHeight, y, opt);
         ColumnColor out;
-        if (RunIsNarrow(chunk, y) && ScanRun(chunk, column, y, westHeight, tables, &out))
+        if ((!Wide || RunIsNarrow(chunk, y)) &&
+            ScanRun<Wide>(chunk, column, y, westHeight, tables, &out))
             return out;
         return ScanColumn(chunk, x, z, prevHeight, y, opt);
     }
     return {0, 0, 0, -1};
 }
+
+template ColumnColor ScanPlain<false>(const ChunkData *, int, int, int, int, int, PlainTables &,
+                                      const RenderOptions &);
+template ColumnColor ScanPlain<true>(const ChunkData *, int, int, int, int, int, PlainTables &,
+                                     const RenderOptions &);

@@ -80,7 +80,9 @@ inline ColumnColor PlainOpaque(int id, int westHeight, int y)
 // ScanColumn without lighting, spawn marks or hidden blocks: an opaque first block is the
 // colour, and a run of blocks from a translucent one is looked up in the tree of runs; a
 // column that the tree cannot follow, or whose run reaches a section of ids from 256 up,
-// is scanned in full. topId is the block at top.
+// is scanned in full. topId is the block at top. Wide for a chunk with sections of ids from
+// 256 up; the other chunks pay nothing for them.
+template <bool Wide>
 ColumnColor ScanPlain(const ChunkData *chunk, int x, int z, int prevHeight, int top, int topId,
                       PlainTables &tables, const RenderOptions &opt);
 

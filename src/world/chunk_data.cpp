@@ -81,6 +81,11 @@ int CountKindValues(SectionArray blocks, SectionArray data, SectionArray add)
     const std::array<uint8_t, 256> &selects = KindSelectors();
     int count = 0;
     const int32_t n = std::min(blocks.length, data.length * 2);
+    if (add.length == 0) {
+        for (int32_t i = 0; i < n; i++)
+            count += selects[blocks.bytes[i]] & (data.bytes[i >> 1] >> (i & 1) * 4 & 0x0f ? 1 : 0);
+        return count;
+    }
     for (int32_t i = 0; i < n; i++)
         count += selects[blocks.bytes[i]] & (data.bytes[i >> 1] >> (i & 1) * 4 & 0x0f ? 1 : 0) &
                  LowByteIsId(add, i);
