@@ -8,6 +8,7 @@
 #include "world/region.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace
@@ -256,7 +257,7 @@ TEST_F(RendererEquivalenceTest, DrawsChunksOfModBlocksAsTheReference)
     int wideSections = 0;
     for (const ChunkRow &row : rows)
         for (const ChunkData *chunk : row.chunks)
-            wideSections += __builtin_popcount(chunk->widePlanes);
+            wideSections += std::popcount(chunk->widePlanes);
     EXPECT_GT(wideSections, side * side);
 
     CompareAll(0);
