@@ -38,10 +38,37 @@ BlockInfo BuiltinRow(int id)
     return ModernBlockRow(id);
 }
 
+namespace
+{
+
+// Marks rows first to end - 1 for the next BuildLightPalette.
+void MarkStale(int first, int end)
+{
+    PaletteState &palette = Library.palette;
+    if (palette.staleFirst >= palette.staleEnd) {
+        palette.staleFirst = first;
+        palette.staleEnd = end;
+    } else {
+        palette.staleFirst = std::min(palette.staleFirst, first);
+        palette.staleEnd = std::max(palette.staleEnd, end);
+    }
+}
+
+} // namespace
+
+// Only the rows that change are marked, so that a SetMapPalette, which puts back rows from
+// 256 on that most often already hold their built-in colours, rebuilds rows 0 to 255 alone.
 void ResetWideRows(int first, int end)
 {
-    for (int id = first; id < end; id++)
-        Library.palette.blockTable[id] = BuiltinRow(id);
+    for (int id = first; id < end; id++) {
+        BlockInfo &row = Library.palette.blockTable[id];
+        const BlockInfo builtin = BuiltinRow(id);
+        if (row.name != builtin.name || row.color != builtin.color || row.alpha != builtin.alpha ||
+            row.flags != builtin.flags) {
+            row = builtin;
+            MarkStale(id, id + 1);
+        }
+    }
     Library.palette.wideRowsSet = true;
 }
 
@@ -89,15 +116,15 @@ void BuildMissingChunkImage(uint8_t *image)
 
 } // namespace
 
-// Rows of alpha 0 are never drawn, so only the rows in use cost a light palette: the
-// later blocks and the mod rows.
+// Rows from 256 on are built again only where they changed since the last build, and rows
+// of alpha 0 are never drawn, so only the rows in use cost a light palette.
 void BuildLightPalette()
 {
     PaletteState &palette = Library.palette;
     palette.built = true;
     if (!palette.wideRowsSet)
         ResetWideRows(BLOCK_TABLE_SIZE, BLOCK_ROW_COUNT);
-    for (int id = 0; id < BLOCK_ROW_COUNT; id++) {
+    const auto build = [&palette](int id) {
         const BlockInfo &row = palette.blockTable[id];
         for (int level = 0; level < LIGHT_LEVEL_COUNT; level++)
             palette.lightPalette[id][level] =
@@ -105,7 +132,12 @@ void BuildLightPalette()
         palette.kindBits[id] =
             id < BLOCK_TABLE_SIZE && KeepsBuiltinColor(row, id) ? BlockKindBits(id) : 0;
         palette.wideClass[id] = uint8_t((row.alpha != 0.0) + (row.alpha == 1.0));
-    }
+    };
+    for (int id = 0; id < BLOCK_TABLE_SIZE; id++)
+        build(id);
+    for (int id = std::max(palette.staleFirst, BLOCK_TABLE_SIZE); id < palette.staleEnd; id++)
+        build(id);
+    palette.staleFirst = palette.staleEnd = 0;
     BuildMissingChunkImage(palette.missingChunkImage);
 }
 
@@ -134,5 +166,7 @@ void SetRowWords(int first, const unsigned int *colors, int count)
     const int64_t to = colors ? std::min<int64_t>(count, int64_t(BLOCK_ROW_COUNT) - first) : 0;
     for (int64_t i = from; i < to; i++)
         palette.blockTable[first + i] = RowOfWord(palette.blockTable[first + i], colors[i]);
+    if (from < to)
+        MarkStale(int(first + from), int(first + to));
     BuildLightPalette();
 }

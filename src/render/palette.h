@@ -38,6 +38,10 @@ struct PaletteState {
     uint16_t generation; // advanced (wrapping) by every colour change; stamped on images
     bool built;          // whether BuildLightPalette has run; never cleared
     bool wideRowsSet;    // whether ResetWideRows has run; never cleared
+    // Rows from 256 on whose colours changed since the last BuildLightPalette, staleFirst
+    // to staleEnd - 1 (none when staleFirst >= staleEnd); written by ResetWideRows and
+    // GvSetRowColors, emptied by BuildLightPalette.
+    int staleFirst, staleEnd;
 };
 
 // Library.palette's two tables under their own names, for code that reads the colours

@@ -53,6 +53,7 @@ TEST(BlockRows, NamesAndColoursOfEveryRow)
     const std::string dir = fixture::TempDir("gelvane-rows");
     fixture::World world(dir);
     world.chunk(0, 0).layer(0, 63, 1);
+    world.chunk(0, 0).setId(8, 64, 8, 300);
     world.level.fml = fixture::FmlLayout::Registries;
     world.level.registryBlocks = {{"mod:caf\xc3\xa9", 300}};
     ASSERT_TRUE(world.write());
@@ -88,6 +89,23 @@ TEST(BlockRows, NamesAndColoursOfEveryRow)
     GvGetBlockRow(1, name, 3, nullptr);
     EXPECT_STREQ(name, "St");
     EXPECT_EQ(GvGetBlockRow(1, nullptr, 0, nullptr), 1);
+
+    // The mod block at the centre is drawn in the colour its row is given, and again in its
+    // own once SetMapPalette puts the rows back.
+    const auto centre = [&] {
+        DrawMap(dir.c_str(), 8.0, 8.0, 255, 16, 16, 1.0, bits.data(), 0, nullptr);
+        const unsigned char *p = &bits[(8 * 16 + 8) * 4];
+        return std::vector<unsigned char>(p, p + 3);
+    };
+    const std::vector<unsigned char> own = centre();
+    const unsigned int red = 0xFF0000FF;
+    GvSetRowColors(300, &red, 1);
+    const std::vector<unsigned char> painted = centre();
+    EXPECT_GT(painted[0], 100);
+    EXPECT_EQ(painted[1], 0);
+    EXPECT_EQ(painted[2], 0);
+    SetMapPalette(nullptr, 0);
+    EXPECT_EQ(centre(), own);
 
     unsigned int builtin = 0;
     GvGetBlockRow(4096, nullptr, 0, &builtin);
