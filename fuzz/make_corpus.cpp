@@ -160,6 +160,12 @@ void LevelSeeds()
     info.hasPlayer = false;
     Seed("level_dat", "level-no-player", fixture::GzipCompress(fixture::LevelDatNbt(info)));
     Seed("level_dat", "level-not-gzip", fixture::LevelDatNbt(info));
+    info.registryBlocks = {{"minecraft:stone", 1}, {"somemod:ore", 300}, {"somemod:last", 4095}};
+    info.registryItems = {{"somemod:ingot", 300}};
+    info.fml = fixture::FmlLayout::Registries;
+    Seed("level_dat", "level-fml-registries", fixture::GzipCompress(fixture::LevelDatNbt(info)));
+    info.fml = fixture::FmlLayout::ItemData;
+    Seed("level_dat", "level-fml-itemdata", fixture::GzipCompress(fixture::LevelDatNbt(info)));
 }
 
 // Player files: a root compound with Pos and a Dimension of each kind.

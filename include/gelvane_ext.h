@@ -86,6 +86,28 @@ typedef struct GvWorldFormat {
  * null or too long world is GV_FORMAT_NONE. */
 GELVANE_API int GELVANE_CALL GvGetWorldFormat(const char *world, int flags, GvWorldFormat *format);
 
+/* Block ids the library can hold: 0 to GV_BLOCK_ROWS - 1. Rows 0 to 255 are the built-in
+ * table that SetMapPalette colours, 256 to 4095 the blocks a modded world's loader registered
+ * (each drawn opaque in a colour of its own), and from 4096 on the blocks that came after
+ * 1.12, which worlds of 1.13 and later name (4096 to 4810 in this version; the ids above
+ * have no row yet). */
+#define GV_BLOCK_ROWS 8192
+
+/* Writes the display name of block row id (UTF-8, at most size - 1 bytes, zero-terminated;
+ * name may be null when size is 0) and its colour as SetMapPalette takes it (0xRRGGBBAA) to
+ * *color (may be null); returns 1 when the row exists (a built-in row 0 to 255, a mod block
+ * that the world last drawn or opened registered, 256 to 4095, or a block of 1.13 on, 4096 up),
+ * else 0, writing an empty name and colour 0. A name longer than size - 1 bytes is cut at
+ * the last whole UTF-8 character that fits. */
+GELVANE_API int GELVANE_CALL GvGetBlockRow(int id, char *name, int size, unsigned int *color);
+
+/* Sets the colours of rows first to first + count - 1, each first >= 256 (words as
+ * SetMapPalette's); rows outside 256 to GV_BLOCK_ROWS - 1, and ids without a row, are
+ * ignored and their words not read; a null colors changes no row. Chunks are drawn again in the new colours, as after
+ * SetMapPalette. SetMapPalette gives every row from 256 on its built-in colour again, and
+ * so does a draw of another world for rows 256 to 4095. */
+GELVANE_API void GELVANE_CALL GvSetRowColors(int first, const unsigned int *colors, int count);
+
 #ifdef __cplusplus
 }
 #endif

@@ -7,6 +7,7 @@
 #include "render/draw_map.h"
 #include "render/id_block.h"
 #include "render/image_cache.h"
+#include "render/mod_rows.h"
 #include "render/palette.h"
 #include "world/chunk_cache.h"
 #include "world/level_info.h"
@@ -17,7 +18,9 @@
 #include "world/region_table.h"
 #include "world/world_heights.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 constinit LibraryState Library = {};
 
@@ -34,6 +37,7 @@ void FreeEverything()
 {
     ClearCache();
     FreeImageCache();
+    ForgetModRows();
     FreeChunk(Library.cache.spare);
     Library.cache.spare = nullptr;
     free(Library.lastScan.found);
@@ -67,13 +71,14 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved)
 extern "C" GELVANE_API void GELVANE_CALL CloseAll(void)
 {
     // A progress function that calls CloseAll runs inside the walk, whose workers still
-    // read the files: those end with the draw.
+    // read the files: those end with the draw, and so do the mod rows they draw with.
     if (Library.prefetch.jobs) {
         Library.prefetch.closeAfterDraw = true;
     } else {
         if (!Library.knobs.workersOutliveCloseAll)
             StopWorkerPool();
         ClearRegions();
+        ForgetModRows();
     }
     ClearCache();
     ClearImageCache();
@@ -95,6 +100,7 @@ extern "C" GELVANE_API void GELVANE_CALL DrawMap(const char *world, double x, do
                                                  unsigned char *bits, int flags,
                                                  ProgressCallback progress)
 {
+    UseWorldModRows(world);
     DrawView(world, x, z, depth, width, height, zoom, bits, uint32_t(flags), progress,
              &Library.drawStatus);
     if (Library.prefetch.closeAfterDraw) {
@@ -102,6 +108,7 @@ extern "C" GELVANE_API void GELVANE_CALL DrawMap(const char *world, double x, do
         if (!Library.knobs.workersOutliveCloseAll)
             StopWorkerPool();
         ClearRegions();
+        ForgetModRows();
     }
     ReleaseIdleSlabs();
 }
@@ -156,6 +163,7 @@ extern "C" GELVANE_API void GELVANE_CALL GvGetDrawStatus(GvDrawStatus *status)
 extern "C" GELVANE_API int GELVANE_CALL GvGetWorldFormat(const char *world, int flags,
                                                          GvWorldFormat *format)
 {
+    UseWorldModRows(world);
     char dir[DIMENSION_DIR_MAX + 1];
     const RegionFormat found = world && DimensionDirectory(world, uint32_t(flags), dir)
                                    ? FindRegionFormat(dir)
@@ -175,4 +183,35 @@ extern "C" GELVANE_API int GELVANE_CALL GvGetWorldFormat(const char *world, int 
         *format = {GV_FORMAT_ANVIL, bottom, top};
     }
     return GV_FORMAT_ANVIL;
+}
+
+// Rows past 255 without a block report 0 with an empty name, so that a caller can walk
+// every id and list only the rows there are.
+extern "C" GELVANE_API int GELVANE_CALL GvGetBlockRow(int id, char *name, int size,
+                                                      unsigned int *color)
+{
+    if (!Library.palette.wideRowsSet)
+        ResetWideRows(BLOCK_TABLE_SIZE, BLOCK_ROW_COUNT);
+    const bool exists = id >= 0 && id < BLOCK_ROW_COUNT &&
+                        (id < BLOCK_TABLE_SIZE || Library.palette.blockTable[id].name);
+    const BlockInfo row = exists ? Library.palette.blockTable[id] : BlockInfo{};
+    if (name && size > 0) {
+        const char *text = row.name ? row.name : "";
+        size_t n = std::min(strlen(text), size_t(size - 1));
+        // A cut falls before the continuation bytes of the character it would split.
+        if (n < strlen(text))
+            while (n > 0 && (uint8_t(text[n]) & 0xc0) == 0x80)
+                n--;
+        memcpy(name, text, n);
+        name[n] = 0;
+    }
+    if (color)
+        *color = exists ? SchemeWordOf(row) : 0;
+    return exists;
+}
+
+extern "C" GELVANE_API void GELVANE_CALL GvSetRowColors(int first, const unsigned int *colors,
+                                                        int count)
+{
+    SetRowWords(first, colors, count);
 }

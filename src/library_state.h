@@ -11,6 +11,7 @@
 #include "render/chunk_prefetch.h"
 #include "render/draw_map.h"
 #include "render/image_cache.h"
+#include "render/mod_rows.h"
 #include "render/palette.h"
 #include "world/chunk_cache.h"
 #include "world/chunk_records.h"
@@ -110,6 +111,12 @@ struct LibraryState {
     // changes skips the lookups.
     GridScan lastScan;
     PaletteState palette; // written by SetMapPalette and the first DrawMap; for the process
+    // The registry of the world drawn last: read by DrawMap when the world changes, freed
+    // by CloseAll.
+    ModRowState modRows;
+    // The name IDBlock made last for a block without a name of its own ("Block 577");
+    // overwritten by the next IDBlock.
+    char madeBlockName[32];
     // The world seed of the last GetRandomSeed (0 before the first and when none was
     // read), which the seed-chunk tint mixes into its test.
     int64_t worldSeed;

@@ -6,7 +6,10 @@
 #include <cstdint>
 
 constexpr int BLOCK_TABLE_SIZE = 256; // one row per possible block id byte
-constexpr int BLOCK_TYPE_COUNT = 256; // rows the renderer draws and the scheme editor lists
+constexpr int BLOCK_TYPE_COUNT = 256; // rows the colour schemes and the scheme editor cover
+// Rows of the live table: ids 0 to 255 as above, 256 to 4095 a modded world's blocks, 4096
+// to 4810 the blocks that came after 1.12 (block_states.h), and no id past them.
+constexpr int BLOCK_ROW_COUNT = 4811;
 constexpr int BIOME_COUNT = 168;      // biome ids 0 to 167 have a row in BiomeNames
 
 // Block flags.

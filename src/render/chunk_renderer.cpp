@@ -22,6 +22,30 @@ void PrefetchBelowTops(const ChunkData *chunk, const int16_t (&tops)[CHUNK_COLUM
         PrefetchLayer(chunk, y);
 }
 
+// Draws every column from its top, whose ids come as Id: a byte for a chunk whose ids all
+// fit one, so that its classes are looked up without a test of the id.
+template <typename Id>
+void RenderColumns(ChunkData *chunk, const int16_t *westHeights, const RenderOptions &opt,
+                   PlainTables *plain, const int16_t (&tops)[CHUNK_COLUMN_COUNT],
+                   const Id (&topIds)[CHUNK_COLUMN_COUNT])
+{
+    // Rows run west to east because each column is shaded against the one before it.
+    for (int z = 0; z < 16; z++) {
+        int prevHeight = westHeights ? WestHeight(westHeights[z * 16 + 15], opt) : -1;
+        for (int x = 0; x < 16; x++) {
+            const int c = z * 16 + x, top = tops[c], id = topIds[c];
+            ColumnColor col;
+            if (!plain)
+                col = ScanColumn(chunk, x, z, prevHeight, top, opt);
+            else if (PlainClass(*plain, id) == BLOCK_OPAQUE) // most often: the top ends the scan
+                col = PlainOpaque(id, prevHeight == -1 ? top : prevHeight, top);
+            else
+                col = ScanPlain<sizeof(Id) != 1>(chunk, x, z, prevHeight, top, id, *plain, opt);
+            prevHeight = StoreColumn(chunk, x, z, col, opt);
+        }
+    }
+}
+
 } // namespace
 
 void RenderChunk(ChunkData *chunk, const int16_t *westHeights, int depth, uint32_t flags,
@@ -37,23 +61,16 @@ void RenderChunk(ChunkData *chunk, const int16_t *westHeights, int depth, uint32
     for (size_t line = 0; line < sizeof chunk->heightMap; line += 64)
         PrefetchWrite(reinterpret_cast<uint8_t *>(chunk->heightMap) + line);
     int16_t tops[CHUNK_COLUMN_COUNT];
-    uint8_t topIds[CHUNK_COLUMN_COUNT];
-    FindColumnTops(chunk, opt.depth, tops, topIds);
-    PrefetchBelowTops(chunk, tops);
-    // Rows run west to east because each column is shaded against the one before it.
-    for (int z = 0; z < 16; z++) {
-        int prevHeight = westHeights ? WestHeight(westHeights[z * 16 + 15], opt) : -1;
-        for (int x = 0; x < 16; x++) {
-            const int c = z * 16 + x, top = tops[c], id = topIds[c];
-            ColumnColor col;
-            if (!plain)
-                col = ScanColumn(chunk, x, z, prevHeight, top, opt);
-            else if (plain->blockClass[id] == BLOCK_OPAQUE) // most often: the top ends the scan
-                col = PlainOpaque(id, prevHeight == -1 ? top : prevHeight, top);
-            else
-                col = ScanPlain(chunk, x, z, prevHeight, top, id, *plain, opt);
-            prevHeight = StoreColumn(chunk, x, z, col, opt);
-        }
+    if (chunk->widePlanes == 0) {
+        uint8_t topIds[CHUNK_COLUMN_COUNT];
+        FindColumnTops(chunk, opt.depth, tops, topIds);
+        PrefetchBelowTops(chunk, tops);
+        RenderColumns(chunk, westHeights, opt, plain, tops, topIds);
+    } else {
+        uint16_t topIds[CHUNK_COLUMN_COUNT];
+        FindWideColumnTops(chunk, opt.depth, tops, topIds);
+        PrefetchBelowTops(chunk, tops);
+        RenderColumns(chunk, westHeights, opt, plain, tops, topIds);
     }
 }
 
@@ -68,10 +85,12 @@ void RenderWestColumn(ChunkData *chunk, const int16_t *westHeights, int depth, u
     const int top = opt.depth;
     for (int z = 0; z < 16; z++) { // 16 columns: a scan from the depth costs less than the tops
         const int column = z * 16;
-        const int id = chunk->blockSections[top >> 4][(top & 15) * CHUNK_COLUMN_COUNT + column];
+        const int id = ChunkBlock(chunk, top * CHUNK_COLUMN_COUNT + column);
         const int prevHeight = westHeights ? WestHeight(westHeights[column + 15], opt) : -1;
-        const ColumnColor col = plain ? ScanPlain(chunk, 0, z, prevHeight, top, id, *plain, opt)
-                                      : ScanColumn(chunk, 0, z, prevHeight, top, opt);
+        const ColumnColor col =
+            !plain              ? ScanColumn(chunk, 0, z, prevHeight, top, opt)
+            : chunk->widePlanes ? ScanPlain<true>(chunk, 0, z, prevHeight, top, id, *plain, opt)
+                                : ScanPlain<false>(chunk, 0, z, prevHeight, top, id, *plain, opt);
         StoreColumn(chunk, 0, z, col, opt);
     }
 }

@@ -16,8 +16,13 @@ inline void PrefetchLayer(const ChunkData *chunk, int y)
 }
 
 // Finds, for every column, the highest block that is not air at or below the depth and
-// its id, or -1 and 0 for a column of air; heights and depth from the chunk's bottom.
+// its id, or -1 and 0 for a column of air; heights and depth from the chunk's bottom. For
+// a chunk whose ids all fit a byte (widePlanes 0).
 void FindColumnTops(const ChunkData *chunk, int depth, int16_t (&tops)[CHUNK_COLUMN_COUNT],
                     uint8_t (&topIds)[CHUNK_COLUMN_COUNT]);
+
+// FindColumnTops for a chunk with sections of ids from 256 up.
+void FindWideColumnTops(const ChunkData *chunk, int depth, int16_t (&tops)[CHUNK_COLUMN_COUNT],
+                        uint16_t (&topIds)[CHUNK_COLUMN_COUNT]);
 
 #endif

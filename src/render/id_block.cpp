@@ -5,6 +5,8 @@
 #include "render/view_geometry.h"
 #include "world/chunk_cache.h"
 
+#include <cstdio>
+
 // Retraces DrawMap's tile grid to the source column that the blit of the pixel's tile
 // copied there, and names the block at which that column's last scan stopped.
 const char *IdentifyBlock(int px, int py, double x, double z, int width, int height, double zoom,
@@ -41,7 +43,6 @@ const char *IdentifyBlock(int px, int py, double x, double z, int width, int hei
     const int stop = chunk->heightMap[column];
     const int h = stop - chunk->bottomY; // in the chunk's own sections
     const uint8_t *section = stop == HEIGHT_NONE ? nullptr : chunk->blockSections[h >> 4];
-    const int at = (h & 15) * CHUNK_COLUMN_COUNT + column;
     int biome = chunk->biomes[column];
     // The biome of a chunk whose biomes vary with height is the named block's.
     if (section && chunk->biomeCells)
@@ -55,13 +56,23 @@ const char *IdentifyBlock(int px, int py, double x, double z, int width, int hei
         *outBiome = BiomeNames[biome];
     if (!section)
         return "Empty";
-    // A block of a chunk of named blocks is named by the game's display name of its block.
-    const char *display =
-        chunk->blockNames
-            ? chunk->blockNames[ChunkNameIndex(chunk, h * CHUNK_COLUMN_COUNT + column)]
-            : nullptr;
+    const int index = h * CHUNK_COLUMN_COUNT + column;
+    const int id = ChunkBlock(chunk, index);
+    // A block of a chunk of named blocks is named by the game's display name of its block;
+    // one of a row from 256 on by its row, which has one block.
+    const char *display = chunk->blockNames && id < NARROW_ID_LIMIT
+                              ? chunk->blockNames[ChunkNameIndex(chunk, index)]
+                              : nullptr;
     if (display)
         return display;
-    const char *name = Library.palette.blockTable[section[at]].name;
-    return name ? name : "Unknown Block";
+    const char *name = Library.palette.blockTable[id].name;
+    if (name)
+        return name;
+    // A mod block that the world's registry leaves unnamed is still itself, never its low
+    // byte's block.
+    if (id >= NARROW_ID_LIMIT && id < FIRST_MODERN_BLOCK_ID) {
+        snprintf(Library.madeBlockName, sizeof Library.madeBlockName, "Block %d", id);
+        return Library.madeBlockName;
+    }
+    return "Unknown Block";
 }

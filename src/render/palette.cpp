@@ -2,18 +2,20 @@
 
 #include "library_state.h"
 #include "render/block_kinds.h"
+#include "render/block_states.h"
+#include "render/mod_rows.h"
+#include "world/mod_blocks.h"
 
 #include <algorithm>
 
-constinit BlockInfo (&BlockTable)[BLOCK_TABLE_SIZE] = Library.palette.blockTable;
-constinit uint32_t (&LightPalette)[BLOCK_TYPE_COUNT][LIGHT_LEVEL_COUNT] =
+constinit BlockInfo (&BlockTable)[BLOCK_ROW_COUNT] = Library.palette.blockTable;
+constinit uint32_t (&LightPalette)[BLOCK_ROW_COUNT][LIGHT_LEVEL_COUNT] =
     Library.palette.lightPalette;
 
-namespace
-{
+static_assert(BLOCK_ROW_COUNT <= GV_BLOCK_ROWS && BLOCK_ROW_COUNT == BLOCK_ID_LIMIT);
+static_assert(BLOCK_ROW_COUNT == FIRST_MODERN_BLOCK_ID + MODERN_BLOCK_COUNT, "a row per id");
+static_assert(FIRST_MOD_BLOCK_ID == BLOCK_TABLE_SIZE && MOD_BLOCK_LIMIT == FIRST_MODERN_BLOCK_ID);
 
-// The word 0xRRGGBBAA that stands for a row in a colour scheme, as the Standard scheme
-// writes it: each channel divided by the alpha.
 uint32_t SchemeWordOf(const BlockInfo &row)
 {
     if (row.alpha == 0.0)
@@ -24,6 +26,54 @@ uint32_t SchemeWordOf(const BlockInfo &row)
     return channel(16) << 24 | channel(8) << 16 | channel(0) << 8 |
            (uint32_t(row.alpha * 255.0) & 0xff);
 }
+
+BlockInfo BuiltinRow(int id)
+{
+    if (id < BLOCK_TABLE_SIZE)
+        return DefaultBlockTable[id];
+    if (id < MOD_BLOCK_LIMIT) {
+        const char *name = ModRowName(id);
+        return {name, ModBlockColor(name, id), 1.0, 0};
+    }
+    return ModernBlockRow(id);
+}
+
+namespace
+{
+
+// Marks rows first to end - 1 for the next BuildLightPalette.
+void MarkStale(int first, int end)
+{
+    PaletteState &palette = Library.palette;
+    if (palette.staleFirst >= palette.staleEnd) {
+        palette.staleFirst = first;
+        palette.staleEnd = end;
+    } else {
+        palette.staleFirst = std::min(palette.staleFirst, first);
+        palette.staleEnd = std::max(palette.staleEnd, end);
+    }
+}
+
+} // namespace
+
+// Only the rows that change are marked, so that a SetMapPalette, which puts back rows from
+// 256 on that most often already hold their built-in colours, rebuilds rows 0 to 255 alone.
+void ResetWideRows(int first, int end)
+{
+    for (int id = first; id < end; id++) {
+        BlockInfo &row = Library.palette.blockTable[id];
+        const BlockInfo builtin = BuiltinRow(id);
+        if (row.name != builtin.name || row.color != builtin.color || row.alpha != builtin.alpha ||
+            row.flags != builtin.flags) {
+            row = builtin;
+            MarkStale(id, id + 1);
+        }
+    }
+    Library.palette.wideRowsSet = true;
+}
+
+namespace
+{
 
 // The row that SetMapPalette makes of word.
 BlockInfo RowOfWord(const BlockInfo &row, uint32_t word)
@@ -66,16 +116,28 @@ void BuildMissingChunkImage(uint8_t *image)
 
 } // namespace
 
+// Rows from 256 on are built again only where they changed since the last build, and rows
+// of alpha 0 are never drawn, so only the rows in use cost a light palette.
 void BuildLightPalette()
 {
     PaletteState &palette = Library.palette;
     palette.built = true;
-    for (int id = 0; id < BLOCK_TYPE_COUNT; id++) {
+    if (!palette.wideRowsSet)
+        ResetWideRows(BLOCK_TABLE_SIZE, BLOCK_ROW_COUNT);
+    const auto build = [&palette](int id) {
+        const BlockInfo &row = palette.blockTable[id];
         for (int level = 0; level < LIGHT_LEVEL_COUNT; level++)
-            palette.lightPalette[id][level] = LightColorAt(palette.blockTable[id].color, level);
+            palette.lightPalette[id][level] =
+                id < BLOCK_TABLE_SIZE || row.alpha != 0.0 ? LightColorAt(row.color, level) : 0;
         palette.kindBits[id] =
-            KeepsBuiltinColor(palette.blockTable[id], id) ? BlockKindBits(id) : 0;
-    }
+            id < BLOCK_TABLE_SIZE && KeepsBuiltinColor(row, id) ? BlockKindBits(id) : 0;
+        palette.wideClass[id] = uint8_t((row.alpha != 0.0) + (row.alpha == 1.0));
+    };
+    for (int id = 0; id < BLOCK_TABLE_SIZE; id++)
+        build(id);
+    for (int id = std::max(palette.staleFirst, BLOCK_TABLE_SIZE); id < palette.staleEnd; id++)
+        build(id);
+    palette.staleFirst = palette.staleEnd = 0;
     BuildMissingChunkImage(palette.missingChunkImage);
 }
 
@@ -89,5 +151,22 @@ void SetPaletteWords(const unsigned int *colors, int count)
     const int rows = colors ? std::min(count, BLOCK_TABLE_SIZE) : 0;
     for (int i = 0; i < rows; i++)
         palette.blockTable[i] = RowOfWord(palette.blockTable[i], colors[i]);
+    ResetWideRows(BLOCK_TABLE_SIZE, BLOCK_ROW_COUNT);
+    BuildLightPalette();
+}
+
+void SetRowWords(int first, const unsigned int *colors, int count)
+{
+    PaletteState &palette = Library.palette;
+    if (!palette.wideRowsSet)
+        ResetWideRows(BLOCK_TABLE_SIZE, BLOCK_ROW_COUNT);
+    palette.generation = uint16_t(palette.generation + 1);
+    // Only the words of rows in range are read.
+    const int64_t from = std::max<int64_t>(0, int64_t(BLOCK_TABLE_SIZE) - first);
+    const int64_t to = colors ? std::min<int64_t>(count, int64_t(BLOCK_ROW_COUNT) - first) : 0;
+    for (int64_t i = from; i < to; i++)
+        palette.blockTable[first + i] = RowOfWord(palette.blockTable[first + i], colors[i]);
+    if (from < to)
+        MarkStale(int(first + from), int(first + to));
     BuildLightPalette();
 }

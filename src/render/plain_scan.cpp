@@ -6,12 +6,13 @@
 namespace
 {
 
-constexpr BlockInfo (&blockTable)[BLOCK_TABLE_SIZE] = Library.palette.blockTable;
-constexpr uint32_t (&lightPalette)[BLOCK_TYPE_COUNT][LIGHT_LEVEL_COUNT] =
+constexpr BlockInfo (&blockTable)[BLOCK_ROW_COUNT] = Library.palette.blockTable;
+constexpr uint32_t (&lightPalette)[BLOCK_ROW_COUNT][LIGHT_LEVEL_COUNT] =
     Library.palette.lightPalette;
 
 void BuildPlainTables(PlainTables &tables, uint8_t kinds)
 {
+    // The same classes as the palette's wideClass, which it computes the same way.
     static_assert(BLOCK_SKIPPED == 0 && BLOCK_BLENDED == 1 && BLOCK_OPAQUE == 2);
     memset(tables.blockClass, BLOCK_SKIPPED, sizeof tables.blockClass);
     // A block is drawn unless its alpha is 0, and ends the scan when its alpha is 1.
@@ -54,17 +55,27 @@ int RunAfter(PlainTables &tables, int parent, int id)
     return n;
 }
 
-// The first opaque block at or below y in the column, or -1.
-int FindOpaqueBelow(const ChunkData *chunk, int column, int y, const uint8_t *blockClass)
+// The first opaque block at or below y in the column, or -1; Wide for a chunk with
+// sections of ids from 256 up.
+template <bool Wide>
+int FindOpaqueBelow(const ChunkData *chunk, int column, int y, const PlainTables &tables)
 {
     if (y < 0)
         return -1;
     for (int s = y >> 4, layer = y & 15;; s--, layer = 15) {
         const uint8_t *section = chunk->blockSections[s];
-        if (section != EmptySection) {
+        const uint8_t *high = Wide ? ChunkHighPlane(chunk, s) : nullptr;
+        if (high) {
+            for (; layer >= 0; layer--) {
+                const int at = layer * CHUNK_COLUMN_COUNT + column;
+                if ((PlainClass(tables, section[at] | high[at] << 8) & ~BLOCK_BY_KIND) ==
+                    BLOCK_OPAQUE)
+                    return s * 16 + layer;
+            }
+        } else if (section != EmptySection) {
             const uint8_t *blocks = section + column;
             for (; layer >= 0; layer--)
-                if ((blockClass[blocks[layer * CHUNK_COLUMN_COUNT]] & ~BLOCK_BY_KIND) ==
+                if ((tables.blockClass[blocks[layer * CHUNK_COLUMN_COUNT]] & ~BLOCK_BY_KIND) ==
                     BLOCK_OPAQUE)
                     return s * 16 + layer;
         }
@@ -73,16 +84,25 @@ int FindOpaqueBelow(const ChunkData *chunk, int column, int y, const uint8_t *bl
     }
 }
 
-// The id of block y of the column, 0 <= y < 256.
+// The id of block y of the column, 0 <= y, in a section without high id bytes.
 uint8_t BlockAt(const ChunkData *chunk, int column, int y)
 {
     return chunk->blockSections[y >> 4][(y & 15) * CHUNK_COLUMN_COUNT + column];
+}
+
+// Whether the sections a run from y reaches, RUN_MAX blocks down, all have ids below 256,
+// as the tree of runs takes them.
+bool RunIsNarrow(const ChunkData *chunk, int y)
+{
+    const uint32_t reached = 1u << (y >> 4) | 1u << (std::max(0, y - RUN_MAX) >> 4);
+    return (chunk->widePlanes & reached) == 0;
 }
 
 // Follows the blocks from y, the column's first drawn block, down the tree of runs to
 // where the scan ends, and gives the colour and stop height; false, with out untouched,
 // when the run meets a block it cannot follow (air or a skipped block, the bottom of the
 // world, more than RUN_MAX blocks) or the tree is full.
+template <bool Wide>
 bool ScanRun(const ChunkData *chunk, int column, int y, int westHeight, PlainTables &tables,
              ColumnColor *out)
 {
@@ -142,9 +162,8 @@ bool ScanRun(const ChunkData *chunk, int column, int y, int westHeight, PlainTab
         run.known = uint16_t(run.known | 1u << k);
     }
     *out = run.color[k];
-    out->stopHeight = run.end == RUN_ON_OPAQUE
-                          ? below
-                          : FindOpaqueBelow(chunk, column, below - 1, tables.blockClass);
+    out->stopHeight =
+        run.end == RUN_ON_OPAQUE ? below : FindOpaqueBelow<Wide>(chunk, column, below - 1, tables);
     return true;
 }
 
@@ -159,6 +178,7 @@ PlainTables *PlainTablesFor(const RenderOptions &opt, PlainTables &tables)
     return &tables;
 }
 
+template <bool Wide>
 ColumnColor ScanPlain(const ChunkData *chunk, int x, int z, int prevHeight, int top, int topId,
                       PlainTables &tables, const RenderOptions &opt)
 {
@@ -171,9 +191,12 @@ ColumnColor ScanPlain(const ChunkData *chunk, int x, int z, int prevHeight, int 
                 y &= ~15;
                 continue;
             }
-            id = section[(y & 15) * CHUNK_COLUMN_COUNT + column];
+            const int at = (y & 15) * CHUNK_COLUMN_COUNT + column;
+            id = section[at];
+            if (const uint8_t *high = Wide ? ChunkHighPlane(chunk, y >> 4) : nullptr)
+                id |= high[at] << 8;
         }
-        const int kind = tables.blockClass[id];
+        const int kind = Wide ? PlainClass(tables, id) : tables.blockClass[id];
         if (kind == BLOCK_SKIPPED)
             continue;
         const int westHeight = prevHeight == -1 ? y : prevHeight;
@@ -182,9 +205,15 @@ ColumnColor ScanPlain(const ChunkData *chunk, int x, int z, int prevHeight, int 
         if (kind & BLOCK_BY_KIND)
             return ScanColumn(chunk, x, z, prevHeight, y, opt);
         ColumnColor out;
-        if (ScanRun(chunk, column, y, westHeight, tables, &out))
+        if ((!Wide || RunIsNarrow(chunk, y)) &&
+            ScanRun<Wide>(chunk, column, y, westHeight, tables, &out))
             return out;
         return ScanColumn(chunk, x, z, prevHeight, y, opt);
     }
     return {0, 0, 0, -1};
 }
+
+template ColumnColor ScanPlain<false>(const ChunkData *, int, int, int, int, int, PlainTables &,
+                                      const RenderOptions &);
+template ColumnColor ScanPlain<true>(const ChunkData *, int, int, int, int, int, PlainTables &,
+                                     const RenderOptions &);

@@ -55,6 +55,14 @@ struct PlainTables {
     int16_t pathNodes[RUN_MAX];
 };
 
+// What a scan without lighting, spawn marks or hidden blocks does with block id: the
+// render's class for ids below 256, the palette's for the rows above, which are never
+// coloured by kind.
+inline int PlainClass(const PlainTables &tables, int id)
+{
+    return id < BLOCK_TABLE_SIZE ? tables.blockClass[id] : Library.palette.wideClass[id];
+}
+
 // Builds tables and returns it for a render that ScanPlain can do, null for any other.
 PlainTables *PlainTablesFor(const RenderOptions &opt, PlainTables &tables);
 
@@ -71,7 +79,10 @@ inline ColumnColor PlainOpaque(int id, int westHeight, int y)
 
 // ScanColumn without lighting, spawn marks or hidden blocks: an opaque first block is the
 // colour, and a run of blocks from a translucent one is looked up in the tree of runs; a
-// column that the tree cannot follow is scanned in full. topId is the block at top.
+// column that the tree cannot follow, or whose run reaches a section of ids from 256 up,
+// is scanned in full. topId is the block at top. Wide for a chunk with sections of ids from
+// 256 up; the other chunks pay nothing for them.
+template <bool Wide>
 ColumnColor ScanPlain(const ChunkData *chunk, int x, int z, int prevHeight, int top, int topId,
                       PlainTables &tables, const RenderOptions &opt);
 

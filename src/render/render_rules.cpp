@@ -11,7 +11,7 @@
 namespace
 {
 
-constexpr BlockInfo (&blockTable)[BLOCK_TABLE_SIZE] = Library.palette.blockTable;
+constexpr BlockInfo (&blockTable)[BLOCK_ROW_COUNT] = Library.palette.blockTable;
 
 int BlockIndex(int x, int y, int z)
 {
@@ -42,10 +42,13 @@ int FindStopBelow(const ChunkData *chunk, int x, int z, int y, bool exposed, boo
             y &= ~15;
             continue;
         }
-        const int id = section[(y & 15) * CHUNK_COLUMN_COUNT + column];
+        const int at = (y & 15) * CHUNK_COLUMN_COUNT + column;
+        int id = section[at];
+        if (const uint8_t *high = ChunkHighPlane(chunk, y >> 4))
+            id |= high[at] << 8;
         if (id == BLOCK_AIR || id == BLOCK_WATER)
             exposed = true;
-        if (id == BLOCK_AIR || (hide && !exposed) || id >= BLOCK_TYPE_COUNT)
+        if (id == BLOCK_AIR || (hide && !exposed))
             continue;
         if (blockTable[id].alpha == 1.0)
             return y;
@@ -87,7 +90,7 @@ void ShadeByCave(const ChunkData *chunk, int x, int z, ColumnColor &col)
         id = ChunkBlock(chunk, BlockIndex(x, y, z));
         if (id == BLOCK_AIR)
             airSeen = true;
-        else if (airSeen && id < BLOCK_TYPE_COUNT && blockTable[id].alpha != 0.0) {
+        else if (airSeen && blockTable[id].alpha != 0.0) {
             floor = y;
             break;
         }
@@ -150,8 +153,6 @@ ColumnColor ScanColumn(const ChunkData *chunk, int x, int z, int prevHeight, int
         if (id == BLOCK_WATER)
             exposed = true;
         if (opt.hide && !exposed)
-            continue;
-        if (id >= BLOCK_TYPE_COUNT)
             continue;
         // A block coloured by its kind or biome takes the kind's alpha too.
         const bool byKind = opt.kinds && (Library.palette.kindBits[id] & opt.kinds);

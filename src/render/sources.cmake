@@ -3,6 +3,7 @@ set(GELVANE_BLOCK_SOURCES
 )
 set(GELVANE_RENDER_SOURCES
     render/palette.cpp
+    render/mod_rows.cpp
     render/column_tops.cpp
     render/render_rules.cpp
     render/plain_scan.cpp

@@ -22,9 +22,38 @@ bool HoldsAnything(SectionArray array)
 // Copies an array to dst, zero-filling it to its full size; returns the byte after it.
 uint8_t *CopyArray(uint8_t *dst, SectionArray array, int32_t full)
 {
-    memcpy(dst, array.bytes, size_t(array.length));
+    if (array.length > 0) // a section of Add nibbles alone has no block array
+        memcpy(dst, array.bytes, size_t(array.length));
     memset(dst + array.length, 0, size_t(full - array.length));
     return dst + full;
+}
+
+// Whether section s of scratch holds an id of 256 or more.
+bool HoldsWideIds(const ChunkScratch *scratch, int s)
+{
+    return scratch->namedBlocks ? (scratch->widePlanes >> s & 1) != 0
+                                : HoldsAnything(scratch->add[s]);
+}
+
+// The Add nibbles of section s of a numeric chunk that holds ids of 256 or more, else none.
+SectionArray AddOf(const ChunkScratch *scratch, int s)
+{
+    return !scratch->namedBlocks && HoldsWideIds(scratch, s) ? scratch->add[s] : SectionArray{};
+}
+
+// Writes section s's high id bytes to dst, from a chunk of named blocks or from the Add
+// nibbles of a numeric one; returns the byte after them.
+uint8_t *WriteHighPlane(uint8_t *dst, const ChunkScratch *scratch, int s)
+{
+    if (scratch->namedBlocks)
+        return static_cast<uint8_t *>(memcpy(dst, scratch->high[s], SECTION_BLOCKS)) +
+               SECTION_BLOCKS;
+    const uint8_t *nibbles = scratch->add[s].bytes;
+    for (int i = 0; i < SECTION_NIBBLES; i++) {
+        dst[2 * i] = nibbles[i] & 0x0f;
+        dst[2 * i + 1] = nibbles[i] >> 4;
+    }
+    return dst + SECTION_BLOCKS;
 }
 
 // 1 for each block id whose data value selects its kind, else 0.
@@ -39,14 +68,27 @@ const std::array<uint8_t, 256> &KindSelectors()
     return selects;
 }
 
-// How many blocks of a section have a data value other than 0 that selects their kind.
-int CountKindValues(SectionArray blocks, SectionArray data)
+// Whether block i's id is its low byte, by the section's Add nibbles (length 0 for none).
+bool LowByteIsId(SectionArray add, int32_t i)
+{
+    return add.length == 0 || (add.bytes[i >> 1] >> (i & 1) * 4 & 0x0f) == 0;
+}
+
+// How many blocks of a section have a data value other than 0 that selects their kind; a
+// mod block is of no kind, whatever its low byte.
+int CountKindValues(SectionArray blocks, SectionArray data, SectionArray add)
 {
     const std::array<uint8_t, 256> &selects = KindSelectors();
     int count = 0;
     const int32_t n = std::min(blocks.length, data.length * 2);
+    if (add.length == 0) {
+        for (int32_t i = 0; i < n; i++)
+            count += selects[blocks.bytes[i]] & (data.bytes[i >> 1] >> (i & 1) * 4 & 0x0f ? 1 : 0);
+        return count;
+    }
     for (int32_t i = 0; i < n; i++)
-        count += selects[blocks.bytes[i]] & (data.bytes[i >> 1] >> (i & 1) * 4 & 0x0f ? 1 : 0);
+        count += selects[blocks.bytes[i]] & (data.bytes[i >> 1] >> (i & 1) * 4 & 0x0f ? 1 : 0) &
+                 LowByteIsId(add, i);
     return count;
 }
 
@@ -57,7 +99,8 @@ uint32_t KeptDataSize(int count)
 }
 
 // Writes a section's kept data values for count blocks to dst; returns the byte after them.
-uint8_t *WriteKeptData(uint8_t *dst, SectionArray blocks, SectionArray data, int count)
+uint8_t *WriteKeptData(uint8_t *dst, SectionArray blocks, SectionArray data, SectionArray add,
+                       int count)
 {
     const bool full = count > DATA_LIST_MOST;
     const int n = full ? DATA_LIST_FULL : count;
@@ -70,7 +113,7 @@ uint8_t *WriteKeptData(uint8_t *dst, SectionArray blocks, SectionArray data, int
     const int32_t limit = std::min(blocks.length, data.length * 2);
     for (int32_t i = 0; i < limit; i++) {
         const int value = data.bytes[i >> 1] >> (i & 1) * 4 & 0x0f;
-        if (value == 0 || !selects[blocks.bytes[i]])
+        if (value == 0 || !selects[blocks.bytes[i]] || !LowByteIsId(add, i))
             continue;
         const int word = i << 4 | value;
         entry[0] = uint8_t(word & 0xff);
@@ -91,6 +134,7 @@ void ClearChunkSections(ChunkData *chunk)
     chunk->blockNames = nullptr;
     chunk->biomeCells = 0;
     chunk->namePlanes = 0;
+    chunk->widePlanes = 0;
     chunk->bottomY = 0;
     chunk->sectionCount = NUMERIC_SECTION_COUNT;
     for (int s = 0; s < CHUNK_SECTION_COUNT; s++) {
@@ -113,15 +157,21 @@ int StoreChunk(const ChunkScratch *scratch, ChunkData *chunk, PoolSlab **fill)
     bool keepLight[CHUNK_SECTION_COUNT];
     int kindValues[CHUNK_SECTION_COUNT];
     uint32_t size = namesSize;
+    uint32_t wide = 0;
     for (int s = 0; s < CHUNK_SECTION_COUNT; s++) {
-        keepBlocks[s] = s < scratch->sectionCount && HoldsAnything(scratch->blocks[s]);
+        if (s < scratch->sectionCount && HoldsWideIds(scratch, s))
+            wide |= 1u << s;
+        keepBlocks[s] = s < scratch->sectionCount &&
+                        ((wide >> s & 1) != 0 || HoldsAnything(scratch->blocks[s]));
         keepLight[s] = s < scratch->sectionCount && HoldsAnything(scratch->blockLight[s]);
         namesOf[s] = !named ? 0 : scratch->namePlanes >> s & 1 ? SECTION_BLOCKS : NAME_TABLE_SIZE;
-        kindValues[s] = keepBlocks[s] && HoldsAnything(scratch->data[s])
-                            ? CountKindValues(scratch->blocks[s], scratch->data[s])
-                            : 0;
+        kindValues[s] =
+            keepBlocks[s] && HoldsAnything(scratch->data[s])
+                ? CountKindValues(scratch->blocks[s], scratch->data[s], AddOf(scratch, s))
+                : 0;
         size += (keepBlocks[s] ? SECTION_BLOCKS + namesOf[s] + cellsSize : 0) +
-                (keepLight[s] ? SECTION_LIGHT : 0) + KeptDataSize(kindValues[s]);
+                (wide >> s & 1 ? SECTION_BLOCKS : 0) + (keepLight[s] ? SECTION_LIGHT : 0) +
+                KeptDataSize(kindValues[s]);
     }
     // A fresh pool even where the old one has the right size: pools are then laid down in
     // the order the cache takes them and forgets them, so that whole slabs fall free.
@@ -152,6 +202,8 @@ int StoreChunk(const ChunkScratch *scratch, ChunkData *chunk, PoolSlab **fill)
                 next = static_cast<uint8_t *>(
                            memcpy(next, scratch->cellBiomes[s], SECTION_CELL_COUNT)) +
                        SECTION_CELL_COUNT;
+            if (wide >> s & 1)
+                next = WriteHighPlane(next, scratch, s);
         }
         if (keepLight[s]) {
             chunk->lightSections[s] = next;
@@ -164,7 +216,8 @@ int StoreChunk(const ChunkScratch *scratch, ChunkData *chunk, PoolSlab **fill)
         chunk->dataSections[s] = EmptySection;
         if (kindValues[s] > 0) {
             chunk->dataSections[s] = next;
-            next = WriteKeptData(next, scratch->blocks[s], scratch->data[s], kindValues[s]);
+            next = WriteKeptData(next, scratch->blocks[s], scratch->data[s], AddOf(scratch, s),
+                                 kindValues[s]);
         }
     }
     memcpy(chunk->biomes, scratch->biomes, sizeof chunk->biomes);
@@ -173,6 +226,7 @@ int StoreChunk(const ChunkScratch *scratch, ChunkData *chunk, PoolSlab **fill)
     chunk->namedBlocks = scratch->namedBlocks;
     chunk->biomeCells = uint8_t(cells);
     chunk->namePlanes = named ? scratch->namePlanes : 0;
+    chunk->widePlanes = wide;
     return 1;
 }
 

@@ -20,6 +20,8 @@ constexpr uint8_t NO_BIOME = 255;        // the biome of a column in a world wit
 constexpr int SECTION_CELL_COUNT = 64;   // 4 x 4 x 4 cells of a section's biomes
 constexpr int BLOCK_NAME_CAPACITY = 256; // display names of one chunk, entry 0 for none
 constexpr int NAME_TABLE_SIZE = 256;     // a section's name byte per block id
+constexpr int NARROW_ID_LIMIT = 256;     // ids below fit the low byte plane alone
+constexpr int BLOCK_ID_LIMIT = 4811;     // a record holds block ids 0 to 4810, every row
 
 // 4096 zero bytes that stand for every section without blocks or without light; never
 // written, shared by every record for the life of the process.
@@ -35,7 +37,10 @@ extern uint8_t EmptySection[SECTION_BLOCKS];
 // block, where namePlanes has the section's bit, else NAME_TABLE_SIZE, one per block id,
 // which is enough wherever each id of the section has one name. Where the chunk's biomes
 // vary with height, SECTION_CELL_COUNT biome ids of its cells (y / 4 % 4) * 16 + z / 4 * 4
-// + x / 4 come next.
+// + x / 4 come next. Where widePlanes has the section's bit, a plane of SECTION_BLOCKS high
+// bytes of its block ids ends it: only sections that hold an id of 256 or more pay for one.
+// The name table then serves the ids below 256 alone; a block of a higher id is named by
+// its row.
 struct ChunkData {
     int32_t renderDepth;                   // depth of image; -1 until first rendered
     uint32_t renderFlags;                  // RenderFlags word of image
@@ -60,6 +65,7 @@ struct ChunkData {
     struct PoolSlab *poolSlab;     // the slab of pool, or null
     uint32_t poolSize;             // bytes in pool
     uint32_t namePlanes;           // bit s: section s holds a name byte per block
+    uint32_t widePlanes;           // bit s: section s ends with a plane of high id bytes
     uint32_t regionEntry;          // the location entry the chunk was read through
     uint32_t regionStamp;          // the time stamp its region file gave it then
     struct RecordBlock *block;     // the block of the header, or null
@@ -71,10 +77,24 @@ inline int ChunkTop(const ChunkData *chunk)
     return chunk->bottomY + chunk->sectionCount * 16 - 1;
 }
 
-// The block id at index.
-inline uint8_t ChunkBlock(const ChunkData *chunk, int index)
+// The high byte plane of stored section s, or null for a section whose ids all fit a byte.
+inline const uint8_t *ChunkHighPlane(const ChunkData *chunk, int s)
 {
-    return chunk->blockSections[index >> 12][index & (SECTION_BLOCKS - 1)];
+    if ((chunk->widePlanes >> s & 1) == 0)
+        return nullptr;
+    const int names = !chunk->namedBlocks          ? 0
+                      : chunk->namePlanes >> s & 1 ? SECTION_BLOCKS
+                                                   : NAME_TABLE_SIZE;
+    return chunk->blockSections[s] + SECTION_BLOCKS + names +
+           (chunk->biomeCells ? SECTION_CELL_COUNT : 0);
+}
+
+// The block id at index.
+inline int ChunkBlock(const ChunkData *chunk, int index)
+{
+    const int s = index >> 12, at = index & (SECTION_BLOCKS - 1);
+    const int low = chunk->blockSections[s][at];
+    return chunk->widePlanes >> s & 1 ? low | ChunkHighPlane(chunk, s)[at] << 8 : low;
 }
 
 // The index into blockNames of the block at index, of a chunk of named blocks.
@@ -156,6 +176,9 @@ struct ChunkScratch {
                                                   // SECTION_LIGHT bytes in full
     SectionArray data[CHUNK_SECTION_COUNT];       // data value of block i in byte i / 2,
                                                   // SECTION_NIBBLES bytes in full
+    // The Add arrays of a chunk of numeric ids: bits 8 to 11 of block i's id in byte i / 2,
+    // low nibble for even i; exactly SECTION_NIBBLES bytes, or length 0.
+    SectionArray add[CHUNK_SECTION_COUNT];
     uint8_t biomes[CHUNK_COLUMN_COUNT];           // biome id per column
     uint8_t namedBlocks;  // 1 when the chunk stored its blocks as named states
     uint8_t biomeCells;   // 1 when cellBiomes holds the biomes of every section's cells
@@ -165,6 +188,8 @@ struct ChunkScratch {
     const char *blockNames[BLOCK_NAME_CAPACITY]; // display names, [0] null
     uint32_t namePlanes; // bit s: names[s] is a name byte per block, else one per block id
     uint8_t names[CHUNK_SECTION_COUNT][SECTION_BLOCKS]; // name bytes of blocks[s]
+    uint32_t widePlanes; // bit s: high[s] holds the high bytes of a chunk of named blocks
+    uint8_t high[CHUNK_SECTION_COUNT][SECTION_BLOCKS];
     uint8_t cellBiomes[CHUNK_SECTION_COUNT][SECTION_CELL_COUNT];
     // All blocks, then all light, then all data values.
     uint8_t composed[CHUNK_SECTION_COUNT * (SECTION_BLOCKS + SECTION_LIGHT + SECTION_NIBBLES)];
@@ -186,8 +211,8 @@ constexpr int ComposedData(int s)
 
 // Makes chunk hold the chunk in scratch: biomes copied, and the sections that hold
 // anything copied into a new pool in place of its old one, with their names and biome
-// cells for a chunk of named blocks; of the data values only those that select a block's
-// kind. 0 when memory ran out,
+// cells for a chunk of named blocks and a high byte plane where an id is 256 or more; of
+// the data values only those that select a block's kind. 0 when memory ran out,
 // the record then keeping a valid empty content.
 // The pool comes from *fill, the slab the calling thread fills.
 int StoreChunk(const ChunkScratch *scratch, ChunkData *chunk, struct PoolSlab **fill);

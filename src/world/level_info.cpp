@@ -57,15 +57,6 @@ const LevelFile *LoadLevel(const char *world)
     return keptLevel.data ? &keptLevel : nullptr;
 }
 
-// A reader over world's level.dat at its start, or over no bytes when it cannot be read.
-NbtReader LevelReader(const char *world, int32_t *cursor)
-{
-    *cursor = 0;
-    const LevelFile *level = LoadLevel(world);
-    return level ? NbtMemoryReader(level->data, level->size, cursor)
-                 : NbtMemoryReader(nullptr, 0, cursor);
-}
-
 // The readers of a value that the end of the file may cut short: such a value reads as 0,
 // as a missing one does, not as its first bytes followed by zeros. The reader stands at
 // the end only when a read ran past it.
@@ -151,6 +142,14 @@ int ReadSeed(NbtReader r, int64_t data, int64_t *seed)
 }
 
 } // namespace
+
+NbtReader LevelReader(const char *world, int32_t *cursor)
+{
+    *cursor = 0;
+    const LevelFile *level = LoadLevel(world);
+    return level ? NbtMemoryReader(level->data, level->size, cursor)
+                 : NbtMemoryReader(nullptr, 0, cursor);
+}
 
 int32_t TruncateToInt(double v)
 {

@@ -4,6 +4,8 @@
 #ifndef GELVANE_LEVEL_INFO_H
 #define GELVANE_LEVEL_INFO_H
 
+#include "world/nbt.h"
+
 #include <cstdint>
 
 // Truncates toward zero; a value that is not a number or lies outside the int32_t range
@@ -20,5 +22,9 @@ int64_t ReadLevelSeed(const char *world);
 
 // The GV_LEVEL_ bits of GvLevelValues.
 int ReadLevelValues(const char *world);
+
+// A memory reader at the start of world's level.dat as the queries keep it, or over no
+// bytes when it cannot be read; valid until the next query of another world or a changed file.
+NbtReader LevelReader(const char *world, int32_t *cursor);
 
 #endif

@@ -235,6 +235,11 @@ void NbtSkipPayload(const NbtReader &r, int type)
     SkipPayloadAt(r, type, 0);
 }
 
+void NbtSkipPayloadAt(const NbtReader &r, int type, int depth)
+{
+    SkipPayloadAt(r, type, depth);
+}
+
 // Compares the name piece by piece through a small buffer, so that no name, however
 // long, needs an allocation.
 int NbtNameIs(const NbtReader &r, const char *name)

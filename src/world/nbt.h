@@ -110,6 +110,9 @@ double NbtReadDouble(const NbtReader &r);
 
 // Passes over the payload of a tag of type, the reader standing just after its name.
 void NbtSkipPayload(const NbtReader &r, int type);
+// NbtSkipPayload for a tag that lies depth levels below the root's level, counted as
+// NbtFindTagAt counts them, for a caller that walks a compound's members itself.
+void NbtSkipPayloadAt(const NbtReader &r, int type, int depth);
 // Reads a tag name (length and bytes); 1 when it equals name byte for byte, else 0.
 int NbtNameIs(const NbtReader &r, const char *name);
 // Reads the bytes of a tag name whose length was already read into dst as a NUL-terminated

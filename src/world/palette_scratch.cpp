@@ -24,14 +24,14 @@ const char *NameText(const PaletteChunk *chunk, int32_t index, int32_t *length)
     return chunk->text + chunk->names[index].offset;
 }
 
-uint8_t BlockIdOf(const PaletteChunk *chunk, int32_t index, PaletteBlockLookup blockId)
+uint16_t BlockIdOf(const PaletteChunk *chunk, int32_t index, PaletteBlockLookup blockId)
 {
     int32_t length;
     const char *name = NameText(chunk, index, &length);
     if (IsAirName(name, length))
         return 0;
     const int id = blockId(name, length, chunk->dataVersion);
-    return id > 0 && id < 256 ? uint8_t(id) : 0;
+    return id > 0 && id < BLOCK_ID_LIMIT ? uint16_t(id) : 0;
 }
 
 uint8_t BiomeIdOf(const PaletteChunk *chunk, int32_t index, PaletteBiomeLookup biomeId)
@@ -49,8 +49,9 @@ int TopOf(const ChunkScratch *scratch, int column)
         const SectionArray &blocks = scratch->blocks[s];
         if (blocks.length == 0)
             continue;
+        const uint8_t *high = scratch->widePlanes >> s & 1 ? scratch->high[s] : EmptySection;
         for (int y = 15; y >= 0; y--)
-            if (blocks.bytes[y * 256 + column])
+            if (blocks.bytes[y * 256 + column] | high[y * 256 + column])
                 return scratch->bottomY + s * 16 + y;
     }
     return scratch->bottomY;
@@ -149,6 +150,7 @@ void PaletteChunkToScratch(const PaletteChunk *chunk, ChunkScratch *scratch,
     scratch->blockNames[0] = nullptr;
     scratch->biomeCells = 0;
     scratch->namePlanes = 0;
+    scratch->widePlanes = 0;
     int32_t bottom;
     SectionRange(chunk, &bottom, &scratch->sectionCount);
     scratch->bottomY = bottom * 16;
@@ -161,12 +163,13 @@ void PaletteChunkToScratch(const PaletteChunk *chunk, ChunkScratch *scratch,
             scratch->blockLight[at] = SectionArray{s.blockLight, SECTION_LIGHT};
         if (s.stateCount == 0)
             continue;
-        uint8_t ids[8192];
-        bool any = false;
+        uint16_t ids[8192];
+        int any = 0; // every id of the palette or'ed together
         for (int32_t e = 0; e < s.stateCount; e++)
-            any |= (ids[e] = BlockIdOf(chunk, s.stateFirst + e, blockId)) != 0;
+            any |= ids[e] = BlockIdOf(chunk, s.stateFirst + e, blockId);
         if (!any)
             continue; // a section of air is not stored
+        const bool wide = any >= NARROW_ID_LIMIT;
         uint8_t *blocks = scratch->composed + ComposedBlocks(at);
         uint8_t *names = scratch->names[at];
         uint8_t nameOf[8192] = {};
@@ -176,16 +179,25 @@ void PaletteChunkToScratch(const PaletteChunk *chunk, ChunkScratch *scratch,
         memset(names, 0, NAME_TABLE_SIZE);
         for (int32_t e = 0; displayName && e < s.stateCount; e++) {
             nameOf[e] = NameIndexOf(chunk, s.stateFirst + e, displayName, scratch);
-            if (ids[e] == 0)
-                continue;
+            if (ids[e] == 0 || ids[e] >= NARROW_ID_LIMIT)
+                continue; // a higher id is named by its row
             perId = perId && (names[ids[e]] == 0 || names[ids[e]] == nameOf[e]);
             names[ids[e]] = nameOf[e];
         }
         if (s.stateCount == 1) {
-            memset(blocks, ids[0], SECTION_BLOCKS);
+            memset(blocks, ids[0] & 0xff, SECTION_BLOCKS);
         } else {
             for (int b = 0; b < SECTION_BLOCKS; b++)
-                blocks[b] = ids[s.states[b]];
+                blocks[b] = uint8_t(ids[s.states[b]]);
+        }
+        if (wide) {
+            uint8_t *high = scratch->high[at];
+            scratch->widePlanes |= 1u << at;
+            if (s.stateCount == 1)
+                memset(high, ids[0] >> 8, SECTION_BLOCKS);
+            else
+                for (int b = 0; b < SECTION_BLOCKS; b++)
+                    high[b] = uint8_t(ids[s.states[b]] >> 8);
         }
         if (!perId) {
             scratch->namePlanes |= 1u << at;

@@ -15,7 +15,8 @@ typedef int (*PaletteBiomeLookup)(const char *name, int32_t length);
 typedef const char *(*PaletteNameLookup)(const char *state, int32_t length);
 
 // Fills scratch from chunk: each palette entry is looked up once with blockId (an entry
-// without an id below 256, and cave and void air, read as air); the record spans y 0 to 255
+// without an id below BLOCK_ID_LIMIT, and cave and void air, read as air; a section with an
+// id of 256 or more gets a plane of high id bytes); the record spans y 0 to 255
 // for the Level layout and the chunk's own sections from its yPos for the root layout (at
 // most CHUNK_SECTION_COUNT), and sections outside that are left out. A column's biome is the one at
 // its highest block that is not air (at y 0 for a column of air); names that biomeId does not know,

@@ -70,6 +70,26 @@ int ReadSectionArray(NbtReader r, SectionArray *array, int32_t full, uint8_t *co
     return 1;
 }
 
+// Takes the Add array payload at the reader as the section's high id nibbles when it has
+// exactly one nibble per block; an array of any other length is passed over and left out,
+// so that the section reads as if it had none. 0 for a negative length or an array cut
+// short, as for the other arrays.
+int ReadAddArray(NbtReader r, SectionArray *array)
+{
+    const int32_t n = NbtReadInt(r);
+    if (n < 0)
+        return 0;
+    if (n != SECTION_NIBBLES) {
+        NbtSkip(r, n);
+        return !NbtAtEnd(r);
+    }
+    const uint8_t *bytes = NbtReadSpan(r, n);
+    if (!bytes)
+        return 0;
+    *array = SectionArray{bytes, n};
+    return 1;
+}
+
 // The section index in a Y member of type, the reader at its payload; -1 when it is not a
 // byte or too high.
 int ReadSectionY(NbtReader r, int type)
@@ -97,16 +117,22 @@ int ReadSection(NbtReader r, ChunkScratch *chunk)
         const bool blocks = type == TAG_Byte_Array && NameIs(name, length, "Blocks");
         const bool light = type == TAG_Byte_Array && NameIs(name, length, "BlockLight");
         const bool data = type == TAG_Byte_Array && NameIs(name, length, "Data");
+        const bool add = type == TAG_Byte_Array && NameIs(name, length, "Add");
         if (s < 0 && isY) {
             if ((s = ReadSectionY(r, type)) < 0)
                 return 0;
-        } else if (blocks || light || data) {
+        } else if (blocks || light || data || add) {
             if (s < 0) {
                 const int64_t array = NbtTell(r);
                 NbtSkipPayload(r, type);
                 if ((s = ReadSectionY(r, NbtFindTag(r, "Y"))) < 0)
                     return 0;
                 NbtSeek(r, array);
+            }
+            if (add) {
+                if (!ReadAddArray(r, &chunk->add[s]))
+                    return 0;
+                continue;
             }
             const int ok = blocks  ? ReadSectionArray(r, &chunk->blocks[s], SECTION_BLOCKS,
                                                       chunk->composed + ComposedBlocks(s))
@@ -260,6 +286,7 @@ int ParseLevel(NbtReader r, ChunkScratch *chunk, LevelPosition *position, Region
     memset(chunk->blocks, 0, sizeof chunk->blocks);
     memset(chunk->blockLight, 0, sizeof chunk->blockLight);
     memset(chunk->data, 0, sizeof chunk->data);
+    memset(chunk->add, 0, sizeof chunk->add);
     const bool mcregion = format == REGION_MCREGION;
     if (mcregion)
         memset(chunk->biomes, NO_BIOME, sizeof chunk->biomes);

@@ -1,6 +1,7 @@
 set(GELVANE_WORLD_SOURCES
     world/nbt.cpp
     world/level_info.cpp
+    world/mod_blocks.cpp
     world/gzip_file.cpp
     world/folder_list.cpp
     world/player_files.cpp

@@ -12,7 +12,7 @@ constexpr int AIR_ID = 0;
 constexpr int STILL_WATER_ID = 9;
 constexpr int WOOD_ID = 17;
 constexpr int LEAVES_ID = 18;
-constexpr int FIRST_UNDRAWN_ID = 256; // ids past the table's rows have no colour
+constexpr int FIRST_UNDRAWN_ID = 4811; // ids past the last row (4810) have no colour
 constexpr int PLAIN_LEVEL = 12;       // light level of a block drawn without lighting
 constexpr int FLAG_TRANSPARENT = 1;   // the block flag of a cell a monster can stand in
 constexpr int SPAWN_DARK_BELOW = 8;   // light levels below this let a monster spawn
@@ -37,9 +37,20 @@ Switches SwitchesOf(uint32_t flags)
     return s;
 }
 
+// The id of a block, read from the record as it is laid out: a section's byte per block,
+// then, for a chunk of named blocks, its name bytes (4096 where namePlanes has the section,
+// else 256) and its 64 biome cells where biomeCells is set, then, where widePlanes has the
+// section, a byte per block of the id's high bits.
 int IdAt(const ChunkData *chunk, int x, int y, int z)
 {
-    return ChunkBlock(chunk, y * 256 + z * 16 + x);
+    const int s = y / 16, at = y % 16 * 256 + z * 16 + x;
+    const uint8_t *section = chunk->blockSections[s];
+    if ((chunk->widePlanes >> s & 1) == 0)
+        return section[at];
+    int high = 4096;
+    if (chunk->namedBlocks)
+        high += (chunk->namePlanes >> s & 1 ? 4096 : 256) + (chunk->biomeCells ? 64 : 0);
+    return section[at] + 256 * section[high + at];
 }
 
 // The block light of the cell above (x, y, z); above the top of the world it is dark.

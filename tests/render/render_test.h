@@ -27,6 +27,7 @@ using Rgba = std::array<int, 4>;
 inline void RestoreBuiltinPalette()
 {
     std::copy(std::begin(DefaultBlockTable), std::end(DefaultBlockTable), std::begin(BlockTable));
+    ResetWideRows(BLOCK_TABLE_SIZE, BLOCK_ROW_COUNT);
     BuildLightPalette();
 }
 

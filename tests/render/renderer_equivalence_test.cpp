@@ -2,11 +2,13 @@
 #include "reference_renderer.h"
 #include "render_test.h"
 
+#include "gelvane_ext.h"
 #include "render/chunk_renderer.h"
 #include "sample_world.h"
 #include "world/region.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace
@@ -204,6 +206,66 @@ TEST_F(RendererEquivalenceTest, DrawsEverySampleChunkAsTheReferenceUnderEveryOpt
     rows.clear();
     ASSERT_TRUE(LoadSquare(dir + "/DIM-1", -2, 1));
     CompareAll(RF_NETHER);
+}
+
+// A world of mod blocks, stored with Add arrays, where every kind of column of the
+// sample world stands on them: the bottom section holds stone alone, the sections above
+// mix stone with ids from 256 up (some of a low byte of 0, which must not read as air),
+// under still water, ice, glass and trees, with caves and lit cells. Then with rows of
+// wide ids made translucent, so that runs of blended blocks reach those sections.
+TEST_F(RendererEquivalenceTest, DrawsChunksOfModBlocksAsTheReference)
+{
+    uint32_t hash = 7;
+    const auto next = [&hash](uint32_t n) {
+        hash = hash * 1103515245u + 12345u;
+        return (hash >> 8) % n;
+    };
+    constexpr int side = 3;
+    for (int cz = 0; cz < side; cz++) {
+        for (int cx = 0; cx < side; cx++) {
+            fixture::ChunkContent &c = world.chunk(cx, cz);
+            for (int x = 0; x < 16; x++) {
+                for (int z = 0; z < 16; z++) {
+                    const int ground = 30 + int(next(40));
+                    for (int y = 0; y < ground; y++) {
+                        const uint32_t pick = next(8);
+                        const int id = y < 16 || pick < 3 ? 1 : pick == 3 ? 256 * int(1 + next(15))
+                                                                          : 256 + int(next(3840));
+                        c.setId(x, y, z, id);
+                        c.light(x, y, z, int(next(16)));
+                    }
+                    if (next(4) == 0)
+                        for (int y = 20; y < 24 && y < ground - 2; y++)
+                            c.setId(x, y, z, 0); // a cave
+                    const uint32_t cover = next(6);
+                    if (cover == 0)
+                        c.column(x, z, ground, 62, STILL_WATER);
+                    else if (cover == 1)
+                        c.column(x, z, ground, 62, STILL_WATER), c.set(x, 63, z, ICE);
+                    else if (cover == 2)
+                        c.set(x, ground, z, 20); // glass
+                    else if (cover == 3)
+                        c.column(x, z, ground, ground + 3, 17), c.column(x, z, ground + 4, ground + 6, 18);
+                    else if (cover == 4)
+                        c.setId(x, ground, z, 256 + int(next(3840)));
+                }
+            }
+        }
+    }
+    ASSERT_TRUE(WriteWorld());
+    ASSERT_TRUE(LoadSquare(dir, 0, side - 1));
+    int wideSections = 0;
+    for (const ChunkRow &row : rows)
+        for (const ChunkData *chunk : row.chunks)
+            wideSections += std::popcount(chunk->widePlanes);
+    EXPECT_GT(wideSections, side * side);
+
+    CompareAll(0);
+    std::vector<unsigned int> words(MOD_BLOCK_LIMIT - FIRST_MOD_BLOCK_ID);
+    for (size_t i = 0; i < words.size(); i++)
+        words[i] = uint32_t(next(0x1000000)) << 8 | (i % 3 == 0 ? 255 : i % 3 == 1 ? 90 : 0);
+    GvSetRowColors(FIRST_MOD_BLOCK_ID, words.data(), int(words.size()));
+    CompareAll(0);
 }
 
 } // namespace

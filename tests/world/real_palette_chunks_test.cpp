@@ -268,13 +268,13 @@ const RealRegion kRegions[] = {
 };
 
 // The id that the loaded chunk must hold for the decoded state: air for the airs and for
-// blocks without an id below 256.
+// blocks without a row; the blocks that came after 1.12 hold their rows from 4096 on.
 int ExpectedId(const std::string &state, int dataVersion)
 {
     if (state == "minecraft:air" || state == "minecraft:cave_air" || state == "minecraft:void_air")
         return 0;
     const int id = PaletteBlockId(state.data(), int32_t(state.size()), dataVersion);
-    return id > 0 && id < 256 ? id : 0;
+    return id > 0 && id < GV_BLOCK_ROWS ? id : 0;
 }
 
 // Checks the loaded chunk's highest block of every column against the tree: the state of
@@ -403,6 +403,7 @@ TEST(RealPaletteChunks, EveryChunkWalksAndLoadsAsItsOwnDecodeReadsIt)
 // and the biome at that block, both read from the tree.
 struct Named {
     std::string block, biome;
+    int id; // the block's row, 0 for none
 };
 
 // The expected id of each palette entry, by section Y.
@@ -438,7 +439,7 @@ Named ExpectedNames(const Tag &root, int column, SectionIds *cache)
             const int id = ids[size_t(index)];
             if (id == 0 || Library.palette.blockTable[id].alpha != 1.0)
                 continue;
-            Named named{BlockDisplayName(entry.get("Name")->text.c_str()), ""};
+            Named named{BlockDisplayName(entry.get("Name")->text.c_str()), "", id};
             int biome = 1;
             if (level) {
                 const std::vector<int64_t> &ids = level->get("Biomes")->numbers;
@@ -455,13 +456,14 @@ Named ExpectedNames(const Tag &root, int column, SectionIds *cache)
             return named;
         }
     }
-    return {"Empty", ""};
+    return {"Empty", "", 0};
 }
 
 // Every finished chunk of every real file is drawn whole and named under every pixel by
 // the game's display names of its blocks and biomes.
 TEST(RealPaletteChunks, IDBlockNamesTheDrawnBlockAndItsBiomeAsTheGameDoes)
 {
+    int laterNamed = 0; // pixels whose block came after 1.12
     for (const RealRegion &region : kRegions) {
         SCOPED_TRACE(region.version);
         const std::string dir = std::string(GELVANE_REAL_REGIONS_DIR) + "/" + region.version;
@@ -513,10 +515,12 @@ TEST(RealPaletteChunks, IDBlockNamesTheDrawnBlockAndItsBiomeAsTheGameDoes)
                 if (name != "Empty")
                     ASSERT_STREQ(biome, expected.biome.c_str()) << "column " << column;
                 named++;
+                laterNamed += expected.id >= FIRST_MODERN_BLOCK_ID;
             }
         }
         EXPECT_EQ(named, region.finished * 16);
     }
+    EXPECT_GT(laterNamed, 0) << "the real files' later blocks are drawn and named";
     CloseAll();
 }
 

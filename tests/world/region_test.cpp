@@ -252,6 +252,7 @@ TEST(LoadChunk, SectionArraysFillOnlyTheirOwnSlice)
                              .IntArray("Blocks", std::vector<int32_t>(1024, 0x01010101))
                              .List("BlockLight", TAG_Byte, 3)
                              .raw(Bytes{1, 2, 3})
+                             // An Add array counts without Blocks: even blocks are id 256.
                              .ByteArray("Add", Bytes(2048, 1))
                              .End();
     const std::string dir = WriteRegion(Region().put(0, 0, ChunkWithSections(3, sections)).build());
@@ -259,9 +260,11 @@ TEST(LoadChunk, SectionArraysFillOnlyTheirOwnSlice)
     ASSERT_NE(loaded.chunk, nullptr);
     for (int i = 0; i < CHUNK_BLOCK_COUNT; i++) {
         const int inSection2 = i - 2 * 4096;
-        const uint8_t expected = inSection2 >= 0 && inSection2 < 10      ? 3
-                                 : inSection2 >= 10 && inSection2 < 4096 ? 9
-                                                                         : 0;
+        const int inSection4 = i - 4 * 4096;
+        const int expected = inSection2 >= 0 && inSection2 < 10                   ? 3
+                             : inSection2 >= 10 && inSection2 < 4096              ? 9
+                             : inSection4 >= 0 && inSection4 < 4096 && i % 2 == 0 ? 256
+                                                                                  : 0;
         ASSERT_EQ(ChunkBlock(loaded.chunk, i), expected) << i;
     }
     for (int i = 0; i < CHUNK_BLOCK_COUNT / 2; i++) {

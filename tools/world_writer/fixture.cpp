@@ -259,6 +259,23 @@ void ChunkContent::dataValue(int x, int y, int z, int value)
     SetNibble(data, x, y, z, value);
 }
 
+void ChunkContent::setId(int x, int y, int z, int id)
+{
+    set(x, y, z, uint8_t(id));
+    if (add.empty() && id >> 8 == 0)
+        return;
+    if (add.empty())
+        add.assign(32768, 0);
+    SetNibble(add, x, y, z, id >> 8);
+}
+
+int ChunkContent::idAt(int x, int y, int z) const
+{
+    const int i = y * 256 + z * 16 + x;
+    const int high = add.empty() ? 0 : add[size_t(i / 2)] >> (i % 2 * 4) & 15;
+    return high << 8 | blocks[size_t(i)];
+}
+
 void ChunkContent::column(int x, int z, int y0, int y1, uint8_t id)
 {
     for (int y = y0; y <= y1; y++)
@@ -289,12 +306,23 @@ void WriteMembers(Nbt &n, std::vector<Member> members, uint32_t seed)
         m(n);
 }
 
+// Whether section s holds an id past 255, whose high bits an Add array carries.
+bool SectionHoldsAdd(const ChunkContent &c, int s)
+{
+    if (c.add.empty())
+        return false;
+    for (int i = s * 2048; i < (s + 1) * 2048; i++)
+        if (c.add[size_t(i)] != 0)
+            return true;
+    return false;
+}
+
 bool SectionHoldsBlocks(const ChunkContent &c, int s)
 {
     for (int i = s * 4096; i < (s + 1) * 4096; i++)
         if (c.blocks[i] != 0 || c.blockLight[i / 2] != 0)
             return true;
-    return false;
+    return SectionHoldsAdd(c, s);
 }
 
 } // namespace
@@ -332,6 +360,13 @@ Bytes ChunkNbt(int cx, int cz, const ChunkContent &chunk, const ChunkLayout &lay
                 [&](Nbt &v) { v.ByteArray("SkyLight", Bytes(2048, 0xFF)); },
                 [&](Nbt &v) { v.ByteArray("BlockLight", light); },
             };
+            Bytes add(2048, 0);
+            if (!chunk.add.empty())
+                add.assign(chunk.add.begin() + s * 2048, chunk.add.begin() + (s + 1) * 2048);
+            add.resize(size_t(std::max(layout.addLength, 0)), 0);
+            if (layout.addEverywhere || SectionHoldsAdd(chunk, s))
+                members.insert(members.begin() + 1,
+                               [&](Nbt &v) { v.tag(7, "Add").be32(layout.addLength).raw(add); });
             Member y = [&](Nbt &v) { v.Byte("Y", int8_t(s)); };
             if (layout.yLast)
                 members.push_back(y);
@@ -457,6 +492,53 @@ Bytes LevelDatAfterZeros(int32_t zeros)
                              .bytes());
 }
 
+namespace
+{
+
+// Writes a registry list of compounds {K: name, V: id}.
+void RegistryList(Nbt &n, std::string_view listName, const std::vector<RegistryEntry> &entries)
+{
+    n.List(listName, 10, int32_t(entries.size()));
+    for (const RegistryEntry &e : entries)
+        n.String("K", e.name).Int("V", e.id).End();
+}
+
+// A 1.12 registry of one kind: the ids between the other lists the loader writes.
+void RegistryOfKind(Nbt &n, std::string_view kind, const std::vector<RegistryEntry> &entries)
+{
+    n.Compound(kind);
+    n.List("aliases", 10, 0);
+    RegistryList(n, "ids", entries);
+    n.List("dummied", 8, 0);
+    n.End();
+}
+
+} // namespace
+
+Bytes FmlNbt(const LevelInfo &info)
+{
+    if (info.fml == FmlLayout::None)
+        return {};
+    Nbt n;
+    n.Compound("FML");
+    n.List("ModList", 10, 1).String("ModId", "fixturemod").String("ModVersion", "1.0").End();
+    if (info.fml == FmlLayout::Registries) {
+        n.Compound("Registries");
+        RegistryOfKind(n, "minecraft:items", info.registryItems);
+        RegistryOfKind(n, "minecraft:blocks", info.registryBlocks);
+        n.End();
+    } else {
+        std::vector<RegistryEntry> all;
+        for (const RegistryEntry &e : info.registryBlocks)
+            all.push_back({"\x01" + e.name, e.id});
+        for (const RegistryEntry &e : info.registryItems)
+            all.push_back({"\x02" + e.name, e.id});
+        RegistryList(n, "ItemData", all);
+    }
+    n.End();
+    return n.bytes();
+}
+
 Bytes LevelDatNbt(const LevelInfo &info)
 {
     Nbt n;
@@ -487,6 +569,7 @@ Bytes LevelDatNbt(const LevelInfo &info)
         n.End();
     }
     n.End(); // Data
+    n.raw(FmlNbt(info));
     n.End(); // root
     return n.bytes();
 }

@@ -78,9 +78,16 @@ struct ChunkContent {
     Bytes blockLight = Bytes(32768, 0); // nibble of block i in byte i / 2, low for even i
     Bytes data = Bytes(32768, 0);       // data values, laid out as blockLight
     Bytes biomes = Bytes(256, 1);       // index z * 16 + x; plains by default
+    // The high 4 bits of 12-bit ids, laid out as blockLight and written as each section's
+    // Add array; empty, and no Add written, until setId gives an id past 255.
+    Bytes add;
 
     void set(int x, int y, int z, uint8_t id) { blocks[y * 256 + z * 16 + x] = id; }
     uint8_t at(int x, int y, int z) const { return blocks[y * 256 + z * 16 + x]; }
+    // Sets a block id of 0 to 4095: its low byte in blocks, its high bits in add.
+    void setId(int x, int y, int z, int id);
+    // The 12-bit id of a block, add included.
+    int idAt(int x, int y, int z) const;
     void light(int x, int y, int z, int level);
     void dataValue(int x, int y, int z, int value);
     void biome(int x, int z, uint8_t id) { biomes[z * 16 + x] = id; }
@@ -101,6 +108,8 @@ struct ChunkLayout {
     int biomeLength = 256;             // length declared and written for Biomes
     bool extraTags = true;             // Entities, TileEntities, HeightMap and the like
     uint32_t orderSeed = 0;            // when not 0, Level and section members are shuffled by it
+    bool addEverywhere = false;        // write Add in every section, zeros where no id passes 255
+    int addLength = 2048;              // length declared and written for Add
 };
 
 Bytes ChunkNbt(int cx, int cz, const ChunkContent &chunk, const ChunkLayout &layout = {});
@@ -135,6 +144,19 @@ bool WriteFile(const std::string &path, const Bytes &bytes);
 // Makes a folder and its parents.
 bool MakeDirs(const std::string &path);
 
+// One entry of a mod loader's registry: a name and the id the world's chunks store for it.
+struct RegistryEntry {
+    std::string name;
+    int32_t id;
+};
+
+// Where level.dat keeps the mod loader's registry, if anywhere.
+enum class FmlLayout {
+    None,
+    Registries, // FML/Registries/minecraft:blocks/ids and minecraft:items/ids, as 1.12 keeps it
+    ItemData,   // FML/ItemData, block names marked \u0001 and item names \u0002, as 1.7.10 keeps it
+};
+
 // level.dat content.
 struct LevelInfo {
     int32_t spawnX = 0, spawnY = 64, spawnZ = 0;
@@ -144,8 +166,13 @@ struct LevelInfo {
     int64_t seed = 0;
     std::string levelName = "Fixture";
     bool spawnYZX = false; // store SpawnY, SpawnZ, SpawnX, as 1.7 and later do
+    FmlLayout fml = FmlLayout::None;
+    std::vector<RegistryEntry> registryBlocks; // the names given, without the 1.7.10 mark
+    std::vector<RegistryEntry> registryItems;
 };
 
+// The root's FML compound, named, for info's registry; empty for FmlLayout::None.
+Bytes FmlNbt(const LevelInfo &info);
 Bytes LevelDatNbt(const LevelInfo &info);
 
 // A world folder: level.dat and the chunks of each dimension ("" for the overworld,

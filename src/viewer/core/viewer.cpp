@@ -157,6 +157,24 @@ bool ReadNumber(const std::string &text, double *value)
     return true;
 }
 
+// CloseAll gives the rows from 256 on their built-in colours again, and the mod rows become
+// those of the world now shown (which TakeWorldHeights opens): the search is found again by
+// its names, in that world, and its colours installed again.
+int RenewSearch(Viewer &v)
+{
+    if (v.searched.empty())
+        return 0;
+    const BlockSearch search = ParseBlockSearch(v.searchedNames);
+    if (search.ids.empty()) {
+        v.searched.clear();
+        v.searchedNames.clear();
+        return FX_COLORS | FX_MENU;
+    }
+    v.searched = search.ids;
+    InstallSearchPalette(v.searched);
+    return 0;
+}
+
 } // namespace
 
 int OpenWorldFolder(Viewer &v, const std::string &path)
@@ -169,7 +187,7 @@ int OpenWorldFolder(Viewer &v, const std::string &path)
     Remember(v, folder);
     v.markers = ReadMarkers(v.view);
     TakeWorldHeights(v.view);
-    return FX_FRAME | FX_ERASE | FX_MENU | FX_STATUS | FX_WATCH | FX_OPENED;
+    return RenewSearch(v) | FX_FRAME | FX_ERASE | FX_MENU | FX_STATUS | FX_WATCH | FX_OPENED;
 }
 
 int ReloadWorld(Viewer &v)
@@ -181,7 +199,7 @@ int ReloadWorld(Viewer &v)
     GetPlayer(v.view.worldPath, &v.view.playerX, &v.view.playerY, &v.view.playerZ);
     v.markers = ReadMarkers(v.view);
     TakeWorldHeights(v.view); // the game may have upgraded the world since
-    return FX_FRAME | FX_OPENED;
+    return RenewSearch(v) | FX_FRAME | FX_OPENED;
 }
 
 int RedrawFrame(Viewer &v, int (*progress)(float))
@@ -245,7 +263,7 @@ int RunViewCommand(Viewer &v, int command)
         if (!view.loaded)
             return FX_FRAME | FX_ERASE | FX_MENU | FX_WATCH | FX_STATUS;
         TakeWorldHeights(view); // the Nether and the End of a world of 1.18 are lower
-        return FX_FRAME | FX_ERASE | FX_MENU | FX_WATCH | FX_STATUS | FX_OPENED;
+        return RenewSearch(v) | FX_FRAME | FX_ERASE | FX_MENU | FX_WATCH | FX_STATUS | FX_OPENED;
     case IDM_SHOW_MARKERS:
         v.showMarkers = !v.showMarkers;
         return FX_FRAME | FX_MENU;
@@ -321,12 +339,12 @@ int SetSearch(Viewer &v, const std::vector<int> &ids)
 {
     v.searched = ids;
     if (!ids.empty()) {
-        uint32_t colors[256];
-        SearchPalette(ids, colors);
-        SetMapPalette(colors, 256);
+        v.searchedNames = BlockNames(ids);
+        InstallSearchPalette(ids);
         v.status = SearchText(ids);
         return FX_FRAME | FX_ERASE | FX_MENU | FX_STATUS;
     }
+    v.searchedNames.clear();
     v.status.clear();
     return FX_COLORS | FX_FRAME | FX_ERASE | FX_MENU | FX_STATUS;
 }

@@ -37,6 +37,7 @@ struct Viewer {
     std::vector<Marker> markers;     // the marks of the open world
     bool showMarkers = true;
     std::vector<int> searched;    // the block ids that Find Block shows, empty for no search
+    std::string searchedNames;    // their names, by which a world opened later finds them
     std::string status;           // the message shown in the status bar
     bool nothingReadable = false; // the status says that no chunk of the view could be read
     BlockUnder pointer;           // the block last under the pointer
@@ -73,8 +74,9 @@ std::string CoordinatesText(const Viewer &v);
 // returns the readout text.
 std::string PointAt(Viewer &v, int x, int y);
 
-// Shows only the blocks ids (SetMapPalette); an empty list ends the search and gives
-// FX_COLORS.
+// Shows only the blocks ids (InstallSearchPalette); an empty list ends the search and gives
+// FX_COLORS. A search lasts while other worlds and dimensions are opened: it then shows the
+// blocks of its names there, and ends (FX_COLORS) where none of them is.
 int SetSearch(Viewer &v, const std::vector<int> &ids);
 
 // The marks that show in the current view, in back-buffer pixels; none while they are off.

@@ -1,0 +1,27 @@
+// The rows 256 to 4095 of a modded world: the block names its mod loader registered, read
+// once per world from its level.dat and kept in Library.modRows until CloseAll or a draw
+// of another world.
+#ifndef GELVANE_MOD_ROWS_H
+#define GELVANE_MOD_ROWS_H
+
+#include "gelvane_ext.h"
+#include "world/mod_blocks.h"
+
+struct ModRowState {
+    char world[GV_PATH_MAX + 1]; // the world whose registry names holds, "" for none
+    bool held;                   // whether names holds a registry
+    ModBlockNames names;
+};
+
+// Makes the mod rows those of world, reading its registry when the rows hold another
+// world's: the rows get their built-in colours and names again and, once the palette is
+// built, a new generation.
+void UseWorldModRows(const char *world);
+
+// The registered name of mod block id of the world the rows hold, or null.
+const char *ModRowName(int id);
+
+// Forgets the registry, leaving the mod rows without names.
+void ForgetModRows();
+
+#endif
