@@ -115,14 +115,14 @@ std::string MakeWideBenchWorld(int side)
     return dir;
 }
 
-std::string MakeBenchWorld(bool sparse)
+namespace
 {
-    std::string dir = KeptTempDir("gelvane-bench-world");
+
+std::string WriteBenchSample(const char *prefix, const sample::SampleOptions &options)
+{
+    std::string dir = KeptTempDir(prefix);
     if (dir.empty())
         return "";
-    sample::SampleOptions options;
-    options.size = BENCH_WORLD_SIZE;
-    options.sparse = sparse;
     sample::SampleReport report;
     if (!sample::WriteSampleWorld(dir, options, &report)) {
         RemoveBenchWorld(dir);
@@ -130,6 +130,24 @@ std::string MakeBenchWorld(bool sparse)
     }
     ReadAllFiles(dir);
     return dir;
+}
+
+} // namespace
+
+std::string MakeBenchWorld(bool sparse)
+{
+    sample::SampleOptions options;
+    options.size = BENCH_WORLD_SIZE;
+    options.sparse = sparse;
+    return WriteBenchSample("gelvane-bench-world", options);
+}
+
+std::string MakeModernBenchWorld()
+{
+    sample::SampleOptions options;
+    options.size = MODERN_BENCH_WORLD_SIZE;
+    options.modern = true;
+    return WriteBenchSample("gelvane-modern-world", options);
 }
 
 namespace
