@@ -203,11 +203,9 @@ bool ReadIndices(NbtReader r, const Place &place, int bits, bool spanning, int32
         memset(out, 0, size_t(count) * sizeof(T));
         return any == 0;
     }
-    if (!UnpackIndices(bytes, longs, bits, spanning, count, indices))
-        return false;
     uint16_t highest = 0;
-    for (int32_t i = 0; i < count; i++)
-        highest = std::max(highest, indices[i]);
+    if (!UnpackIndices(bytes, longs, bits, spanning, count, indices, &highest))
+        return false;
     if (highest >= paletteSize)
         return false;
     if constexpr (!std::is_same_v<T, uint16_t>)

@@ -29,34 +29,77 @@ uint64_t LongAt(const uint8_t *longs, int32_t i)
 #endif
 }
 
-// The indices of a width known when compiling, so that the shifts and the count per long
-// are constants: a section's 4096 indices cost about as much to unpack as to inflate.
-template <int Bits> void UnpackNonSpanning(const uint8_t *longs, int32_t count, uint16_t *out)
+// The indices of a width known when compiling, so that the shifts and the count per long are
+// constants and a long's indices unroll, with the highest kept in a register: a section's 4096
+// indices then cost less to unpack than to inflate. Returns the highest index.
+template <int Bits> uint16_t UnpackNonSpanning(const uint8_t *longs, int32_t count, uint16_t *out)
 {
     constexpr int perLong = 64 / Bits;
     constexpr uint64_t mask = (uint64_t(1) << Bits) - 1;
     const int32_t whole = count / perLong;
-    for (int32_t l = 0; l < whole; l++) {
-        uint64_t v = LongAt(longs, l);
-        for (int k = 0; k < perLong; k++, v >>= Bits)
-            out[l * perLong + k] = uint16_t(v & mask);
+    uint16_t highest = 0;
+    for (int32_t l = 0; l < whole; l++, out += perLong) {
+        const uint64_t v = LongAt(longs, l);
+        for (int k = 0; k < perLong; k++) {
+            const uint16_t index = uint16_t(v >> (k * Bits) & mask);
+            out[k] = index;
+            highest = index > highest ? index : highest;
+        }
     }
     uint64_t v = whole * perLong < count ? LongAt(longs, whole) : 0;
-    for (int32_t i = whole * perLong; i < count; i++, v >>= Bits)
-        out[i] = uint16_t(v & mask);
+    for (int32_t i = whole * perLong; i < count; i++, v >>= Bits, out++) {
+        *out = uint16_t(v & mask);
+        highest = *out > highest ? *out : highest;
+    }
+    return highest;
 }
 
-void UnpackNonSpanningAny(const uint8_t *longs, int32_t count, int bits, uint16_t *out)
+// Indices that run on from one long into the next (chunks before NON_SPANNING_DATA_VERSION of
+// a width that does not divide 64): a window of the bits not yet used, refilled a long at a
+// time. Returns the highest index.
+template <int Bits> uint16_t UnpackSpanning(const uint8_t *longs, int32_t count, uint16_t *out)
 {
-    const uint64_t mask = (uint64_t(1) << bits) - 1;
-    const int perLong = 64 / bits;
-    int32_t i = 0;
-    for (int32_t l = 0; i < count; l++) {
-        uint64_t v = LongAt(longs, l);
-        for (int k = 0; k < perLong && i < count; k++, i++, v >>= bits)
-            out[i] = uint16_t(v & mask);
+    constexpr uint64_t mask = (uint64_t(1) << Bits) - 1;
+    uint64_t window = 0;
+    int held = 0;
+    int32_t next = 0;
+    uint16_t highest = 0;
+    for (int32_t i = 0; i < count; i++) {
+        uint16_t index;
+        if (held >= Bits) {
+            index = uint16_t(window & mask);
+            window >>= Bits;
+            held -= Bits;
+        } else {
+            const uint64_t v = LongAt(longs, next++);
+            index = uint16_t((held ? window | v << held : v) & mask);
+            const int used = Bits - held; // bits of v taken by this index
+            window = v >> used;
+            held = 64 - used;
+        }
+        out[i] = index;
+        highest = index > highest ? index : highest;
     }
+    return highest;
 }
+
+template <int Bits>
+uint16_t Unpack(const uint8_t *longs, bool spanning, int32_t count, uint16_t *out)
+{
+    // A width that divides 64 packs the same either way.
+    if (!spanning || 64 % Bits == 0)
+        return UnpackNonSpanning<Bits>(longs, count, out);
+    return UnpackSpanning<Bits>(longs, count, out);
+}
+
+using UnpackFunction = uint16_t (*)(const uint8_t *, bool, int32_t, uint16_t *);
+
+// Indexed by width, 1 to 16.
+constexpr UnpackFunction kUnpack[17] = {
+    nullptr,    Unpack<1>,  Unpack<2>,  Unpack<3>,  Unpack<4>,  Unpack<5>,
+    Unpack<6>,  Unpack<7>,  Unpack<8>,  Unpack<9>,  Unpack<10>, Unpack<11>,
+    Unpack<12>, Unpack<13>, Unpack<14>, Unpack<15>, Unpack<16>,
+};
 
 } // namespace
 
@@ -84,51 +127,12 @@ int32_t PackedLongCount(int32_t count, int bits, bool spanning)
 }
 
 int UnpackIndices(const uint8_t *longs, int32_t longCount, int bits, bool spanning, int32_t count,
-                  uint16_t *out)
+                  uint16_t *out, uint16_t *highest)
 {
     if (bits < 1 || bits > 16 || count < 0 || longCount != PackedLongCount(count, bits, spanning))
         return 0;
-    // A width that divides 64 packs the same either way.
-    if (!spanning || 64 % bits == 0) {
-        switch (bits) {
-        case 4:
-            UnpackNonSpanning<4>(longs, count, out);
-            break;
-        case 5:
-            UnpackNonSpanning<5>(longs, count, out);
-            break;
-        case 6:
-            UnpackNonSpanning<6>(longs, count, out);
-            break;
-        case 7:
-            UnpackNonSpanning<7>(longs, count, out);
-            break;
-        case 8:
-            UnpackNonSpanning<8>(longs, count, out);
-            break;
-        default:
-            UnpackNonSpanningAny(longs, count, bits, out);
-        }
-        return 1;
-    }
-    const uint64_t mask = (uint64_t(1) << bits) - 1;
-    // A window of the bits not yet used, refilled a long at a time.
-    uint64_t window = 0;
-    int held = 0;
-    int32_t next = 0;
-    for (int32_t i = 0; i < count; i++) {
-        if (held >= bits) {
-            out[i] = uint16_t(window & mask);
-            window >>= bits;
-            held -= bits;
-            continue;
-        }
-        const uint64_t v = LongAt(longs, next++);
-        const uint64_t joined = held ? window | v << held : v;
-        out[i] = uint16_t(joined & mask);
-        const int used = bits - held; // bits of v taken by this index
-        window = v >> used;
-        held = 64 - used;
-    }
+    const uint16_t top = kUnpack[bits](longs, spanning, count, out);
+    if (highest)
+        *highest = top;
     return 1;
 }

@@ -56,8 +56,20 @@ int TopOf(const ChunkScratch *scratch, int column)
     return scratch->bottomY;
 }
 
+// The numeric ids of each section's biome palette, looked up once per entry rather than once
+// per cell and column.
+using SectionBiomeIds = uint8_t[PALETTE_SECTION_CAPACITY][SECTION_CELL_COUNT];
+
+void LookUpSectionBiomes(const PaletteChunk *chunk, PaletteBiomeLookup biomeId,
+                         SectionBiomeIds &ids)
+{
+    for (int32_t i = 0; i < chunk->sectionCount; i++)
+        for (int32_t e = 0; e < chunk->sections[i].biomeCount; e++)
+            ids[i][e] = BiomeIdOf(chunk, chunk->sections[i].biomeFirst + e, biomeId);
+}
+
 // The biome of the column at height y from the chunk's numeric or named biomes.
-uint8_t BiomeAt(const PaletteChunk *chunk, int column, int y, PaletteBiomeLookup biomeId)
+uint8_t BiomeAt(const PaletteChunk *chunk, int column, int y, const SectionBiomeIds &ids)
 {
     const int cell = (column >> 4 >> 2) * 4 + ((column & 15) >> 2); // z / 4 * 4 + x / 4
     if (chunk->biomeIdCount == 256)
@@ -67,7 +79,7 @@ uint8_t BiomeAt(const PaletteChunk *chunk, int column, int y, PaletteBiomeLookup
     for (int32_t i = 0; i < chunk->sectionCount; i++) {
         const PaletteSection &s = chunk->sections[i];
         if (s.y == y >> 4 && s.biomeCount > 0)
-            return BiomeIdOf(chunk, s.biomeFirst + s.biomes[(y >> 2 & 3) * 16 + cell], biomeId);
+            return ids[i][s.biomes[(y >> 2 & 3) * 16 + cell]];
     }
     return kPlains;
 }
@@ -93,7 +105,7 @@ uint8_t NameIndexOf(const PaletteChunk *chunk, int32_t index, PaletteNameLookup 
 
 // The biomes of the cells of section s (y 16 * s to 16 * s + 15), where the chunk's
 // biomes vary with height; false where they do not.
-bool CellBiomes(const PaletteChunk *chunk, int s, PaletteBiomeLookup biomeId,
+bool CellBiomes(const PaletteChunk *chunk, int s, const SectionBiomeIds &ids,
                 uint8_t (&cells)[SECTION_CELL_COUNT])
 {
     if (chunk->biomeIdCount == 1024) {
@@ -108,7 +120,7 @@ bool CellBiomes(const PaletteChunk *chunk, int s, PaletteBiomeLookup biomeId,
         const PaletteSection &section = chunk->sections[i];
         if (section.y == s && section.biomeCount > 0)
             for (int c = 0; c < SECTION_CELL_COUNT; c++)
-                cells[c] = BiomeIdOf(chunk, section.biomeFirst + section.biomes[c], biomeId);
+                cells[c] = ids[i][section.biomes[c]];
     }
     return true;
 }
@@ -194,10 +206,12 @@ void PaletteChunkToScratch(const PaletteChunk *chunk, ChunkScratch *scratch,
         }
         scratch->blocks[at] = SectionArray{blocks, SECTION_BLOCKS};
     }
+    SectionBiomeIds biomeIds;
+    LookUpSectionBiomes(chunk, biomeId, biomeIds);
     for (int column = 0; column < CHUNK_COLUMN_COUNT; column++)
-        scratch->biomes[column] = BiomeAt(chunk, column, TopOf(scratch, column), biomeId);
+        scratch->biomes[column] = BiomeAt(chunk, column, TopOf(scratch, column), biomeIds);
     bool cells = true;
     for (int s = 0; s < scratch->sectionCount && cells; s++)
-        cells = CellBiomes(chunk, bottom + s, biomeId, scratch->cellBiomes[s]);
+        cells = CellBiomes(chunk, bottom + s, biomeIds, scratch->cellBiomes[s]);
     scratch->biomeCells = uint8_t(cells);
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -58,7 +59,7 @@ TEST(PaletteIndices, WidthsFollowThePaletteSize)
 
 TEST(PaletteIndices, UnpackWhatThePackingRulesWrite)
 {
-    for (int bits : {1, 2, 4, 5, 6, 7, 13}) {
+    for (int bits = 1; bits <= 16; bits++) {
         for (bool spanning : {true, false}) {
             SCOPED_TRACE(testing::Message() << bits << " bits, spanning " << spanning);
             const int32_t count = bits < 4 ? 64 : 4096;
@@ -68,9 +69,11 @@ TEST(PaletteIndices, UnpackWhatThePackingRulesWrite)
             const Bytes bytes = LongBytes(packed);
             ASSERT_EQ(PackedLongCount(count, bits, spanning), int32_t(packed.size()));
             std::vector<uint16_t> out(size_t(count), 0xffff);
+            uint16_t highest = 0xffff;
             ASSERT_TRUE(UnpackIndices(bytes.data(), int32_t(packed.size()), bits, spanning, count,
-                                      out.data()));
+                                      out.data(), &highest));
             EXPECT_EQ(out, indices);
+            EXPECT_EQ(highest, *std::max_element(indices.begin(), indices.end()));
             // A length one long short or one long over is damaged data.
             EXPECT_FALSE(UnpackIndices(bytes.data(), int32_t(packed.size()) - 1, bits, spanning,
                                        count, out.data()));
