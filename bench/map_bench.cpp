@@ -194,14 +194,14 @@ void BM_ScaleWarm(benchmark::State &state)
 }
 
 // LoadChunk of each chunk of the zoom-1 view, the record going back as the spare.
-void BM_LoadChunk(benchmark::State &state)
+void LoadViewChunks(benchmark::State &state, const std::string &world)
 {
     std::vector<std::pair<int, int>> chunks = ViewChunks(1.0);
     CloseAll();
     size_t i = 0, failed = 0;
     ChunkReadResult result;
     for (auto _ : state) {
-        ChunkData *c = LoadChunk(gWorld.c_str(), chunks[i].first, chunks[i].second, &result);
+        ChunkData *c = LoadChunk(world.c_str(), chunks[i].first, chunks[i].second, &result);
         if (c)
             DiscardChunk(c);
         else
@@ -211,6 +211,11 @@ void BM_LoadChunk(benchmark::State &state)
     if (failed)
         state.SkipWithError("a chunk of the view failed to load");
     state.SetItemsProcessed(int64_t(state.iterations()));
+}
+
+void BM_LoadChunk(benchmark::State &state)
+{
+    LoadViewChunks(state, gWorld);
 }
 
 // RenderChunk at depth 255 with no options of 1,024 loaded chunks in turn, each with its
@@ -415,6 +420,14 @@ BENCHMARK(BM_ReadAndInflateLibdeflateHeldModern)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_DrawMapColdModern, zoom_1_threads_1, 1.0, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DrawMapColdModern, zoom_1_threads_all, 1.0, -1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DrawMapWarmModern, zoom_1, 1.0)->Unit(benchmark::kMillisecond);
+
+// A chunk of 1.18 loaded into a record that is used again, so that no fresh page is touched:
+// the walk, the palettes and the indices against the floor per chunk.
+void BM_LoadChunkModern(benchmark::State &state)
+{
+    LoadViewChunks(state, gModernWorld);
+}
+BENCHMARK(BM_LoadChunkModern)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_CAPTURE(BM_DrawMapCold, zoom_1_threads_1, 1.0, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DrawMapCold, zoom_1_threads_2, 1.0, 2)->Unit(benchmark::kMillisecond);

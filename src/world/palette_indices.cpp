@@ -2,6 +2,11 @@
 
 #include <cstring>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define GELVANE_UNPACK_SSE2 1
+#endif
+
 namespace
 {
 
@@ -29,29 +34,47 @@ uint64_t LongAt(const uint8_t *longs, int32_t i)
 #endif
 }
 
+// The highest of count indices: eight lanes at a time, so that the comparisons do not wait on
+// one another.
+uint16_t Highest(const uint16_t *indices, int32_t count)
+{
+    int32_t i = 0;
+    uint16_t highest = 0;
+#if defined(GELVANE_UNPACK_SSE2)
+    // SSE2 compares 16-bit lanes as signed: flipping the top bit orders unsigned ones alike.
+    const __m128i flip = _mm_set1_epi16(int16_t(0x8000));
+    __m128i top = flip;
+    for (; i + 8 <= count; i += 8)
+        top = _mm_max_epi16(
+            top,
+            _mm_xor_si128(flip, _mm_loadu_si128(reinterpret_cast<const __m128i *>(indices + i))));
+    uint16_t lanes[8];
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(lanes), _mm_xor_si128(top, flip));
+    for (uint16_t lane : lanes)
+        highest = lane > highest ? lane : highest;
+#endif
+    for (; i < count; i++)
+        highest = indices[i] > highest ? indices[i] : highest;
+    return highest;
+}
+
 // The indices of a width known when compiling, so that the shifts and the count per long are
-// constants and a long's indices unroll, with the highest kept in a register: a section's 4096
-// indices then cost less to unpack than to inflate. Returns the highest index.
+// constants and a long's indices unroll. Returns the highest index.
 template <int Bits> uint16_t UnpackNonSpanning(const uint8_t *longs, int32_t count, uint16_t *out)
 {
     constexpr int perLong = 64 / Bits;
     constexpr uint64_t mask = (uint64_t(1) << Bits) - 1;
     const int32_t whole = count / perLong;
-    uint16_t highest = 0;
-    for (int32_t l = 0; l < whole; l++, out += perLong) {
+    uint16_t *o = out;
+    for (int32_t l = 0; l < whole; l++, o += perLong) {
         const uint64_t v = LongAt(longs, l);
-        for (int k = 0; k < perLong; k++) {
-            const uint16_t index = uint16_t(v >> (k * Bits) & mask);
-            out[k] = index;
-            highest = index > highest ? index : highest;
-        }
+        for (int k = 0; k < perLong; k++)
+            o[k] = uint16_t(v >> (k * Bits) & mask);
     }
     uint64_t v = whole * perLong < count ? LongAt(longs, whole) : 0;
-    for (int32_t i = whole * perLong; i < count; i++, v >>= Bits, out++) {
-        *out = uint16_t(v & mask);
-        highest = *out > highest ? *out : highest;
-    }
-    return highest;
+    for (int32_t i = whole * perLong; i < count; i++, v >>= Bits)
+        out[i] = uint16_t(v & mask);
+    return Highest(out, count);
 }
 
 // Indices that run on from one long into the next (chunks before NON_SPANNING_DATA_VERSION of
@@ -82,6 +105,41 @@ template <int Bits> uint16_t UnpackSpanning(const uint8_t *longs, int32_t count,
     }
     return highest;
 }
+
+#if defined(GELVANE_UNPACK_SSE2)
+// Four bits, the width of most sections (16 states or fewer), two longs at a time: each
+// byte's low nibble is the earlier index, so splitting the bytes into nibbles and
+// interleaving them gives 32 indices in order.
+template <> uint16_t UnpackNonSpanning<4>(const uint8_t *longs, int32_t count, uint16_t *out)
+{
+    const int32_t pairs = count / 32;
+    const __m128i nibble = _mm_set1_epi8(0x0F), zero = _mm_setzero_si128();
+    __m128i top = zero;
+    for (int32_t p = 0; p < pairs; p++, out += 32) {
+        const __m128i v =
+            _mm_set_epi64x(int64_t(LongAt(longs, 2 * p + 1)), int64_t(LongAt(longs, 2 * p)));
+        const __m128i low = _mm_and_si128(v, nibble);
+        const __m128i high = _mm_and_si128(_mm_srli_epi16(v, 4), nibble);
+        const __m128i first = _mm_unpacklo_epi8(low, high), second = _mm_unpackhi_epi8(low, high);
+        top = _mm_max_epu8(top, _mm_max_epu8(first, second));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_unpacklo_epi8(first, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 8), _mm_unpackhi_epi8(first, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 16), _mm_unpacklo_epi8(second, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 24), _mm_unpackhi_epi8(second, zero));
+    }
+    uint8_t lanes[16];
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(lanes), top);
+    uint16_t highest = 0;
+    for (uint8_t lane : lanes)
+        highest = lane > highest ? lane : highest;
+    // The rest, fewer than 32 indices, one at a time.
+    for (int32_t i = pairs * 32; i < count; i++, out++) {
+        *out = uint16_t(LongAt(longs, i / 16) >> (i % 16 * 4) & 15);
+        highest = *out > highest ? *out : highest;
+    }
+    return highest;
+}
+#endif
 
 template <int Bits>
 uint16_t Unpack(const uint8_t *longs, bool spanning, int32_t count, uint16_t *out)
