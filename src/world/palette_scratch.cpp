@@ -181,7 +181,7 @@ void PaletteChunkToScratch(const PaletteChunk *chunk, ChunkScratch *scratch,
             continue; // a section of air is not stored
         uint8_t *blocks = scratch->composed + ComposedBlocks(at);
         uint8_t *names = scratch->names[at];
-        uint8_t nameOf[8192] = {};
+        uint8_t nameOf[8192]; // written for every entry wherever perId can turn false
         // A name byte per id serves unless two states of one id have different names (stone
         // and granite); air is never named.
         bool perId = true;
