@@ -6,6 +6,10 @@
 #include <emmintrin.h>
 #define GELVANE_UNPACK_SSE2 1
 #endif
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#include <tmmintrin.h>
+#define GELVANE_MAP_SSSE3 1
+#endif
 
 namespace
 {
@@ -159,6 +163,33 @@ constexpr UnpackFunction kUnpack[17] = {
     Unpack<12>, Unpack<13>, Unpack<14>, Unpack<15>, Unpack<16>,
 };
 
+#if defined(GELVANE_MAP_SSSE3)
+// Sixteen indices at a time through one byte shuffle, where the processor has it: a palette
+// of sixteen or fewer states, most sections', fits one register.
+__attribute__((target("ssse3"))) int32_t MapSmallPalette(const uint16_t *indices, int32_t count,
+                                                         const uint8_t *table, int32_t tableSize,
+                                                         uint8_t *out)
+{
+    uint8_t padded[16] = {};
+    memcpy(padded, table, size_t(tableSize));
+    const __m128i lookup = _mm_loadu_si128(reinterpret_cast<const __m128i *>(padded));
+    int32_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i *>(indices + i));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i *>(indices + i + 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i),
+                         _mm_shuffle_epi8(lookup, _mm_packus_epi16(low, high)));
+    }
+    return i;
+}
+
+bool HasSsse3()
+{
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
+#endif
+
 } // namespace
 
 int BlockStateBits(int32_t n)
@@ -193,4 +224,26 @@ int UnpackIndices(const uint8_t *longs, int32_t longCount, int bits, bool spanni
     if (highest)
         *highest = top;
     return 1;
+}
+
+void MapIndices(const uint16_t *indices, int32_t count, const uint8_t *table, int32_t tableSize,
+                uint8_t *out)
+{
+    int32_t i = 0;
+#if defined(GELVANE_MAP_SSSE3)
+    if (tableSize <= 16 && HasSsse3())
+        i = MapSmallPalette(indices, count, table, tableSize, out);
+#endif
+    // Eight ids gathered into one word and stored at once.
+    for (; i + 8 <= count; i += 8) {
+        uint64_t word = 0;
+        for (int k = 0; k < 8; k++)
+            word |= uint64_t(table[indices[i + k]]) << (8 * k);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+        word = __builtin_bswap64(word);
+#endif
+        memcpy(out + i, &word, 8);
+    }
+    for (; i < count; i++)
+        out[i] = table[indices[i]];
 }

@@ -30,4 +30,9 @@ int32_t PackedLongCount(int32_t count, int bits, bool spanning);
 int UnpackIndices(const uint8_t *longs, int32_t longCount, int bits, bool spanning, int32_t count,
                   uint16_t *out, uint16_t *highest = nullptr);
 
+// Writes table[indices[i]] to out[i] for count indices, each below tableSize: a section's
+// palette indices made into the ids of its states.
+void MapIndices(const uint16_t *indices, int32_t count, const uint8_t *table, int32_t tableSize,
+                uint8_t *out);
+
 #endif

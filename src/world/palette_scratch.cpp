@@ -1,5 +1,7 @@
 #include "world/palette_scratch.h"
 
+#include "world/palette_indices.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -196,8 +198,7 @@ void PaletteChunkToScratch(const PaletteChunk *chunk, ChunkScratch *scratch,
         if (s.stateCount == 1) {
             memset(blocks, ids[0], SECTION_BLOCKS);
         } else {
-            for (int b = 0; b < SECTION_BLOCKS; b++)
-                blocks[b] = ids[s.states[b]];
+            MapIndices(s.states, SECTION_BLOCKS, ids, s.stateCount, blocks);
         }
         if (!perId) {
             scratch->namePlanes |= 1u << at;

@@ -87,6 +87,26 @@ TEST(PaletteIndices, UnpackWhatThePackingRulesWrite)
     EXPECT_EQ(PackedLongCount(4096, 13, false), 1024); // 4 indices a long, 12 bits left over
 }
 
+// Palettes that fit one shuffle register and palettes that do not, at lengths that end
+// inside a run of sixteen and of eight.
+TEST(PaletteIndices, MapGivesEachIndexItsTableEntry)
+{
+    for (int32_t size : {1, 5, 16, 17, 300})
+        for (int32_t count : {4096, 4093, 37, 7}) {
+            SCOPED_TRACE(testing::Message() << size << " entries, " << count << " indices");
+            const std::vector<uint16_t> indices =
+                RandomIndices(size_t(count), size, uint32_t(size * 31 + count));
+            std::vector<uint8_t> table(static_cast<size_t>(size));
+            for (int32_t e = 0; e < size; e++)
+                table[size_t(e)] = uint8_t(e * 37 + 11);
+            std::vector<uint8_t> out(size_t(count) + 1, 0xEE);
+            MapIndices(indices.data(), count, table.data(), size, out.data());
+            for (int32_t i = 0; i < count; i++)
+                ASSERT_EQ(out[size_t(i)], table[indices[size_t(i)]]) << i;
+            EXPECT_EQ(out[size_t(count)], 0xEE); // nothing written past the end
+        }
+}
+
 TEST(PaletteIndices, AnIndexSpanningTwoLongsTakesTheLowBitsOfTheSecond)
 {
     // Index 12 of 5 bits starts at bit 60: its low 4 bits end long 0, its top bit starts long 1.
