@@ -171,7 +171,7 @@ BlockState ModernBlock(uint8_t id)
     for (const Named &b : kBlocks)
         if (b.id == id)
             return b.state;
-    return {"minecraft:stone", {}};
+    return {"minecraft:stone", {}}; // no id the generator places comes here
 }
 
 const char *ModernBiome(uint8_t id)
