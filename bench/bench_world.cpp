@@ -65,16 +65,43 @@ fixture::ChunkContent WideWorldChunk(int cx, int cz)
     return c;
 }
 
-// Writes region (rx, rz) of the wide world: its chunks inside [first, last] on both axes.
-bool WriteWideRegion(const std::string &dir, int rx, int rz, int first, int last)
+// Writes a world of side x side chunks centred on chunk (0, 0), overworld only, into dir
+// with threads writers, the content of each chunk from chunk: a level.dat and the region
+// files, each chunk stored as the fixture writer stores it. False when a file cannot be
+// written.
+bool WriteGeneratedWorld(const std::string &dir, int side, int threads,
+                         fixture::ChunkContent (*chunk)(int, int))
 {
-    fixture::Region region;
-    for (int cz = std::max(rz * 32, first); cz <= std::min(rz * 32 + 31, last); cz++)
-        for (int cx = std::max(rx * 32, first); cx <= std::min(rx * 32 + 31, last); cx++)
-            region.put(cx, cz, fixture::ChunkNbt(cx, cz, WideWorldChunk(cx, cz)));
-    return fixture::WriteFile(dir + "/region/r." + std::to_string(rx) + "." + std::to_string(rz) +
-                                  ".mca",
-                              region.build());
+    const int first = -side / 2, last = side - side / 2 - 1;
+    fixture::LevelInfo level;
+    if (!fixture::WriteFile(dir + "/level.dat", fixture::GzipCompress(fixture::LevelDatNbt(level))))
+        return false;
+    std::vector<std::pair<int, int>> regions;
+    for (int rz = first >> 5; rz <= last >> 5; rz++)
+        for (int rx = first >> 5; rx <= last >> 5; rx++)
+            regions.emplace_back(rx, rz);
+    std::atomic<size_t> next{0};
+    std::atomic<bool> ok{true};
+    auto work = [&] {
+        for (size_t i = next++; i < regions.size() && ok; i = next++) {
+            const auto [rx, rz] = regions[i];
+            fixture::Region region;
+            for (int cz = std::max(first, rz * 32); cz <= std::min(last, rz * 32 + 31); cz++)
+                for (int cx = std::max(first, rx * 32); cx <= std::min(last, rx * 32 + 31); cx++)
+                    region.put(cx, cz, fixture::ChunkNbt(cx, cz, chunk(cx, cz)));
+            const std::string name =
+                dir + "/region/r." + std::to_string(rx) + "." + std::to_string(rz) + ".mca";
+            if (!fixture::WriteFile(name, region.build()))
+                ok = false;
+        }
+    };
+    std::vector<std::thread> workers;
+    for (int t = 1; t < threads; t++)
+        workers.emplace_back(work);
+    work();
+    for (std::thread &t : workers)
+        t.join();
+    return ok;
 }
 
 } // namespace
@@ -84,30 +111,8 @@ std::string MakeWideBenchWorld(int side)
     std::string dir = KeptTempDir("gelvane-wide-world");
     if (dir.empty())
         return "";
-    const int first = -side / 2, last = side - side / 2 - 1;
-    std::vector<std::pair<int, int>> regions;
-    for (int rz = first >> 5; rz <= last >> 5; rz++)
-        for (int rx = first >> 5; rx <= last >> 5; rx++)
-            regions.emplace_back(rx, rz);
-    if (!fixture::MakeDirs(dir + "/region")) {
-        RemoveBenchWorld(dir);
-        return "";
-    }
-    std::atomic<size_t> next{0};
-    std::atomic<bool> failed{false};
-    std::vector<std::thread> writers;
-    const unsigned count = std::clamp(std::thread::hardware_concurrency() / 2, 1u, 6u);
-    for (unsigned t = 0; t < count; t++)
-        writers.emplace_back([&] {
-            for (size_t i; (i = next++) < regions.size();)
-                if (!WriteWideRegion(dir, regions[i].first, regions[i].second, first, last))
-                    failed = true;
-        });
-    for (std::thread &w : writers)
-        w.join();
-    fixture::LevelInfo level;
-    if (failed || !fixture::WriteFile(dir + "/level.dat",
-                                      fixture::GzipCompress(fixture::LevelDatNbt(level)))) {
+    const int threads = int(std::clamp(std::thread::hardware_concurrency() / 2, 1u, 6u));
+    if (!WriteGeneratedWorld(dir, side, threads, WideWorldChunk)) {
         RemoveBenchWorld(dir);
         return "";
     }
@@ -115,14 +120,14 @@ std::string MakeWideBenchWorld(int side)
     return dir;
 }
 
-std::string MakeBenchWorld(bool sparse)
+namespace
 {
-    std::string dir = KeptTempDir("gelvane-bench-world");
+
+std::string WriteBenchSample(const char *prefix, const sample::SampleOptions &options)
+{
+    std::string dir = KeptTempDir(prefix);
     if (dir.empty())
         return "";
-    sample::SampleOptions options;
-    options.size = BENCH_WORLD_SIZE;
-    options.sparse = sparse;
     sample::SampleReport report;
     if (!sample::WriteSampleWorld(dir, options, &report)) {
         RemoveBenchWorld(dir);
@@ -130,6 +135,24 @@ std::string MakeBenchWorld(bool sparse)
     }
     ReadAllFiles(dir);
     return dir;
+}
+
+} // namespace
+
+std::string MakeBenchWorld(bool sparse)
+{
+    sample::SampleOptions options;
+    options.size = BENCH_WORLD_SIZE;
+    options.sparse = sparse;
+    return WriteBenchSample("gelvane-bench-world", options);
+}
+
+std::string MakeModernBenchWorld()
+{
+    sample::SampleOptions options;
+    options.size = MODERN_BENCH_WORLD_SIZE;
+    options.modern = true;
+    return WriteBenchSample("gelvane-modern-world", options);
 }
 
 namespace
@@ -159,36 +182,7 @@ fixture::ChunkContent GridChunk(int cx, int cz)
 
 bool WriteChunkGrid(const std::string &dir, int side, int threads)
 {
-    const int first = -side / 2, last = side - side / 2 - 1;
-    fixture::LevelInfo level;
-    if (!fixture::WriteFile(dir + "/level.dat", fixture::GzipCompress(fixture::LevelDatNbt(level))))
-        return false;
-    std::vector<std::pair<int, int>> regions;
-    for (int rz = first >> 5; rz <= last >> 5; rz++)
-        for (int rx = first >> 5; rx <= last >> 5; rx++)
-            regions.emplace_back(rx, rz);
-    std::atomic<size_t> next{0};
-    std::atomic<bool> ok{true};
-    auto work = [&] {
-        for (size_t i = next++; i < regions.size() && ok; i = next++) {
-            const auto [rx, rz] = regions[i];
-            fixture::Region region;
-            for (int cz = std::max(first, rz * 32); cz <= std::min(last, rz * 32 + 31); cz++)
-                for (int cx = std::max(first, rx * 32); cx <= std::min(last, rx * 32 + 31); cx++)
-                    region.put(cx, cz, fixture::ChunkNbt(cx, cz, GridChunk(cx, cz)));
-            const std::string name =
-                dir + "/region/r." + std::to_string(rx) + "." + std::to_string(rz) + ".mca";
-            if (!fixture::WriteFile(name, region.build()))
-                ok = false;
-        }
-    };
-    std::vector<std::thread> workers;
-    for (int t = 1; t < threads; t++)
-        workers.emplace_back(work);
-    work();
-    for (std::thread &t : workers)
-        t.join();
-    return ok;
+    return WriteGeneratedWorld(dir, side, threads, GridChunk);
 }
 
 void RemoveBenchWorld(const std::string &dir)

@@ -15,6 +15,13 @@ constexpr int VIEW_HEIGHT = 1080;
 // the page cache. Returns the folder, "" on failure.
 std::string MakeBenchWorld(bool sparse);
 
+constexpr int MODERN_BENCH_WORLD_SIZE = 128; // chunks per side of the 1.18 world: -64 to 63
+
+// Writes the sample world in the chunk format of 1.18 at MODERN_BENCH_WORLD_SIZE, which
+// holds the zoom-1 view, into a fresh temporary folder and reads its files once. Returns
+// the folder, "" on failure.
+std::string MakeModernBenchWorld();
+
 // Writes a world of side x side chunks centred on chunk (0, 0) into dir, faster than the
 // sample maker and for any size: rolling ground of grass, sand and water over stone, a
 // chunk in every cell, on threads threads. False when a file cannot be written.

@@ -37,6 +37,7 @@ namespace
 
 std::string gWorld;       // the generated world folder; set in main before any benchmark runs
 std::string gSparseWorld; // the same world written sparse, as a played world is
+std::string gModernWorld; // the same terrain in the chunk format of 1.18, -64 to 319
 int64_t gReads = 0;       // chunks read from disk, counted by CountRead
 
 int CountRead(float)
@@ -219,14 +220,14 @@ void BM_ScaleWarm(benchmark::State &state)
 }
 
 // LoadChunk of each chunk of the zoom-1 view, the record going back as the spare.
-void BM_LoadChunk(benchmark::State &state)
+void LoadViewChunks(benchmark::State &state, const std::string &world)
 {
     std::vector<std::pair<int, int>> chunks = ViewChunks(1.0);
     CloseAll();
     size_t i = 0, failed = 0;
     ChunkReadResult result;
     for (auto _ : state) {
-        ChunkData *c = LoadChunk(gWorld.c_str(), chunks[i].first, chunks[i].second, &result);
+        ChunkData *c = LoadChunk(world.c_str(), chunks[i].first, chunks[i].second, &result);
         if (c)
             DiscardChunk(c);
         else
@@ -236,6 +237,11 @@ void BM_LoadChunk(benchmark::State &state)
     if (failed)
         state.SkipWithError("a chunk of the view failed to load");
     state.SetItemsProcessed(int64_t(state.iterations()));
+}
+
+void BM_LoadChunk(benchmark::State &state)
+{
+    LoadViewChunks(state, gWorld);
 }
 
 // RenderChunk at depth 255 with no options of 1,024 loaded chunks in turn, each with its
@@ -352,10 +358,11 @@ struct HeldRegion {
 // ReadSectors with the file held open, its location table read once, and each chunk's
 // sectors read with one pread, which costs an open and a read of the table per region
 // file instead of an open, two seeks, two reads and a close per chunk.
-int64_t ReadSectorsHeld(int x, int z, std::vector<unsigned char> &sectors, HeldRegion &held)
+int64_t ReadSectorsHeld(int x, int z, std::vector<unsigned char> &sectors, HeldRegion &held,
+                        const std::string &world = gWorld)
 {
     char path[4096];
-    std::snprintf(path, sizeof path, "%s/region/r.%d.%d.mca", gWorld.c_str(), x >> 5, z >> 5);
+    std::snprintf(path, sizeof path, "%s/region/r.%d.%d.mca", world.c_str(), x >> 5, z >> 5);
     if (held.fd < 0 || held.path != path) {
         if (held.fd >= 0)
             close(held.fd);
@@ -456,6 +463,42 @@ void BM_ReadAndInflateLibdeflateHeld(benchmark::State &state)
 BENCHMARK(BM_ReadAndInflateLibdeflateHeld)->Unit(benchmark::kMicrosecond);
 #endif
 
+// The zoom-1 view over the world of 1.18: every section's palette named and its indices
+// unpacked, against the same floor over its own chunks.
+void BM_DrawMapColdModern(benchmark::State &state, double zoom, int threads)
+{
+    Pixels p;
+    DrawCold(state, p, zoom, threads < 0 ? AllCores() : threads, gModernWorld);
+}
+
+void BM_DrawMapWarmModern(benchmark::State &state, double zoom)
+{
+    Pixels p;
+    DrawWarm(state, p, zoom, gModernWorld);
+}
+
+#if defined(GELVANE_HAVE_LIBDEFLATE)
+void BM_ReadAndInflateLibdeflateHeldModern(benchmark::State &state)
+{
+    HeldRegion held;
+    ReadAndInflateWithLibdeflate(state, [&held](int x, int z, std::vector<unsigned char> &s) {
+        return ReadSectorsHeld(x, z, s, held, gModernWorld);
+    });
+}
+BENCHMARK(BM_ReadAndInflateLibdeflateHeldModern)->Unit(benchmark::kMicrosecond);
+#endif
+BENCHMARK_CAPTURE(BM_DrawMapColdModern, zoom_1_threads_1, 1.0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DrawMapColdModern, zoom_1_threads_all, 1.0, -1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DrawMapWarmModern, zoom_1, 1.0)->Unit(benchmark::kMillisecond);
+
+// A chunk of 1.18 loaded into a record that is used again, so that no fresh page is touched:
+// the walk, the palettes and the indices against the floor per chunk.
+void BM_LoadChunkModern(benchmark::State &state)
+{
+    LoadViewChunks(state, gModernWorld);
+}
+BENCHMARK(BM_LoadChunkModern)->Unit(benchmark::kMicrosecond);
+
 BENCHMARK_CAPTURE(BM_DrawMapCold, zoom_1_threads_1, 1.0, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DrawMapCold, zoom_1_threads_2, 1.0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DrawMapCold, zoom_1_threads_all, 1.0, -1)->Unit(benchmark::kMillisecond);
@@ -491,9 +534,11 @@ int main(int argc, char **argv)
         return 1;
     const char *kept = getenv("GELVANE_BENCH_WORLD");
     const char *keptSparse = getenv("GELVANE_BENCH_SPARSE_WORLD");
+    const char *keptModern = getenv("GELVANE_BENCH_MODERN_WORLD");
     gWorld = kept ? std::string(kept) : MakeBenchWorld(false);
     gSparseWorld = keptSparse ? std::string(keptSparse) : MakeBenchWorld(true);
-    if (gWorld.empty() || gSparseWorld.empty()) {
+    gModernWorld = keptModern ? std::string(keptModern) : MakeModernBenchWorld();
+    if (gWorld.empty() || gSparseWorld.empty() || gModernWorld.empty()) {
         std::fprintf(stderr, "map_bench: cannot write the benchmark world\n");
         return 1;
     }
@@ -504,5 +549,7 @@ int main(int argc, char **argv)
         RemoveBenchWorld(gWorld);
     if (!keptSparse)
         RemoveBenchWorld(gSparseWorld);
+    if (!keptModern)
+        RemoveBenchWorld(gModernWorld);
     return 0;
 }

@@ -203,11 +203,9 @@ bool ReadIndices(NbtReader r, const Place &place, int bits, bool spanning, int32
         memset(out, 0, size_t(count) * sizeof(T));
         return any == 0;
     }
-    if (!UnpackIndices(bytes, longs, bits, spanning, count, indices))
-        return false;
     uint16_t highest = 0;
-    for (int32_t i = 0; i < count; i++)
-        highest = std::max(highest, indices[i]);
+    if (!UnpackIndices(bytes, longs, bits, spanning, count, indices, &highest))
+        return false;
     if (highest >= paletteSize)
         return false;
     if constexpr (!std::is_same_v<T, uint16_t>)
@@ -227,19 +225,37 @@ PaletteSection *SectionFor(PaletteChunk *chunk, int32_t y)
     return &chunk->sections[chunk->sectionCount++];
 }
 
-// Notes where the palette and data of block_states or biomes (root layout) lie; false when
-// the data ends inside.
-bool NoteContainer(NbtReader r, Place *palette, Place *data)
+// A palette of a section read where the walk meets it, so that its entries are walked once.
+struct PaletteRead {
+    int type; // 0 for none
+    int32_t first, count;
+};
+
+// Reads the palette list whose payload the walk stands at; false when it is unfit.
+bool ReadPaletteHere(NbtReader r, int type, bool states, int32_t limit, PaletteRead *read,
+                     PaletteChunk *chunk)
+{
+    read->type = type;
+    return type == TAG_List && ReadPalette(r, Place{NbtTell(r), type}, states, limit, &read->first,
+                                           &read->count, chunk);
+}
+
+// Reads the palette of block_states or biomes (root layout) and notes where its data lies;
+// false when the palette is unfit or the data ends inside.
+bool ReadContainer(NbtReader r, bool states, PaletteRead *palette, Place *data, PaletteChunk *chunk)
 {
     View member;
     int type;
     while ((type = NextMember(r, &member)) > TAG_End) {
-        if (Is(member, "palette"))
-            Note(r, palette, type);
-        else if (Is(member, "data"))
+        if (Is(member, "palette")) {
+            if (!ReadPaletteHere(r, type, states, states ? kMaxStatePalette : SECTION_CELL_COUNT,
+                                 palette, chunk))
+                return false;
+        } else if (Is(member, "data")) {
             Note(r, data, type);
-        else
+        } else {
             NbtSkipPayload(r, type);
+        }
     }
     return type == TAG_End;
 }
@@ -247,7 +263,8 @@ bool NoteContainer(NbtReader r, Place *palette, Place *data)
 // Reads one section compound; false when unfit.
 bool ReadSection(NbtReader r, PaletteChunk *chunk)
 {
-    Place y{}, palette{}, states{}, light{}, biomePalette{}, biomeData{};
+    Place y{}, states{}, light{}, biomeData{};
+    PaletteRead palette{}, biomePalette{};
     View member;
     const bool root = chunk->format == PALETTE_FORMAT_ROOT;
     int type;
@@ -256,15 +273,16 @@ bool ReadSection(NbtReader r, PaletteChunk *chunk)
             Note(r, &y, type);
         else if (Is(member, "BlockLight"))
             Note(r, &light, type);
-        else if (!root && Is(member, "Palette"))
-            Note(r, &palette, type);
-        else if (!root && Is(member, "BlockStates"))
+        else if (!root && Is(member, "Palette")) {
+            if (!ReadPaletteHere(r, type, true, kMaxStatePalette, &palette, chunk))
+                return false;
+        } else if (!root && Is(member, "BlockStates"))
             Note(r, &states, type);
         else if (root && type == TAG_Compound && Is(member, "block_states")) {
-            if (!NoteContainer(r, &palette, &states))
+            if (!ReadContainer(r, true, &palette, &states, chunk))
                 return false;
         } else if (root && type == TAG_Compound && Is(member, "biomes")) {
-            if (!NoteContainer(r, &biomePalette, &biomeData))
+            if (!ReadContainer(r, false, &biomePalette, &biomeData, chunk))
                 return false;
         } else {
             NbtSkipPayload(r, type);
@@ -294,10 +312,8 @@ bool ReadSection(NbtReader r, PaletteChunk *chunk)
             return false;
     }
     if (palette.type) {
-        if (palette.type != TAG_List ||
-            !ReadPalette(r, palette, true, kMaxStatePalette, &section->stateFirst,
-                         &section->stateCount, chunk))
-            return false;
+        section->stateFirst = palette.first;
+        section->stateCount = palette.count;
         const int32_t n = section->stateCount;
         // A palette of one state needs no indices: the Level layout still writes them
         // (all 0), the root layout leaves them out.
@@ -312,10 +328,8 @@ bool ReadSection(NbtReader r, PaletteChunk *chunk)
         }
     }
     if (biomePalette.type) {
-        if (biomePalette.type != TAG_List ||
-            !ReadPalette(r, biomePalette, false, SECTION_CELL_COUNT, &section->biomeFirst,
-                         &section->biomeCount, chunk))
-            return false;
+        section->biomeFirst = biomePalette.first;
+        section->biomeCount = biomePalette.count;
         const int bits = BiomeBits(section->biomeCount);
         if (bits == 0) {
             memset(section->biomes, 0, sizeof section->biomes);
@@ -364,23 +378,37 @@ void ReadBiomeIds(NbtReader r, const Place &place, PaletteChunk *chunk)
 // The places a chunk's walk looks for, at the root or inside Level.
 struct ChunkPlaces {
     Place level, dataVersion, status, sections, biomes, yPos, xPos, zPos;
+    int64_t readSections; // where the root's sections that the walk read lie, -1 for none
+    bool sectionsFit;     // whether they were fit
 };
 
 // Notes the members of the root compound, or of Level, that the walk reads; false when the
-// data ends inside.
-bool NoteChunkMembers(NbtReader r, ChunkPlaces *p, bool inLevel)
+// data ends inside. The root's sections are read where the walk meets them, as those of the
+// layout of 1.18 on, since the game writes DataVersion after them and a walk that passed
+// over them first would walk every palette twice.
+bool NoteChunkMembers(NbtReader r, ChunkPlaces *p, bool inLevel, PaletteChunk *chunk)
 {
     View member;
     int type;
     while ((type = NextMember(r, &member)) > TAG_End) {
         if (!inLevel && type == TAG_Compound && Is(member, "Level")) {
             p->level = Place{NbtTell(r), type};
-            if (!NoteChunkMembers(r, p, true))
+            if (!NoteChunkMembers(r, p, true, chunk))
                 return false;
         } else if (!inLevel && Is(member, "DataVersion")) {
             Note(r, &p->dataVersion, type);
         } else if (Is(member, "Status")) {
             Note(r, &p->status, type);
+        } else if (!inLevel && type == TAG_List && Is(member, "sections")) {
+            p->sections = Place{NbtTell(r), type};
+            chunk->format = PALETTE_FORMAT_ROOT;
+            chunk->sectionCount = chunk->nameCount = chunk->textLength = 0;
+            p->readSections = p->sections.at;
+            p->sectionsFit = ReadSections(r, p->sections, chunk);
+            if (!p->sectionsFit) {
+                NbtSeek(r, p->sections.at);
+                NbtSkipPayload(r, type);
+            }
         } else if (Is(member, inLevel ? "Sections" : "sections")) {
             Note(r, &p->sections, type);
         } else if (inLevel && Is(member, "Biomes")) {
@@ -421,7 +449,8 @@ int ReadPaletteChunk(NbtReader r, PaletteChunk *chunk, const int32_t *at)
     if (NbtReadByte(r) != TAG_Compound)
         return PALETTE_CHUNK_UNFIT;
     NbtSkip(r, NbtReadShort(r));
-    if (!NoteChunkMembers(r, &p, false))
+    p.readSections = -1;
+    if (!NoteChunkMembers(r, &p, false, chunk))
         return PALETTE_CHUNK_UNFIT;
     chunk->dataVersion = Found(p.dataVersion, TAG_Int) ? IntAt(r, p.dataVersion) : 0;
     if (p.level.type) {
@@ -451,8 +480,15 @@ int ReadPaletteChunk(NbtReader r, PaletteChunk *chunk, const int32_t *at)
         chunk->hasYPos = 1;
         chunk->yPos = IntAt(r, p.yPos);
     }
-    if (p.sections.type && (p.sections.type != TAG_List || !ReadSections(r, p.sections, chunk)))
-        return PALETTE_CHUNK_UNFIT;
+    if (p.sections.type && p.sections.at == p.readSections &&
+        chunk->format == PALETTE_FORMAT_ROOT) {
+        if (!p.sectionsFit)
+            return PALETTE_CHUNK_UNFIT;
+    } else if (p.sections.type) {
+        chunk->sectionCount = chunk->nameCount = chunk->textLength = 0;
+        if (p.sections.type != TAG_List || !ReadSections(r, p.sections, chunk))
+            return PALETTE_CHUNK_UNFIT;
+    }
     if (chunk->format == PALETTE_FORMAT_LEVEL && Found(p.biomes, TAG_Int_Array))
         ReadBiomeIds(r, p.biomes, chunk);
     return PALETTE_CHUNK_READ;

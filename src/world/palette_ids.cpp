@@ -19,9 +19,7 @@ bool CopyText(char *dst, const char *text, int32_t length)
     return true;
 }
 
-} // namespace
-
-int PaletteBlockId(const char *state, int32_t length, int32_t dataVersion)
+int LookUpBlockId(const char *state, int32_t length, int32_t dataVersion)
 {
     const void *open = memchr(state, '[', size_t(length));
     const int32_t nameLength = open ? int32_t(static_cast<const char *>(open) - state) : length;
@@ -35,17 +33,90 @@ int PaletteBlockId(const char *state, int32_t length, int32_t dataVersion)
     return BlockStateId(name, properties, dataVersion, &data);
 }
 
-int PaletteBiomeId(const char *name, int32_t length)
-{
-    char text[kTextSize];
-    return CopyText(text, name, length) ? ModernBiomeId(text) : -1;
-}
-
-const char *PaletteBlockDisplayName(const char *state, int32_t length)
+const char *LookUpDisplayName(const char *state, int32_t length)
 {
     const void *open = memchr(state, '[', size_t(length));
     char name[kTextSize];
     return CopyText(name, state, open ? int32_t(static_cast<const char *>(open) - state) : length)
                ? BlockDisplayName(name)
                : nullptr;
+}
+
+int LookUpBiomeId(const char *name, int32_t length)
+{
+    char text[kTextSize];
+    return CopyText(text, name, length) ? ModernBiomeId(text) : -1;
+}
+
+// A 64-bit hash of length bytes, eight at a time; never 0, which marks an empty slot.
+uint64_t HashText(const char *text, int32_t length, int32_t salt)
+{
+    uint64_t h = 0x9e3779b97f4a7c15ULL ^ uint64_t(uint32_t(salt)) ^ uint64_t(length) << 32;
+    int32_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        uint64_t word;
+        memcpy(&word, text + i, 8);
+        h = (h ^ word) * 0xff51afd7ed558ccdULL;
+        h ^= h >> 29;
+    }
+    uint64_t tail = 0;
+    memcpy(&tail, text + i, size_t(length - i));
+    h = (h ^ tail) * 0xc4ceb9fe1a85ec53ULL;
+    h ^= h >> 32;
+    return h | 1;
+}
+
+// The results of one lookup for the names a world repeats in every section of every chunk
+// (stone, air, the plains), kept per thread so that the loading threads share nothing: a
+// direct-mapped table over the name's bytes and the DataVersion that the result depends on.
+// A name longer than a slot holds is looked up every time.
+template <typename Value, int SLOTS> struct NameCache {
+    static constexpr int32_t TEXT_SIZE = 120;
+    struct Slot {
+        uint64_t hash; // 0 for an empty slot
+        int32_t length, dataVersion;
+        Value value;
+        char text[TEXT_SIZE];
+    };
+    Slot slots[SLOTS];
+
+    template <typename LookUp>
+    Value Find(const char *text, int32_t length, int32_t dataVersion, LookUp lookUp)
+    {
+        if (length < 0 || length > TEXT_SIZE)
+            return lookUp();
+        const uint64_t hash = HashText(text, length, dataVersion);
+        Slot &slot = slots[hash % SLOTS];
+        if (slot.hash == hash && slot.length == length && slot.dataVersion == dataVersion &&
+            memcmp(slot.text, text, size_t(length)) == 0)
+            return slot.value;
+        slot.value = lookUp();
+        slot.hash = hash;
+        slot.length = length;
+        slot.dataVersion = dataVersion;
+        memcpy(slot.text, text, size_t(length));
+        return slot.value;
+    }
+};
+
+thread_local NameCache<int, 512> tBlockIds;
+thread_local NameCache<const char *, 512> tDisplayNames;
+thread_local NameCache<int, 64> tBiomeIds;
+
+} // namespace
+
+int PaletteBlockId(const char *state, int32_t length, int32_t dataVersion)
+{
+    return tBlockIds.Find(state, length, dataVersion,
+                          [&] { return LookUpBlockId(state, length, dataVersion); });
+}
+
+int PaletteBiomeId(const char *name, int32_t length)
+{
+    return tBiomeIds.Find(name, length, 0, [&] { return LookUpBiomeId(name, length); });
+}
+
+const char *PaletteBlockDisplayName(const char *state, int32_t length)
+{
+    return tDisplayNames.Find(state, length, 0, [&] { return LookUpDisplayName(state, length); });
 }

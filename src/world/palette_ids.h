@@ -1,5 +1,6 @@
 // The numeric ids of the names a palette chunk's walk gives, from the block and biome
-// tables of 1.13 on.
+// tables of 1.13 on. Each thread keeps the answers for the names it was last asked, since
+// every section of every chunk asks again for the same few; any thread may call them.
 #ifndef GELVANE_PALETTE_IDS_H
 #define GELVANE_PALETTE_IDS_H
 

@@ -23,9 +23,16 @@ int32_t PackedLongCount(int32_t count, int bits, bool spanning);
 
 // Reads count indices of bits each from longCount longs at longs, big-endian as NBT
 // stores them, into out. Index i starts at bit i * bits when spanning, and otherwise at
-// bit (i % k) * bits of long i / k with k = 64 / bits; bit 0 is the long's lowest.
-// 0, out untouched, unless longCount is exactly the count those indices need.
+// bit (i % k) * bits of long i / k with k = 64 / bits; bit 0 is the long's lowest. Writes
+// the highest index read to *highest (0 for none) when highest is not null, so that a caller
+// checks them against its palette without a second pass. 0, out and *highest untouched,
+// unless longCount is exactly the count those indices need.
 int UnpackIndices(const uint8_t *longs, int32_t longCount, int bits, bool spanning, int32_t count,
-                  uint16_t *out);
+                  uint16_t *out, uint16_t *highest = nullptr);
+
+// Writes table[indices[i]] to out[i] for count indices, each below tableSize: a section's
+// palette indices made into the ids of its states.
+void MapIndices(const uint16_t *indices, int32_t count, const uint8_t *table, int32_t tableSize,
+                uint8_t *out);
 
 #endif

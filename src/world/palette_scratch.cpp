@@ -1,5 +1,7 @@
 #include "world/palette_scratch.h"
 
+#include "world/palette_indices.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -57,8 +59,20 @@ int TopOf(const ChunkScratch *scratch, int column)
     return scratch->bottomY;
 }
 
+// The numeric ids of each section's biome palette, looked up once per entry rather than once
+// per cell and column.
+using SectionBiomeIds = uint8_t[PALETTE_SECTION_CAPACITY][SECTION_CELL_COUNT];
+
+void LookUpSectionBiomes(const PaletteChunk *chunk, PaletteBiomeLookup biomeId,
+                         SectionBiomeIds &ids)
+{
+    for (int32_t i = 0; i < chunk->sectionCount; i++)
+        for (int32_t e = 0; e < chunk->sections[i].biomeCount; e++)
+            ids[i][e] = BiomeIdOf(chunk, chunk->sections[i].biomeFirst + e, biomeId);
+}
+
 // The biome of the column at height y from the chunk's numeric or named biomes.
-uint8_t BiomeAt(const PaletteChunk *chunk, int column, int y, PaletteBiomeLookup biomeId)
+uint8_t BiomeAt(const PaletteChunk *chunk, int column, int y, const SectionBiomeIds &ids)
 {
     const int cell = (column >> 4 >> 2) * 4 + ((column & 15) >> 2); // z / 4 * 4 + x / 4
     if (chunk->biomeIdCount == 256)
@@ -68,7 +82,7 @@ uint8_t BiomeAt(const PaletteChunk *chunk, int column, int y, PaletteBiomeLookup
     for (int32_t i = 0; i < chunk->sectionCount; i++) {
         const PaletteSection &s = chunk->sections[i];
         if (s.y == y >> 4 && s.biomeCount > 0)
-            return BiomeIdOf(chunk, s.biomeFirst + s.biomes[(y >> 2 & 3) * 16 + cell], biomeId);
+            return ids[i][s.biomes[(y >> 2 & 3) * 16 + cell]];
     }
     return kPlains;
 }
@@ -94,7 +108,7 @@ uint8_t NameIndexOf(const PaletteChunk *chunk, int32_t index, PaletteNameLookup 
 
 // The biomes of the cells of section s (y 16 * s to 16 * s + 15), where the chunk's
 // biomes vary with height; false where they do not.
-bool CellBiomes(const PaletteChunk *chunk, int s, PaletteBiomeLookup biomeId,
+bool CellBiomes(const PaletteChunk *chunk, int s, const SectionBiomeIds &ids,
                 uint8_t (&cells)[SECTION_CELL_COUNT])
 {
     if (chunk->biomeIdCount == 1024) {
@@ -109,7 +123,7 @@ bool CellBiomes(const PaletteChunk *chunk, int s, PaletteBiomeLookup biomeId,
         const PaletteSection &section = chunk->sections[i];
         if (section.y == s && section.biomeCount > 0)
             for (int c = 0; c < SECTION_CELL_COUNT; c++)
-                cells[c] = BiomeIdOf(chunk, section.biomeFirst + section.biomes[c], biomeId);
+                cells[c] = ids[i][section.biomes[c]];
     }
     return true;
 }
@@ -172,7 +186,7 @@ void PaletteChunkToScratch(const PaletteChunk *chunk, ChunkScratch *scratch,
         const bool wide = any >= NARROW_ID_LIMIT;
         uint8_t *blocks = scratch->composed + ComposedBlocks(at);
         uint8_t *names = scratch->names[at];
-        uint8_t nameOf[8192] = {};
+        uint8_t nameOf[8192]; // written for every entry wherever perId can turn false
         // A name byte per id serves unless two states of one id have different names (stone
         // and granite); air is never named.
         bool perId = true;
@@ -184,32 +198,37 @@ void PaletteChunkToScratch(const PaletteChunk *chunk, ChunkScratch *scratch,
             perId = perId && (names[ids[e]] == 0 || names[ids[e]] == nameOf[e]);
             names[ids[e]] = nameOf[e];
         }
+        uint8_t plane[8192]; // one byte of each entry's id, the low and then the high
         if (s.stateCount == 1) {
             memset(blocks, ids[0] & 0xff, SECTION_BLOCKS);
         } else {
-            for (int b = 0; b < SECTION_BLOCKS; b++)
-                blocks[b] = uint8_t(ids[s.states[b]]);
+            for (int32_t e = 0; e < s.stateCount; e++)
+                plane[e] = uint8_t(ids[e]);
+            MapIndices(s.states, SECTION_BLOCKS, plane, s.stateCount, blocks);
         }
         if (wide) {
             uint8_t *high = scratch->high[at];
             scratch->widePlanes |= 1u << at;
-            if (s.stateCount == 1)
+            if (s.stateCount == 1) {
                 memset(high, ids[0] >> 8, SECTION_BLOCKS);
-            else
-                for (int b = 0; b < SECTION_BLOCKS; b++)
-                    high[b] = uint8_t(ids[s.states[b]] >> 8);
+            } else {
+                for (int32_t e = 0; e < s.stateCount; e++)
+                    plane[e] = uint8_t(ids[e] >> 8);
+                MapIndices(s.states, SECTION_BLOCKS, plane, s.stateCount, high);
+            }
         }
         if (!perId) {
             scratch->namePlanes |= 1u << at;
-            for (int b = 0; b < SECTION_BLOCKS; b++)
-                names[b] = nameOf[s.states[b]];
+            MapIndices(s.states, SECTION_BLOCKS, nameOf, s.stateCount, names);
         }
         scratch->blocks[at] = SectionArray{blocks, SECTION_BLOCKS};
     }
+    SectionBiomeIds biomeIds;
+    LookUpSectionBiomes(chunk, biomeId, biomeIds);
     for (int column = 0; column < CHUNK_COLUMN_COUNT; column++)
-        scratch->biomes[column] = BiomeAt(chunk, column, TopOf(scratch, column), biomeId);
+        scratch->biomes[column] = BiomeAt(chunk, column, TopOf(scratch, column), biomeIds);
     bool cells = true;
     for (int s = 0; s < scratch->sectionCount && cells; s++)
-        cells = CellBiomes(chunk, bottom + s, biomeId, scratch->cellBiomes[s]);
+        cells = CellBiomes(chunk, bottom + s, biomeIds, scratch->cellBiomes[s]);
     scratch->biomeCells = uint8_t(cells);
 }

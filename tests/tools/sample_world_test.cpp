@@ -103,6 +103,7 @@ TEST(SampleWorld, RefusesBadArguments)
                                                  {"--size", "ten", "x"},
                                                  {"--seed", "1.5", "x"},
                                                  {"--frobnicate", "x"},
+                                                 {"--format", "1.17", "x"},
                                                  {"x", "y"},
                                                  {""}}) {
         ToolRun r = RunTool(GELVANE_MAKE_SAMPLE_PATH, args);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -58,7 +59,7 @@ TEST(PaletteIndices, WidthsFollowThePaletteSize)
 
 TEST(PaletteIndices, UnpackWhatThePackingRulesWrite)
 {
-    for (int bits : {1, 2, 4, 5, 6, 7, 13}) {
+    for (int bits = 1; bits <= 16; bits++) {
         for (bool spanning : {true, false}) {
             SCOPED_TRACE(testing::Message() << bits << " bits, spanning " << spanning);
             const int32_t count = bits < 4 ? 64 : 4096;
@@ -68,9 +69,11 @@ TEST(PaletteIndices, UnpackWhatThePackingRulesWrite)
             const Bytes bytes = LongBytes(packed);
             ASSERT_EQ(PackedLongCount(count, bits, spanning), int32_t(packed.size()));
             std::vector<uint16_t> out(size_t(count), 0xffff);
+            uint16_t highest = 0xffff;
             ASSERT_TRUE(UnpackIndices(bytes.data(), int32_t(packed.size()), bits, spanning, count,
-                                      out.data()));
+                                      out.data(), &highest));
             EXPECT_EQ(out, indices);
+            EXPECT_EQ(highest, *std::max_element(indices.begin(), indices.end()));
             // A length one long short or one long over is damaged data.
             EXPECT_FALSE(UnpackIndices(bytes.data(), int32_t(packed.size()) - 1, bits, spanning,
                                        count, out.data()));
@@ -82,6 +85,26 @@ TEST(PaletteIndices, UnpackWhatThePackingRulesWrite)
     EXPECT_EQ(PackedLongCount(4096, 5, true), 320);
     EXPECT_EQ(PackedLongCount(4096, 5, false), 342);
     EXPECT_EQ(PackedLongCount(4096, 13, false), 1024); // 4 indices a long, 12 bits left over
+}
+
+// Palettes that fit one shuffle register and palettes that do not, at lengths that end
+// inside a run of sixteen and of eight.
+TEST(PaletteIndices, MapGivesEachIndexItsTableEntry)
+{
+    for (int32_t size : {1, 5, 16, 17, 300})
+        for (int32_t count : {4096, 4093, 37, 7}) {
+            SCOPED_TRACE(testing::Message() << size << " entries, " << count << " indices");
+            const std::vector<uint16_t> indices =
+                RandomIndices(size_t(count), size, uint32_t(size * 31 + count));
+            std::vector<uint8_t> table(static_cast<size_t>(size));
+            for (int32_t e = 0; e < size; e++)
+                table[size_t(e)] = uint8_t(e * 37 + 11);
+            std::vector<uint8_t> out(size_t(count) + 1, 0xEE);
+            MapIndices(indices.data(), count, table.data(), size, out.data());
+            for (int32_t i = 0; i < count; i++)
+                ASSERT_EQ(out[size_t(i)], table[indices[size_t(i)]]) << i;
+            EXPECT_EQ(out[size_t(count)], 0xEE); // nothing written past the end
+        }
 }
 
 TEST(PaletteIndices, AnIndexSpanningTwoLongsTakesTheLowBitsOfTheSecond)

@@ -11,7 +11,7 @@ namespace
 {
 
 const char kUsage[] =
-    "usage: gelvane-make-sample [--size N] [--seed S] [--sparse] FOLDER\n"
+    "usage: gelvane-make-sample [--size N] [--seed S] [--sparse] [--format F] FOLDER\n"
     "Writes a sample world (level.dat, region files of the overworld, DIM-1 and DIM1) into\n"
     "FOLDER, making it if needed and overwriting the files it writes.\n"
     "  --size N   overworld side in chunks, 2 to 1024 (default 40: chunks -20 to 19);\n"
@@ -21,6 +21,8 @@ const char kUsage[] =
     "  --sparse   write the overworld as a played world: the spawn and patches of 8 x 8\n"
     "             chunks explored, about a quarter of the square, and no file for the\n"
     "             regions nobody went to\n"
+    "  --format F chunks as the game of version F writes them: 1.12 (numeric block ids,\n"
+    "             the default) or 1.18 (named blocks in palettes, y -64 to 319)\n"
     "  --help     show this text\n";
 
 bool ParseLong(const char *text, long long lo, long long hi, long long *out)
@@ -69,6 +71,11 @@ int main(int argc, char **argv)
                 options.seed = v;
         } else if (arg == "--sparse") {
             options.sparse = true;
+        } else if (arg == "--format") {
+            const std::string format = i + 1 < argc ? argv[++i] : "";
+            if (format != "1.12" && format != "1.18")
+                return Usage("--format must be 1.12 or 1.18");
+            options.modern = format == "1.18";
         } else if (arg.size() > 1 && arg[0] == '-') {
             return Usage(("unknown option " + arg).c_str());
         } else if (folder) {

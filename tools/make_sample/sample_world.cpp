@@ -2,6 +2,7 @@
 
 #include "block_light.h"
 #include "chunk_writer.h"
+#include "modern_sample.h"
 #include "noise.h"
 #include "other_dimensions.h"
 #include "overworld.h"
@@ -35,6 +36,7 @@ struct RegionJob {
 struct Shared {
     std::string dir;
     bool sparse;
+    bool modern;
     Overworld overworld;
     uint64_t seed;
     std::vector<RegionJob> jobs;
@@ -77,6 +79,18 @@ void ClearChunk(fixture::ChunkContent &c)
     std::fill(c.biomes.begin(), c.biomes.end(), 0);
 }
 
+// The NBT of chunk (cx, cz) of dimension d, of the era the world is written in.
+fixture::Bytes ChunkNbt(const Shared &s, Dimension d, int cx, int cz,
+                        const fixture::ChunkContent &content)
+{
+    if (!s.modern)
+        return SampleChunkNbt(cx, cz, content, Hash3(cx, d, cz, s.seed));
+    const fixture::ModernChunk chunk = d == OVERWORLD_DIM
+                                           ? ModernOverworldChunk(s.overworld, cx, cz, content)
+                                           : ModernFlatChunk(content);
+    return fixture::ModernChunkNbt(cx, cz, chunk);
+}
+
 void WriteRegion(Shared &s, const RegionJob &job, fixture::ChunkContent &content)
 {
     fixture::Region region;
@@ -100,8 +114,8 @@ void WriteRegion(Shared &s, const RegionJob &job, fixture::ChunkContent &content
             else
                 GenerateEndChunk(s.seed, cx, cz, content);
             SpreadBlockLight(content);
-            uint32_t order = Hash3(cx, job.dimension, cz, s.seed);
-            fixture::Bytes payload = fixture::ZlibCompress(SampleChunkNbt(cx, cz, content, order));
+            fixture::Bytes payload =
+                fixture::ZlibCompress(ChunkNbt(s, job.dimension, cx, cz, content));
             // zlib's compress2 fails only for want of memory, the output being sized by
             // compressBound.
             if (payload.empty()) {
@@ -167,6 +181,7 @@ bool WriteSampleWorld(const std::string &dir, const SampleOptions &options, Samp
     s.dir = dir;
     s.seed = uint64_t(options.seed);
     s.sparse = options.sparse;
+    s.modern = options.modern;
     s.overworld = MakeOverworld(s.seed);
     report->failedPath.clear();
     report->failedError = 0;
@@ -221,7 +236,8 @@ bool WriteSampleWorld(const std::string &dir, const SampleOptions &options, Samp
         return stopAt(s.failedPath, s.failedError);
 
     // Written last: its presence says every region file above was written.
-    fixture::Bytes levelDat = fixture::GzipCompress(fixture::LevelDatNbt(level));
+    fixture::Bytes levelDat = fixture::GzipCompress(
+        options.modern ? fixture::ModernLevelDatNbt(level) : fixture::LevelDatNbt(level));
     if (levelDat.empty()) // deflate fails here only for want of memory
         return stopAt(levelPath, ENOMEM);
     errno = 0;

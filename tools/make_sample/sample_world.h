@@ -23,6 +23,9 @@ struct SampleOptions {
     // spawn and elsewhere, region files that list only some of their chunks, and regions
     // without a file.
     bool sparse = false;
+    // Whether the chunks are written as 1.18 writes them: named block states in palettes,
+    // the overworld from y -64 to 319, and a level.dat of that version.
+    bool modern = false;
 };
 
 // Whether overworld chunk (cx, cz) is written in a sparse world of seed: the 20 x 20 chunks
