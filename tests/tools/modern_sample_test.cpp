@@ -26,6 +26,7 @@ std::string DisplayName(const std::string &name)
 {
     static const std::map<std::string, std::string> kOwnNames = {
         {"minecraft:lapis_ore", "Lapis Lazuli Ore"},
+        {"minecraft:deepslate_lapis_ore", "Deepslate Lapis Lazuli Ore"},
         {"minecraft:gold_block", "Block of Gold"},
         {"minecraft:wheat", "Wheat Crops"},
         {"minecraft:amethyst_block", "Block of Amethyst"},
