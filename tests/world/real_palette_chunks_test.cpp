@@ -512,8 +512,9 @@ TEST(RealPaletteChunks, IDBlockNamesTheDrawnBlockAndItsBiomeAsTheGameDoes)
                 ASSERT_EQ(wz, region.rz * 512 + py);
                 const Named expected = ExpectedNames(root, column, &cache);
                 ASSERT_EQ(name, expected.block) << "column " << column;
-                if (name != "Empty")
+                if (name != "Empty") {
                     ASSERT_STREQ(biome, expected.biome.c_str()) << "column " << column;
+                }
                 named++;
                 laterNamed += expected.id >= FIRST_MODERN_BLOCK_ID;
             }
