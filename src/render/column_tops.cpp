@@ -78,10 +78,11 @@ void FindTops(const ChunkData *chunk, int depth, int16_t (&tops)[CHUNK_COLUMN_CO
                 stillOpen |= open[w];
             }
         };
-        const uint8_t *highPlane = Wide ? ChunkHighPlane(chunk, y >> 4) : nullptr;
-        if (highPlane)
-            close(std::true_type{}, highPlane + (y & 15) * CHUNK_COLUMN_COUNT);
-        else
+        const HighBytes highBytes = Wide ? ChunkHighBytes(chunk, y >> 4) : HighBytes{};
+        if (highBytes.plane) {
+            uint8_t unpacked[CHUNK_COLUMN_COUNT];
+            close(std::true_type{}, HighLayer(highBytes, y & 15, unpacked));
+        } else
             close(std::false_type{}, nullptr);
         if (stillOpen == 0)
             break;

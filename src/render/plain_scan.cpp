@@ -64,12 +64,12 @@ int FindOpaqueBelow(const ChunkData *chunk, int column, int y, const PlainTables
         return -1;
     for (int s = y >> 4, layer = y & 15;; s--, layer = 15) {
         const uint8_t *section = chunk->blockSections[s];
-        const uint8_t *high = Wide ? ChunkHighPlane(chunk, s) : nullptr;
-        if (high) {
+        const HighBytes high = Wide ? ChunkHighBytes(chunk, s) : HighBytes{};
+        if (high.plane) {
             for (; layer >= 0; layer--) {
                 const int at = layer * CHUNK_COLUMN_COUNT + column;
-                if ((PlainClass(tables, section[at] | high[at] << 8) & ~BLOCK_BY_KIND) ==
-                    BLOCK_OPAQUE)
+                if ((PlainClass(tables, section[at] | HighByteAt(high, at) << 8) &
+                     ~BLOCK_BY_KIND) == BLOCK_OPAQUE)
                     return s * 16 + layer;
             }
         } else if (section != EmptySection) {
@@ -193,8 +193,9 @@ ColumnColor ScanPlain(const ChunkData *chunk, int x, int z, int prevHeight, int 
             }
             const int at = (y & 15) * CHUNK_COLUMN_COUNT + column;
             id = section[at];
-            if (const uint8_t *high = Wide ? ChunkHighPlane(chunk, y >> 4) : nullptr)
-                id |= high[at] << 8;
+            if (const HighBytes high = Wide ? ChunkHighBytes(chunk, y >> 4) : HighBytes{};
+                high.plane)
+                id |= HighByteAt(high, at) << 8;
         }
         const int kind = Wide ? PlainClass(tables, id) : tables.blockClass[id];
         if (kind == BLOCK_SKIPPED)

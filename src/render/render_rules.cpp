@@ -44,8 +44,8 @@ int FindStopBelow(const ChunkData *chunk, int x, int z, int y, bool exposed, boo
         }
         const int at = (y & 15) * CHUNK_COLUMN_COUNT + column;
         int id = section[at];
-        if (const uint8_t *high = ChunkHighPlane(chunk, y >> 4))
-            id |= high[at] << 8;
+        if (const HighBytes high = ChunkHighBytes(chunk, y >> 4); high.plane)
+            id |= HighByteAt(high, at) << 8;
         if (id == BLOCK_AIR || id == BLOCK_WATER)
             exposed = true;
         if (id == BLOCK_AIR || (hide && !exposed))

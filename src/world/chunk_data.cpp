@@ -41,19 +41,55 @@ SectionArray AddOf(const ChunkScratch *scratch, int s)
     return !scratch->namedBlocks && HoldsWideIds(scratch, s) ? scratch->add[s] : SectionArray{};
 }
 
-// Writes section s's high id bytes to dst, from a chunk of named blocks or from the Add
-// nibbles of a numeric one; returns the byte after them.
-uint8_t *WriteHighPlane(uint8_t *dst, const ChunkScratch *scratch, int s)
+// The distinct high id bytes of a wide section in the order its nibbles index them, in
+// table; 0 when there are more than the table holds.
+int HighTable(const ChunkScratch *scratch, int s, uint8_t (&table)[HIGH_TABLE_SIZE])
 {
-    if (scratch->namedBlocks)
+    memset(table, 0, sizeof table);
+    if (!scratch->namedBlocks) { // Add nibbles are the high bytes themselves
+        for (int i = 0; i < HIGH_TABLE_SIZE; i++)
+            table[i] = uint8_t(i);
+        return HIGH_TABLE_SIZE;
+    }
+    bool seen[256] = {};
+    int count = 0;
+    for (const uint8_t high : scratch->high[s]) {
+        if (seen[high])
+            continue;
+        if (count == HIGH_TABLE_SIZE)
+            return 0;
+        seen[high] = true;
+        table[count++] = high;
+    }
+    return count;
+}
+
+// Bytes the high id bytes of a section take in a record, by whether they are kept whole.
+uint32_t HighSize(bool whole)
+{
+    return whole ? SECTION_BLOCKS : HIGH_TABLE_SIZE + SECTION_NIBBLES;
+}
+
+// Writes section s's high id bytes to dst, from a chunk of named blocks or from the Add
+// nibbles of a numeric one, whole or as table's indices; returns the byte after them.
+uint8_t *WriteHighBytes(uint8_t *dst, const ChunkScratch *scratch, int s, bool whole,
+                        const uint8_t (&table)[HIGH_TABLE_SIZE])
+{
+    if (whole)
         return static_cast<uint8_t *>(memcpy(dst, scratch->high[s], SECTION_BLOCKS)) +
                SECTION_BLOCKS;
-    const uint8_t *nibbles = scratch->add[s].bytes;
-    for (int i = 0; i < SECTION_NIBBLES; i++) {
-        dst[2 * i] = nibbles[i] & 0x0f;
-        dst[2 * i + 1] = nibbles[i] >> 4;
-    }
-    return dst + SECTION_BLOCKS;
+    memcpy(dst, table, HIGH_TABLE_SIZE);
+    uint8_t *nibbles = dst + HIGH_TABLE_SIZE;
+    if (!scratch->namedBlocks)
+        return static_cast<uint8_t *>(memcpy(nibbles, scratch->add[s].bytes, SECTION_NIBBLES)) +
+               SECTION_NIBBLES;
+    uint8_t indexOf[256] = {};
+    for (int i = 0; i < HIGH_TABLE_SIZE; i++)
+        indexOf[table[i]] = uint8_t(i);
+    const uint8_t *high = scratch->high[s];
+    for (int i = 0; i < SECTION_NIBBLES; i++)
+        nibbles[i] = uint8_t(indexOf[high[2 * i]] | indexOf[high[2 * i + 1]] << 4);
+    return nibbles + SECTION_NIBBLES;
 }
 
 // 1 for each block id whose data value selects its kind, else 0.
@@ -135,6 +171,7 @@ void ClearChunkSections(ChunkData *chunk)
     chunk->biomeCells = 0;
     chunk->namePlanes = 0;
     chunk->widePlanes = 0;
+    chunk->wholeHighPlanes = 0;
     chunk->bottomY = 0;
     chunk->sectionCount = NUMERIC_SECTION_COUNT;
     for (int s = 0; s < CHUNK_SECTION_COUNT; s++) {
@@ -156,11 +193,15 @@ int StoreChunk(const ChunkScratch *scratch, ChunkData *chunk, PoolSlab **fill)
     bool keepBlocks[CHUNK_SECTION_COUNT];
     bool keepLight[CHUNK_SECTION_COUNT];
     int kindValues[CHUNK_SECTION_COUNT];
+    uint8_t highTables[CHUNK_SECTION_COUNT][HIGH_TABLE_SIZE];
     uint32_t size = namesSize;
-    uint32_t wide = 0;
+    uint32_t wide = 0, whole = 0;
     for (int s = 0; s < CHUNK_SECTION_COUNT; s++) {
-        if (s < scratch->sectionCount && HoldsWideIds(scratch, s))
+        if (s < scratch->sectionCount && HoldsWideIds(scratch, s)) {
             wide |= 1u << s;
+            if (HighTable(scratch, s, highTables[s]) == 0)
+                whole |= 1u << s;
+        }
         keepBlocks[s] = s < scratch->sectionCount &&
                         ((wide >> s & 1) != 0 || HoldsAnything(scratch->blocks[s]));
         keepLight[s] = s < scratch->sectionCount && HoldsAnything(scratch->blockLight[s]);
@@ -170,8 +211,8 @@ int StoreChunk(const ChunkScratch *scratch, ChunkData *chunk, PoolSlab **fill)
                 ? CountKindValues(scratch->blocks[s], scratch->data[s], AddOf(scratch, s))
                 : 0;
         size += (keepBlocks[s] ? SECTION_BLOCKS + namesOf[s] + cellsSize : 0) +
-                (wide >> s & 1 ? SECTION_BLOCKS : 0) + (keepLight[s] ? SECTION_LIGHT : 0) +
-                KeptDataSize(kindValues[s]);
+                (wide >> s & 1 ? HighSize(whole >> s & 1) : 0) +
+                (keepLight[s] ? SECTION_LIGHT : 0) + KeptDataSize(kindValues[s]);
     }
     // A fresh pool even where the old one has the right size: pools are then laid down in
     // the order the cache takes them and forgets them, so that whole slabs fall free.
@@ -203,7 +244,7 @@ int StoreChunk(const ChunkScratch *scratch, ChunkData *chunk, PoolSlab **fill)
                            memcpy(next, scratch->cellBiomes[s], SECTION_CELL_COUNT)) +
                        SECTION_CELL_COUNT;
             if (wide >> s & 1)
-                next = WriteHighPlane(next, scratch, s);
+                next = WriteHighBytes(next, scratch, s, whole >> s & 1, highTables[s]);
         }
         if (keepLight[s]) {
             chunk->lightSections[s] = next;
@@ -227,6 +268,7 @@ int StoreChunk(const ChunkScratch *scratch, ChunkData *chunk, PoolSlab **fill)
     chunk->biomeCells = uint8_t(cells);
     chunk->namePlanes = named ? scratch->namePlanes : 0;
     chunk->widePlanes = wide;
+    chunk->wholeHighPlanes = whole;
     return 1;
 }
 

@@ -22,6 +22,7 @@ constexpr int BLOCK_NAME_CAPACITY = 256; // display names of one chunk, entry 0 
 constexpr int NAME_TABLE_SIZE = 256;     // a section's name byte per block id
 constexpr int NARROW_ID_LIMIT = 256;     // ids below fit the low byte plane alone
 constexpr int BLOCK_ID_LIMIT = 4811;     // a record holds block ids 0 to 4810, every row
+constexpr int HIGH_TABLE_SIZE = 16;      // distinct high id bytes a section's nibbles index
 
 // 4096 zero bytes that stand for every section without blocks or without light; never
 // written, shared by every record for the life of the process.
@@ -37,10 +38,13 @@ extern uint8_t EmptySection[SECTION_BLOCKS];
 // block, where namePlanes has the section's bit, else NAME_TABLE_SIZE, one per block id,
 // which is enough wherever each id of the section has one name. Where the chunk's biomes
 // vary with height, SECTION_CELL_COUNT biome ids of its cells (y / 4 % 4) * 16 + z / 4 * 4
-// + x / 4 come next. Where widePlanes has the section's bit, a plane of SECTION_BLOCKS high
-// bytes of its block ids ends it: only sections that hold an id of 256 or more pay for one.
-// The name table then serves the ids below 256 alone; a block of a higher id is named by
-// its row.
+// + x / 4 come next. Where widePlanes has the section's bit, the high bytes of its block ids
+// end it: only sections that hold an id of 256 or more pay for them. They are kept as
+// HIGH_TABLE_SIZE bytes of the section's distinct high bytes and SECTION_NIBBLES bytes of
+// indices into them, block i's in byte i / 2, low nibble for even i, or, where
+// wholeHighPlanes has the section's bit (more distinct high bytes than the table holds),
+// as a plane of SECTION_BLOCKS high bytes. The name table then serves the ids below 256
+// alone; a block of a higher id is named by its row.
 struct ChunkData {
     int32_t renderDepth;                   // depth of image; -1 until first rendered
     uint32_t renderFlags;                  // RenderFlags word of image
@@ -65,7 +69,8 @@ struct ChunkData {
     struct PoolSlab *poolSlab;     // the slab of pool, or null
     uint32_t poolSize;             // bytes in pool
     uint32_t namePlanes;           // bit s: section s holds a name byte per block
-    uint32_t widePlanes;           // bit s: section s ends with a plane of high id bytes
+    uint32_t widePlanes;           // bit s: section s ends with the high bytes of its ids
+    uint32_t wholeHighPlanes;      // bit s: those high bytes are kept one per block
     uint32_t regionEntry;          // the location entry the chunk was read through
     uint32_t regionStamp;          // the time stamp its region file gave it then
     struct RecordBlock *block;     // the block of the header, or null
@@ -77,16 +82,47 @@ inline int ChunkTop(const ChunkData *chunk)
     return chunk->bottomY + chunk->sectionCount * 16 - 1;
 }
 
-// The high byte plane of stored section s, or null for a section whose ids all fit a byte.
-inline const uint8_t *ChunkHighPlane(const ChunkData *chunk, int s)
+// The high id bytes of one stored section, in either form; plane is null for a section
+// whose ids all fit a byte.
+struct HighBytes {
+    const uint8_t *plane;
+    bool whole; // one byte per block, else a table and a nibble per block
+};
+
+// The high id bytes of stored section s.
+inline HighBytes ChunkHighBytes(const ChunkData *chunk, int s)
 {
     if ((chunk->widePlanes >> s & 1) == 0)
-        return nullptr;
+        return {nullptr, false};
     const int names = !chunk->namedBlocks          ? 0
                       : chunk->namePlanes >> s & 1 ? SECTION_BLOCKS
                                                    : NAME_TABLE_SIZE;
-    return chunk->blockSections[s] + SECTION_BLOCKS + names +
-           (chunk->biomeCells ? SECTION_CELL_COUNT : 0);
+    return {chunk->blockSections[s] + SECTION_BLOCKS + names +
+                (chunk->biomeCells ? SECTION_CELL_COUNT : 0),
+            (chunk->wholeHighPlanes >> s & 1) != 0};
+}
+
+// The high byte of the id of block at (0 to 4095) of a section whose plane is not null.
+inline int HighByteAt(HighBytes high, int at)
+{
+    if (high.whole)
+        return high.plane[at];
+    const uint8_t pair = high.plane[HIGH_TABLE_SIZE + (at >> 1)];
+    return high.plane[at % 2 == 0 ? pair & 0x0f : pair >> 4];
+}
+
+// The high bytes of the 256 blocks of one layer (0 to 15) of a section whose plane is not
+// null, either in place or unpacked into buffer.
+inline const uint8_t *HighLayer(HighBytes high, int layer, uint8_t (&buffer)[CHUNK_COLUMN_COUNT])
+{
+    if (high.whole)
+        return high.plane + layer * CHUNK_COLUMN_COUNT;
+    const uint8_t *pairs = high.plane + HIGH_TABLE_SIZE + layer * (CHUNK_COLUMN_COUNT / 2);
+    for (int i = 0; i < CHUNK_COLUMN_COUNT / 2; i++) {
+        buffer[2 * i] = high.plane[pairs[i] & 0x0f];
+        buffer[2 * i + 1] = high.plane[pairs[i] >> 4];
+    }
+    return buffer;
 }
 
 // The block id at index.
@@ -94,7 +130,7 @@ inline int ChunkBlock(const ChunkData *chunk, int index)
 {
     const int s = index >> 12, at = index & (SECTION_BLOCKS - 1);
     const int low = chunk->blockSections[s][at];
-    return chunk->widePlanes >> s & 1 ? low | ChunkHighPlane(chunk, s)[at] << 8 : low;
+    return chunk->widePlanes >> s & 1 ? low | HighByteAt(ChunkHighBytes(chunk, s), at) << 8 : low;
 }
 
 // The index into blockNames of the block at index, of a chunk of named blocks.
@@ -179,8 +215,8 @@ struct ChunkScratch {
     // The Add arrays of a chunk of numeric ids: bits 8 to 11 of block i's id in byte i / 2,
     // low nibble for even i; exactly SECTION_NIBBLES bytes, or length 0.
     SectionArray add[CHUNK_SECTION_COUNT];
-    uint8_t biomes[CHUNK_COLUMN_COUNT];           // biome id per column
-    uint8_t namedBlocks;  // 1 when the chunk stored its blocks as named states
+    uint8_t biomes[CHUNK_COLUMN_COUNT]; // biome id per column
+    uint8_t namedBlocks;                // 1 when the chunk stored its blocks as named states
     uint8_t biomeCells;   // 1 when cellBiomes holds the biomes of every section's cells
     int32_t sectionCount; // sections from bottomY up, MCREGION_SECTION_COUNT to CHUNK_SECTION_COUNT
     int32_t bottomY;
@@ -211,7 +247,7 @@ constexpr int ComposedData(int s)
 
 // Makes chunk hold the chunk in scratch: biomes copied, and the sections that hold
 // anything copied into a new pool in place of its old one, with their names and biome
-// cells for a chunk of named blocks and a high byte plane where an id is 256 or more; of
+// cells for a chunk of named blocks and the high bytes of ids where an id is 256 or more; of
 // the data values only those that select a block's kind. 0 when memory ran out,
 // the record then keeping a valid empty content.
 // The pool comes from *fill, the slab the calling thread fills.

@@ -13,10 +13,10 @@ constexpr int STILL_WATER_ID = 9;
 constexpr int WOOD_ID = 17;
 constexpr int LEAVES_ID = 18;
 constexpr int FIRST_UNDRAWN_ID = 4811; // ids past the last row (4810) have no colour
-constexpr int PLAIN_LEVEL = 12;       // light level of a block drawn without lighting
-constexpr int FLAG_TRANSPARENT = 1;   // the block flag of a cell a monster can stand in
-constexpr int SPAWN_DARK_BELOW = 8;   // light levels below this let a monster spawn
-constexpr int SPAWN_HIGHEST_Y = 249;  // no spawn marks above this height
+constexpr int PLAIN_LEVEL = 12;        // light level of a block drawn without lighting
+constexpr int FLAG_TRANSPARENT = 1;    // the block flag of a cell a monster can stand in
+constexpr int SPAWN_DARK_BELOW = 8;    // light levels below this let a monster spawn
+constexpr int SPAWN_HIGHEST_Y = 249;   // no spawn marks above this height
 constexpr int DEPTH_SHADE_OFFSET = 50;
 constexpr int CAVE_OFFSET = 10;
 constexpr int CAVE_DIVISOR = 138;
@@ -40,7 +40,8 @@ Switches SwitchesOf(uint32_t flags)
 // The id of a block, read from the record as it is laid out: a section's byte per block,
 // then, for a chunk of named blocks, its name bytes (4096 where namePlanes has the section,
 // else 256) and its 64 biome cells where biomeCells is set, then, where widePlanes has the
-// section, a byte per block of the id's high bits.
+// section, the id's high bits: a byte per block where wholeHighPlanes has the section, else
+// a table of 16 high bytes and a nibble per block that picks one (low nibble first).
 int IdAt(const ChunkData *chunk, int x, int y, int z)
 {
     const int s = y / 16, at = y % 16 * 256 + z * 16 + x;
@@ -50,7 +51,10 @@ int IdAt(const ChunkData *chunk, int x, int y, int z)
     int high = 4096;
     if (chunk->namedBlocks)
         high += (chunk->namePlanes >> s & 1 ? 4096 : 256) + (chunk->biomeCells ? 64 : 0);
-    return section[at] + 256 * section[high + at];
+    if (chunk->wholeHighPlanes >> s & 1)
+        return section[at] + 256 * section[high + at];
+    const int pick = (section[high + 16 + at / 2] >> (at % 2 * 4)) & 15;
+    return section[at] + 256 * section[high + pick];
 }
 
 // The block light of the cell above (x, y, z); above the top of the world it is dark.

@@ -5,11 +5,13 @@
 #include "gelvane_ext.h"
 #include "render/chunk_renderer.h"
 #include "sample_world.h"
+#include "world/pool_slabs.h"
 #include "world/region.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
 
 namespace
 {
@@ -73,6 +75,16 @@ void CountKinds(const ChunkData *chunk, ColumnKinds &kinds)
             kinds.shallowWater++;
     }
 }
+
+// A repeatable run of numbers below n, from a seed.
+struct Draws {
+    uint32_t hash;
+    uint32_t operator()(uint32_t n)
+    {
+        hash = hash * 1103515245u + 12345u;
+        return (hash >> 8) % n;
+    }
+};
 
 class RendererEquivalenceTest : public RenderTest
 {
@@ -215,11 +227,7 @@ TEST_F(RendererEquivalenceTest, DrawsEverySampleChunkAsTheReferenceUnderEveryOpt
 // wide ids made translucent, so that runs of blended blocks reach those sections.
 TEST_F(RendererEquivalenceTest, DrawsChunksOfModBlocksAsTheReference)
 {
-    uint32_t hash = 7;
-    const auto next = [&hash](uint32_t n) {
-        hash = hash * 1103515245u + 12345u;
-        return (hash >> 8) % n;
-    };
+    Draws next{7};
     constexpr int side = 3;
     for (int cz = 0; cz < side; cz++) {
         for (int cx = 0; cx < side; cx++) {
@@ -229,8 +237,9 @@ TEST_F(RendererEquivalenceTest, DrawsChunksOfModBlocksAsTheReference)
                     const int ground = 30 + int(next(40));
                     for (int y = 0; y < ground; y++) {
                         const uint32_t pick = next(8);
-                        const int id = y < 16 || pick < 3 ? 1 : pick == 3 ? 256 * int(1 + next(15))
-                                                                          : 256 + int(next(3840));
+                        const int id = y < 16 || pick < 3 ? 1
+                                       : pick == 3        ? 256 * int(1 + next(15))
+                                                          : 256 + int(next(3840));
                         c.setId(x, y, z, id);
                         c.light(x, y, z, int(next(16)));
                     }
@@ -245,7 +254,8 @@ TEST_F(RendererEquivalenceTest, DrawsChunksOfModBlocksAsTheReference)
                     else if (cover == 2)
                         c.set(x, ground, z, 20); // glass
                     else if (cover == 3)
-                        c.column(x, z, ground, ground + 3, 17), c.column(x, z, ground + 4, ground + 6, 18);
+                        c.column(x, z, ground, ground + 3, 17),
+                            c.column(x, z, ground + 4, ground + 6, 18);
                     else if (cover == 4)
                         c.setId(x, ground, z, 256 + int(next(3840)));
                 }
@@ -265,6 +275,85 @@ TEST_F(RendererEquivalenceTest, DrawsChunksOfModBlocksAsTheReference)
     for (size_t i = 0; i < words.size(); i++)
         words[i] = uint32_t(next(0x1000000)) << 8 | (i % 3 == 0 ? 255 : i % 3 == 1 ? 90 : 0);
     GvSetRowColors(FIRST_MOD_BLOCK_ID, words.data(), int(words.size()));
+    CompareAll(0);
+}
+
+// Chunks of named blocks stored straight from a parsed form, whose wide sections hold few
+// distinct high bytes (kept as nibbles) or, mixing mod ids of every high nibble with the
+// blocks that came after 1.12, more than a table of them holds (kept whole): both read
+// back every id and draw as the reference.
+TEST_F(RendererEquivalenceTest, DrawsBothFormsOfHighIdBytesAsTheReference)
+{
+    Draws next{11};
+    constexpr int side = 2;
+    // Per section: 0 narrow, 1 later blocks alone, 2 mod ids of three high bytes, 3 every
+    // high byte from 0 to 18.
+    constexpr int kMix[NUMERIC_SECTION_COUNT] = {0, 3, 1, 2, 3, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const auto pick = [&next](int mix) {
+        switch (mix) {
+        case 0:
+            return next(4) == 0 ? 0 : int(1 + next(255));
+        case 1:
+            return next(3) == 0 ? 1 : int(4096 + next(BLOCK_ID_LIMIT - 4096));
+        case 2:
+            return int(256 * (1 + next(3)) + next(256));
+        default:
+            return int(256 * next(19) + next(256)) % BLOCK_ID_LIMIT;
+        }
+    };
+    auto scratch = std::make_unique<ChunkScratch>();
+    std::vector<std::vector<uint16_t>> expected;
+    PoolSlab *fill = nullptr;
+    for (int cz = 0; cz < side; cz++) {
+        ChunkRow row;
+        for (int cx = 0; cx < side; cx++) {
+            memset(scratch.get(), 0, sizeof(ChunkScratch));
+            scratch->namedBlocks = 1;
+            scratch->biomeCells = 1;
+            scratch->sectionCount = NUMERIC_SECTION_COUNT;
+            scratch->blockNameCount = 1;
+            std::vector<uint16_t> ids(size_t(NUMERIC_SECTION_COUNT) * SECTION_BLOCKS);
+            for (int column = 0; column < CHUNK_COLUMN_COUNT; column++) {
+                const int ground = 20 + int(next(70)); // tops in every wide section
+                for (int y = 0; y < ground; y++) {
+                    const int s = y / 16, i = y % 16 * 256 + column, id = pick(kMix[s]);
+                    ids[size_t(y * 256 + column)] = uint16_t(id);
+                    scratch->composed[ComposedBlocks(s) + i] = uint8_t(id);
+                    scratch->high[s][i] = uint8_t(id >> 8);
+                    if (id >= NARROW_ID_LIMIT)
+                        scratch->widePlanes |= 1u << s;
+                }
+            }
+            for (int s = 0; s < NUMERIC_SECTION_COUNT; s++) {
+                uint8_t *light = scratch->composed + ComposedLight(s);
+                for (int i = 0; i < SECTION_LIGHT; i++)
+                    light[i] = uint8_t(next(256));
+                scratch->blocks[s] =
+                    SectionArray{scratch->composed + ComposedBlocks(s), SECTION_BLOCKS};
+                scratch->blockLight[s] = SectionArray{light, SECTION_LIGHT};
+            }
+            ChunkData *chunk = static_cast<ChunkData *>(calloc(1, sizeof(ChunkData)));
+            ASSERT_NE(chunk, nullptr);
+            row.chunks.push_back(chunk);
+            ASSERT_TRUE(StoreChunk(scratch.get(), chunk, &fill));
+            expected.push_back(std::move(ids));
+        }
+        rows.push_back(row);
+    }
+    LeaveFillSlab(&fill);
+    uint32_t wide = 0, whole = 0;
+    for (int s = 0; s < NUMERIC_SECTION_COUNT; s++) {
+        wide |= uint32_t(kMix[s] != 0) << s;
+        whole |= uint32_t(kMix[s] == 3) << s;
+    }
+    for (size_t c = 0; c < expected.size(); c++) {
+        const ChunkData *chunk = rows[c / side].chunks[c % side];
+        EXPECT_EQ(chunk->widePlanes, wide);
+        EXPECT_EQ(chunk->wholeHighPlanes, whole);
+        for (int i = 0; i < NUMERIC_SECTION_COUNT * SECTION_BLOCKS; i++)
+            ASSERT_EQ(ChunkBlock(chunk, i), expected[c][size_t(i)])
+                << "chunk " << c << ", block " << i;
+    }
     CompareAll(0);
 }
 
