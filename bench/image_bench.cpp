@@ -2,6 +2,7 @@
 // view at zoom 1/16 drawn cold and warm, with the image cache and with the chunk cache
 // alone, against a plain copy of the frame, and the bytes the image cache holds.
 #include "bench_world.h"
+#include "frame_copy.h"
 #include "library_state.h"
 
 #include "gelvane.h"
@@ -80,18 +81,6 @@ void BM_ImageWarm(benchmark::State &state, double zoom, int off)
     }
     Counters(state, double(state.iterations()));
     Library.images.off = 0;
-}
-
-// One plain copy of a 1920 x 1080 frame: the floor of a warm redraw.
-void BM_FrameCopy(benchmark::State &state)
-{
-    Pixels from, to;
-    memset(from.bits.data(), 1, from.bits.size());
-    for (auto _ : state) {
-        memcpy(to.bits.data(), from.bits.data(), from.bits.size());
-        benchmark::DoNotOptimize(to.bits.data());
-        benchmark::ClobberMemory();
-    }
 }
 
 BENCHMARK_CAPTURE(BM_ImageCold, zoom_1_16, 0.0625, 0)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -4,6 +4,7 @@
 // chunks with zlib and with libdeflate, and a plain copy of the frame), and how the
 // cost grows with the size and the zoom of the view.
 #include "bench_world.h"
+#include "frame_copy.h"
 #include "library_state.h"
 
 #include "gelvane.h"
@@ -191,19 +192,6 @@ void BM_DrawMapWarmSparse(benchmark::State &state, double zoom)
 {
     Pixels p;
     DrawWarm(state, p, zoom, gSparseWorld);
-}
-
-// One plain copy of a 1920 x 1080 frame: the floor of a warm redraw.
-void BM_FrameCopy(benchmark::State &state)
-{
-    Pixels from, to;
-    memset(from.bits.data(), 1, from.bits.size());
-    for (auto _ : state) {
-        memcpy(to.bits.data(), from.bits.data(), to.bits.size());
-        benchmark::DoNotOptimize(to.bits.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(to.bits.size()));
 }
 
 // Width, height and ten times the zoom of a view centred on (0, 0), drawn with all cores.

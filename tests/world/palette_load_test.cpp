@@ -41,6 +41,19 @@ Section Ground(int y)
     return s;
 }
 
+// A chunk of 1.16 made from chunk: its blocks under Level, one section of ground at 4, and
+// numeric biomes of its cells.
+Chunk LevelChunk(Chunk chunk)
+{
+    chunk.root = false;
+    chunk.dataVersion = 2586;
+    chunk.status = "full";
+    chunk.sections = {Ground(4)};
+    chunk.sections[0].biomes.clear();
+    chunk.biomeIds = std::vector<int32_t>(1024, 2);
+    return chunk;
+}
+
 TEST(PaletteLoad, AWorldMixingNumericLevelAndRootChunks)
 {
     const std::string dir = fixture::TempDir("gelvane-mixed");
@@ -51,14 +64,8 @@ TEST(PaletteLoad, AWorldMixingNumericLevelAndRootChunks)
     modern.sections = {Ground(-2), Ground(4)};
     region.put(0, 0, palette_fixture::ChunkNbt(modern));
 
-    Chunk level = modern; // 1.16
+    Chunk level = LevelChunk(modern);
     level.x = 1;
-    level.root = false;
-    level.dataVersion = 2586;
-    level.status = "full";
-    level.sections = {Ground(4)};
-    level.sections[0].biomes.clear();
-    level.biomeIds = std::vector<int32_t>(1024, 2);
     region.put(1, 0, palette_fixture::ChunkNbt(level));
 
     fixture::ChunkContent numeric; // 1.12
@@ -161,13 +168,7 @@ TEST(PaletteLoad, WorldFormatGivesTheHeightsTheChunksSpan)
     Chunk nether = modern; // yPos 0 and 16 sections in the Nether of the same version
     nether.yPos = 0;
     nether.sections = {Ground(0), Ground(15)};
-    Chunk level = modern; // 1.16
-    level.root = false;
-    level.dataVersion = 2586;
-    level.status = "full";
-    level.sections = {Ground(4)};
-    level.sections[0].biomes.clear();
-    level.biomeIds = std::vector<int32_t>(1024, 2);
+    Chunk level = LevelChunk(modern);
     Chunk unfinished = modern;
     unfinished.status = "minecraft:features";
     fixture::ChunkContent numeric;

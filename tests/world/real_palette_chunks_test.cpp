@@ -329,6 +329,19 @@ void CheckLoaded(const Tag &root, const ChunkData *loaded)
     }
 }
 
+// Reads the file at path whole into bytes; false when it cannot be opened.
+bool ReadWholeFile(const std::string &path, Bytes &bytes)
+{
+    FILE *file = fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    uint8_t buffer[65536];
+    for (size_t got; (got = fread(buffer, 1, sizeof buffer, file)) > 0;)
+        bytes.insert(bytes.end(), buffer, buffer + got);
+    fclose(file);
+    return true;
+}
+
 TEST(RealPaletteChunks, EveryChunkWalksAndLoadsAsItsOwnDecodeReadsIt)
 {
     const std::set<std::string> finishedStatus = {"full", "minecraft:full", "fullchunk",
@@ -338,14 +351,9 @@ TEST(RealPaletteChunks, EveryChunkWalksAndLoadsAsItsOwnDecodeReadsIt)
         SCOPED_TRACE(region.version);
         const std::string dir = std::string(GELVANE_REAL_REGIONS_DIR) + "/" + region.version;
         const std::string path = dir + "/region/" + region.file;
-        FILE *file = fopen(path.c_str(), "rb");
-        if (!file)
-            GTEST_SKIP() << "the real region files were not fetched: " << path;
         Bytes bytes;
-        uint8_t buffer[65536];
-        for (size_t got; (got = fread(buffer, 1, sizeof buffer, file)) > 0;)
-            bytes.insert(bytes.end(), buffer, buffer + got);
-        fclose(file);
+        if (!ReadWholeFile(path, bytes))
+            GTEST_SKIP() << "the real region files were not fetched: " << path;
         ASSERT_GE(bytes.size(), 4096u);
 
         int chunks = 0, finished = 0;
@@ -468,14 +476,9 @@ TEST(RealPaletteChunks, IDBlockNamesTheDrawnBlockAndItsBiomeAsTheGameDoes)
         SCOPED_TRACE(region.version);
         const std::string dir = std::string(GELVANE_REAL_REGIONS_DIR) + "/" + region.version;
         const std::string path = dir + "/region/" + region.file;
-        FILE *file = fopen(path.c_str(), "rb");
-        if (!file)
-            GTEST_SKIP() << "the real region files were not fetched: " << path;
         Bytes bytes;
-        uint8_t buffer[65536];
-        for (size_t got; (got = fread(buffer, 1, sizeof buffer, file)) > 0;)
-            bytes.insert(bytes.end(), buffer, buffer + got);
-        fclose(file);
+        if (!ReadWholeFile(path, bytes))
+            GTEST_SKIP() << "the real region files were not fetched: " << path;
         CloseAll();
         std::vector<uint8_t> bits(512 * 512 * 4);
         const double centreX = region.rx * 512 + 256, centreZ = region.rz * 512 + 256;
