@@ -53,23 +53,28 @@ Bytes Inflate(const uint8_t *data, size_t size)
     return result;
 }
 
-// The draw target's input: an 8-byte view header (flags, depth, zoom, centre x, centre z
-// as 64 more than the block, size and loading threads), then the region file. The centre is
-// block (16, 16), in the region's north-west corner, where the seeds keep their chunks; the
-// buffer is 32 x 32 pixels, loaded on the calling thread (4) or on two workers (13).
-Bytes DrawInput(uint8_t flags, uint8_t depth, uint8_t zoom, const Bytes &region, uint8_t view = 4)
+// The draw target's input: a 9-byte view header (flags, what is drawn, depth, zoom, centre
+// x, centre z as 64 more than the block, size), then the region file. The centre is block
+// (16, 16), in the region's north-west corner, where the seeds keep their chunks; the buffer
+// is 32 x 32 pixels. The plain seed draws twice on the calling thread, the shaded one adds
+// the variant and biome colours and the redraw with lighting toggled, the spawn one loads
+// on two workers and calls CloseAll from inside its first draw.
+Bytes DrawInput(uint8_t flags, uint8_t view, uint8_t depth, uint8_t zoom, const Bytes &region)
 {
-    Bytes b = {flags, depth, zoom, 0, 16 + 64, 0, 16 + 64, view};
+    Bytes b = {flags, view, depth, zoom, 0, 16 + 64, 0, 16 + 64, 4};
     b.insert(b.end(), region.begin(), region.end());
     return b;
 }
 
-void RegionSeed(const std::string &name, const Bytes &region)
+// The plain and shaded draw seeds hold the region file one, a chunk of it most often: every
+// run of an input reads all its chunks, and more chunks of one world add little to what
+// the first reaches. The spawn seed holds them all, for the workers to share.
+void RegionSeed(const std::string &name, const Bytes &region, const Bytes &one)
 {
     Seed("region_chunk", name, region);
-    Seed("draw_map", name + "-plain", DrawInput(0, 255, 2, region));
-    Seed("draw_map", name + "-shaded", DrawInput(0x0F, 80, 1, region));
-    Seed("draw_map", name + "-spawn", DrawInput(0xC2, 64, 4, region, 13));
+    Seed("draw_map", name + "-plain", DrawInput(0, 0, 255, 2, one));
+    Seed("draw_map", name + "-shaded", DrawInput(0x0F, 0x07, 80, 1, one));
+    Seed("draw_map", name + "-spawn", DrawInput(0xC2, 0x18, 64, 4, region));
 }
 
 void ChunkSeed(const std::string &name, const Bytes &nbt)
@@ -134,7 +139,8 @@ void FixtureChunks()
     fixture::Region region;
     region.put(0, 0, nbt).put(1, 0, fixture::ChunkNbt(1, 0, c, layouts[5].layout));
     region.put(31, 31, fixture::ChunkNbt(31, 31, c, layouts[1].layout));
-    RegionSeed("region-fixture", region.build());
+    const Bytes fixtureRegion = region.build();
+    RegionSeed("region-fixture", fixtureRegion, fixtureRegion);
 
     fixture::Region damaged;
     Bytes compressed = fixture::ZlibCompress(nbt);
@@ -143,7 +149,8 @@ void FixtureChunks()
     damaged.putRaw(2, 0, int32_t(compressed.size() + 1), 1, compressed);
     damaged.entry(3, 0, 1u << 8 | 1);
     damaged.entry(4, 0, 0xFFFFFF01u);
-    RegionSeed("region-damaged", damaged.build());
+    const Bytes damagedRegion = damaged.build();
+    RegionSeed("region-damaged", damagedRegion, damagedRegion);
 }
 
 void LevelSeeds()
@@ -199,7 +206,7 @@ void SampleSeeds()
         exit(1);
     }
     Seed("level_dat", "level-sample", ReadAll(dir + "/level.dat"));
-    Seed("draw_map", "region-sample", DrawInput(0, 255, 2, ReadAll(dir + "/region/r.0.0.mca")));
+    Seed("draw_map", "region-sample", DrawInput(0, 0, 255, 2, ReadAll(dir + "/region/r.0.0.mca")));
     Seed("region_chunk", "region-sample", ReadAll(dir + "/region/r.0.0.mca"));
     Seed("region_chunk", "region-sample-nether", ReadAll(dir + "/DIM-1/region/r.0.0.mca"));
     std::error_code ec;
@@ -222,13 +229,13 @@ void SetInt(Bytes &nbt, const std::string &name, int32_t value)
 
 // Takes the first REAL_CHUNKS chunks of a region file: their NBT inflated, and a small
 // region file that holds only them, in their own slots, moved to region (0, 0) where the
-// region and draw targets read them.
+// region and draw targets read them, and one that holds the first alone.
 void RealRegion(const fs::path &path, const std::string &name)
 {
     const Bytes file = ReadAll(path);
     if (file.size() < 8192)
         return;
-    fixture::Region small;
+    fixture::Region small, alone;
     int taken = 0;
     for (int slot = 0; slot < 1024 && taken < REAL_CHUNKS; slot++) {
         const uint8_t *e = file.data() + 4 * slot;
@@ -249,10 +256,12 @@ void RealRegion(const fs::path &path, const std::string &name)
         SetInt(moved, "xPos", slot & 31);
         SetInt(moved, "zPos", slot >> 5);
         small.put(slot & 31, slot >> 5, moved);
+        if (taken == 0)
+            alone.put(slot & 31, slot >> 5, moved);
         taken++;
     }
     if (taken > 0)
-        RegionSeed(name, small.build());
+        RegionSeed(name, small.build(), alone.build());
 }
 
 void SchemeSeeds()

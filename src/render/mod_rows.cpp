@@ -3,29 +3,76 @@
 #include "library_state.h"
 #include "render/palette.h"
 
+#include <array>
 #include <cstring>
 
 namespace
 {
 
-// Gives the mod rows their built-in rows from the names held now.
-void RebuildModRows()
+constexpr int MOD_ROW_COUNT = MOD_BLOCK_LIMIT - FIRST_MOD_BLOCK_ID;
+
+// The colours of the mod rows without a name, which depend on the id alone: made once for
+// the process, since every world without a registry needs all 3,840 of them.
+const std::array<uint32_t, MOD_ROW_COUNT> &NamelessColors()
 {
-    if (!Library.palette.built)
+    static const std::array<uint32_t, MOD_ROW_COUNT> colors = [] {
+        std::array<uint32_t, MOD_ROW_COUNT> made{};
+        for (int i = 0; i < MOD_ROW_COUNT; i++)
+            made[size_t(i)] = ModBlockColor(nullptr, FIRST_MOD_BLOCK_ID + i);
+        return made;
+    }();
+    return colors;
+}
+
+void MakeRowColors()
+{
+    ModRowState &rows = Library.modRows;
+    memcpy(rows.colors, NamelessColors().data(), sizeof rows.colors);
+    if (rows.held)
+        for (int i = 0; i < MOD_ROW_COUNT; i++)
+            if (const char *name = ModBlockName(&rows.names, FIRST_MOD_BLOCK_ID + i))
+                rows.colors[i] = ModBlockColor(name, FIRST_MOD_BLOCK_ID + i);
+    rows.colorsMade = true;
+}
+
+// Gives the mod rows their built-in rows under the names held now, where before they held
+// those under previous (held says whether it was a registry). A row that neither registry
+// names holds the colour of its id under both, so only the named rows are reset, unless
+// GvSetRowColors may have changed others. Only a change of some row moves the generation
+// on: worlds without a registry, one after another, leave every chunk image as it is.
+void RebuildModRows(const ModBlockNames &previous, bool held)
+{
+    ModRowState &rows = Library.modRows;
+    MakeRowColors();
+    PaletteState &palette = Library.palette;
+    if (!palette.built)
         return; // the first palette build takes them
-    ResetWideRows(FIRST_MOD_BLOCK_ID, MOD_BLOCK_LIMIT);
-    Library.palette.generation = uint16_t(Library.palette.generation + 1);
+    if (rows.colorsSet) {
+        ResetWideRows(FIRST_MOD_BLOCK_ID, MOD_BLOCK_LIMIT);
+        rows.colorsSet = false;
+    } else if (held || rows.held) {
+        for (int i = 0; i < MOD_ROW_COUNT; i++)
+            if ((held && previous.offsets[i] != UINT32_MAX) ||
+                (rows.held && rows.names.offsets[i] != UINT32_MAX))
+                ResetWideRows(FIRST_MOD_BLOCK_ID + i, FIRST_MOD_BLOCK_ID + i + 1);
+    }
+    if (palette.staleFirst >= palette.staleEnd)
+        return;
+    palette.generation = uint16_t(palette.generation + 1);
     BuildLightPalette();
 }
 
-// Frees the registry held, leaving the rows to point at its names until they are rebuilt.
-void DropRegistry()
+// Takes the registry held out of the rows, which still point at its names until they are
+// rebuilt; *held says whether there was one.
+ModBlockNames TakeRegistry(bool *held)
 {
     ModRowState &rows = Library.modRows;
-    if (rows.held)
-        FreeModBlockNames(&rows.names);
+    ModBlockNames previous = rows.names;
+    *held = rows.held;
     rows.held = false;
     rows.world[0] = 0;
+    rows.names.text = nullptr;
+    return previous;
 }
 
 } // namespace
@@ -40,12 +87,15 @@ void UseWorldModRows(const char *world)
         return;
     if (!fits && rows.world[0] == 0 && !rows.held)
         return;
-    DropRegistry();
+    bool held;
+    ModBlockNames previous = TakeRegistry(&held);
     if (fits) {
         memcpy(rows.world, world, length + 1);
         rows.held = ReadModBlockNames(world, &rows.names);
     }
-    RebuildModRows();
+    RebuildModRows(previous, held);
+    if (held)
+        FreeModBlockNames(&previous);
 }
 
 const char *ModRowName(int id)
@@ -54,10 +104,24 @@ const char *ModRowName(int id)
     return rows.held ? ModBlockName(&rows.names, id) : nullptr;
 }
 
+uint32_t ModRowColor(int id)
+{
+    if (!Library.modRows.colorsMade)
+        MakeRowColors();
+    return Library.modRows.colors[id - FIRST_MOD_BLOCK_ID];
+}
+
+void NoteModRowsSet()
+{
+    Library.modRows.colorsSet = true;
+}
+
 void ForgetModRows()
 {
-    const bool held = Library.modRows.held;
-    DropRegistry();
-    if (held)
-        RebuildModRows();
+    bool held;
+    ModBlockNames previous = TakeRegistry(&held);
+    if (!held)
+        return;
+    RebuildModRows(previous, held);
+    FreeModBlockNames(&previous);
 }

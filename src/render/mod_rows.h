@@ -11,6 +11,12 @@ struct ModRowState {
     char world[GV_PATH_MAX + 1]; // the world whose registry names holds, "" for none
     bool held;                   // whether names holds a registry
     ModBlockNames names;
+    // The built-in colour of each mod row under names, made when names changes, so that a
+    // reset of the rows compares colours instead of hashing every name again.
+    uint32_t colors[MOD_BLOCK_LIMIT - FIRST_MOD_BLOCK_ID];
+    bool colorsMade; // whether colors matches names
+    // Whether GvSetRowColors gave some mod row a colour since the rows were last all reset.
+    bool colorsSet;
 };
 
 // Makes the mod rows those of world, reading its registry when the rows hold another
@@ -20,6 +26,13 @@ void UseWorldModRows(const char *world);
 
 // The registered name of mod block id of the world the rows hold, or null.
 const char *ModRowName(int id);
+
+// The built-in colour 0xRRGGBB of mod row id, 256 to 4095, under the registry held: that of
+// its name when the registry names it, else that of its id.
+uint32_t ModRowColor(int id);
+
+// Says that GvSetRowColors changed mod rows, so that the next change of world resets them all.
+void NoteModRowsSet();
 
 // Forgets the registry, leaving the mod rows without names.
 void ForgetModRows();

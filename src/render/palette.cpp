@@ -32,8 +32,7 @@ BlockInfo BuiltinRow(int id)
     if (id < BLOCK_TABLE_SIZE)
         return DefaultBlockTable[id];
     if (id < MOD_BLOCK_LIMIT) {
-        const char *name = ModRowName(id);
-        return {name, ModBlockColor(name, id), 1.0, 0};
+        return {ModRowName(id), ModRowColor(id), 1.0, 0};
     }
     return ModernBlockRow(id);
 }
@@ -168,5 +167,7 @@ void SetRowWords(int first, const unsigned int *colors, int count)
         palette.blockTable[first + i] = RowOfWord(palette.blockTable[first + i], colors[i]);
     if (from < to)
         MarkStale(int(first + from), int(first + to));
+    if (from < to && first + from < MOD_BLOCK_LIMIT)
+        NoteModRowsSet();
     BuildLightPalette();
 }

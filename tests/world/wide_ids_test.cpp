@@ -138,6 +138,45 @@ TEST_F(WideIdsTest, ModBlocksAreDrawnAndNamedAsThemselvesUnderEitherRegistry)
     EXPECT_EQ(GvGetBlockRow(577, nullptr, 0, nullptr), 0);
 }
 
+// A draw of another world gives the mod rows that world's colours: those of its registry's
+// names, or those of their ids without one, also where GvSetRowColors changed them.
+TEST_F(WideIdsTest, ModRowsTakeTheColoursOfTheWorldDrawn)
+{
+    const int ids[] = {577, 1838, 3000};
+    const std::string modded = dir + "/modded", plain = dir + "/plain";
+    for (const std::string &path : {modded, plain}) {
+        fixture::World world(path);
+        if (path == modded) {
+            world.level.fml = fixture::FmlLayout::Registries;
+            world.level.registryBlocks = {{"examplemod:copper_ore", 577},
+                                          {"othermod:machine", 1838}};
+        }
+        fixture::ChunkContent &chunk = world.chunk(0, 0);
+        for (int x = 0; x < int(std::size(ids)); x++)
+            chunk.setId(x, 63, 0, ids[x]);
+        ASSERT_TRUE(world.write());
+    }
+    const auto expectRows = [&ids](const Drawn &d, bool named) {
+        for (int x = 0; x < int(std::size(ids)); x++) {
+            SCOPED_TRACE(ids[x]);
+            const char *name = named && ids[x] == 577    ? "examplemod:copper_ore"
+                               : named && ids[x] == 1838 ? "othermod:machine"
+                                                         : nullptr;
+            EXPECT_EQ(d.pixel(x, 0), PlainPixel(ModBlockColor(name, ids[x])));
+            EXPECT_EQ(NameAt(x, 0), name ? name : "Block " + std::to_string(ids[x]));
+        }
+    };
+    expectRows(DrawChunk(modded, 255), true);
+    expectRows(DrawChunk(plain, 255), false);
+    expectRows(DrawChunk(modded, 255), true);
+    const unsigned int red = 0xff0000ffu;
+    GvSetRowColors(577, &red, 1);
+    GvSetRowColors(3000, &red, 1);
+    expectRows(DrawChunk(plain, 255), false);
+    CloseAll();
+    expectRows(DrawChunk(modded, 255), true);
+}
+
 // An Add array of another length than one nibble per block is left out: the section
 // reads as its low bytes, as a world without Add arrays does.
 TEST_F(WideIdsTest, AnAddArrayOfAnotherLengthIsLeftOut)
@@ -177,33 +216,35 @@ Section PaletteSection(int y, std::vector<std::string> names, int (*pick)(int bl
 // deepslate, and deepslate alone below y 0.
 TEST_F(WideIdsTest, LaterBlocksOfPaletteChunksAreDrawnInTheirRowsColoursAndNamed)
 {
-    static const char *const kLater[] = {"minecraft:deepslate", "minecraft:copper_block",
-                                         "minecraft:cherry_leaves", "minecraft:tuff",
+    static const char *const kLater[] = {"minecraft:deepslate",      "minecraft:copper_block",
+                                         "minecraft:cherry_leaves",  "minecraft:tuff",
                                          "minecraft:amethyst_block", "minecraft:mud"};
     constexpr int kLaterCount = int(std::size(kLater));
     std::vector<std::string> top = {"minecraft:air", "minecraft:stone", "minecraft:granite",
                                     "minecraft:deepslate"};
     top.insert(top.end(), std::begin(kLater), std::end(kLater));
     Chunk chunk;
-    chunk.sections = {
-        PaletteSection(-1, {"minecraft:deepslate"}, [](int) { return 0; }),
-        PaletteSection(4, top, [](int i) {
-            const int y = i / 256, column = i % 256;
-            if (y < 15)
-                return 1 + column % 3; // stone, granite, deepslate
-            return column < kLaterCount ? 4 + column : column < 2 * kLaterCount ? 1 + column % 3 : 0;
-        })};
+    chunk.sections = {PaletteSection(-1, {"minecraft:deepslate"}, [](int) { return 0; }),
+                      PaletteSection(4, top, [](int i) {
+                          const int y = i / 256, column = i % 256;
+                          if (y < 15)
+                              return 1 + column % 3; // stone, granite, deepslate
+                          return column < kLaterCount       ? 4 + column
+                                 : column < 2 * kLaterCount ? 1 + column % 3
+                                                            : 0;
+                      })};
     fixture::Region region;
     region.put(0, 0, palette_fixture::ChunkNbt(chunk));
     ASSERT_TRUE(fixture::WriteFile(dir + "/region/r.0.0.mca", region.build()));
-    ASSERT_TRUE(fixture::WriteFile(dir + "/level.dat",
-                                   fixture::GzipCompress(fixture::LevelDatNbt({}))));
+    ASSERT_TRUE(
+        fixture::WriteFile(dir + "/level.dat", fixture::GzipCompress(fixture::LevelDatNbt({}))));
 
     const Drawn d = DrawChunk(dir, 319);
     int coloured = 0;
     for (int column = 0; column < 2 * kLaterCount; column++) {
         const int x = column % 16, z = column / 16;
-        const char *state = column < kLaterCount ? kLater[column] : top[size_t(1 + column % 3)].c_str();
+        const char *state =
+            column < kLaterCount ? kLater[column] : top[size_t(1 + column % 3)].c_str();
         SCOPED_TRACE(state);
         const int id = PaletteBlockId(state, int32_t(strlen(state)), 3955);
         ASSERT_GE(id, 1);
