@@ -54,27 +54,37 @@ Bytes Inflate(const uint8_t *data, size_t size)
 }
 
 // The draw target's input: a 9-byte view header (flags, what is drawn, depth, zoom, centre
-// x, centre z as 64 more than the block, size), then the region file. The centre is block
-// (16, 16), in the region's north-west corner, where the seeds keep their chunks; the buffer
-// is 32 x 32 pixels. The plain seed draws twice on the calling thread, the shaded one adds
-// the variant and biome colours and the redraw with lighting toggled, the spawn one loads
-// on two workers and calls CloseAll from inside its first draw.
-Bytes DrawInput(uint8_t flags, uint8_t view, uint8_t depth, uint8_t zoom, const Bytes &region)
+// x, centre z as 64 more than the block, size), then the region file. The buffer is 32 x 32
+// pixels. The plain seed draws twice on the calling thread, the shaded one adds the variant
+// and biome colours and the redraw with lighting toggled, the spawn one loads on two
+// workers and calls CloseAll from inside its first draw.
+Bytes DrawInput(uint8_t flags, uint8_t view, uint8_t depth, uint8_t zoom, const Bytes &region,
+                int x = 16, int z = 16)
 {
-    Bytes b = {flags, view, depth, zoom, 0, 16 + 64, 0, 16 + 64, 4};
+    const int cx = x + 64, cz = z + 64;
+    Bytes b = {flags,       view, depth, zoom, uint8_t(cx >> 8), uint8_t(cx), uint8_t(cz >> 8),
+               uint8_t(cz), 4};
     b.insert(b.end(), region.begin(), region.end());
     return b;
 }
 
-// The plain and shaded draw seeds hold the region file one, a chunk of it most often: every
-// run of an input reads all its chunks, and more chunks of one world add little to what
-// the first reaches. The spawn seed holds them all, for the workers to share.
-void RegionSeed(const std::string &name, const Bytes &region, const Bytes &one)
+// Where the seeds of a region file look: the block in the middle of two of its chunks.
+struct SeedView {
+    int x = 16, z = 16;       // the centre of the view of one chunk, the first
+    int midX = 16, midZ = 16; // the point halfway to the centre of the second, or the first's
+};
+
+// The plain and shaded draw seeds hold the region file one, a chunk of it most often, and
+// look at it at zoom 1 and 0.25: every run of an input reads all its chunks, and more
+// chunks of one world add little to what the first reaches. The spawn seed holds them all,
+// for the workers to share, at zoom 2.5 around the first two.
+void RegionSeed(const std::string &name, const Bytes &region, const Bytes &one,
+                const SeedView &at = {})
 {
     Seed("region_chunk", name, region);
-    Seed("draw_map", name + "-plain", DrawInput(0, 0, 255, 2, one));
-    Seed("draw_map", name + "-shaded", DrawInput(0x0F, 0x07, 80, 1, one));
-    Seed("draw_map", name + "-spawn", DrawInput(0xC2, 0x18, 64, 4, region));
+    Seed("draw_map", name + "-plain", DrawInput(0, 0, 255, 2, one, at.x, at.z));
+    Seed("draw_map", name + "-shaded", DrawInput(0x0F, 0x07, 80, 1, one, at.x, at.z));
+    Seed("draw_map", name + "-spawn", DrawInput(0xC2, 0x18, 64, 4, region, at.midX, at.midZ));
 }
 
 void ChunkSeed(const std::string &name, const Bytes &nbt)
@@ -236,6 +246,7 @@ void RealRegion(const fs::path &path, const std::string &name)
     if (file.size() < 8192)
         return;
     fixture::Region small, alone;
+    SeedView at;
     int taken = 0;
     for (int slot = 0; slot < 1024 && taken < REAL_CHUNKS; slot++) {
         const uint8_t *e = file.data() + 4 * slot;
@@ -256,12 +267,18 @@ void RealRegion(const fs::path &path, const std::string &name)
         SetInt(moved, "xPos", slot & 31);
         SetInt(moved, "zPos", slot >> 5);
         small.put(slot & 31, slot >> 5, moved);
-        if (taken == 0)
+        const int x = (slot & 31) * 16 + 8, z = (slot >> 5) * 16 + 8;
+        if (taken == 0) {
             alone.put(slot & 31, slot >> 5, moved);
+            at = {x, z, x, z};
+        } else if (taken == 1) {
+            at.midX = (at.x + x) / 2;
+            at.midZ = (at.z + z) / 2;
+        }
         taken++;
     }
     if (taken > 0)
-        RegionSeed(name, small.build(), alone.build());
+        RegionSeed(name, small.build(), alone.build(), at);
 }
 
 void SchemeSeeds()
