@@ -62,8 +62,8 @@ Bytes DrawInput(uint8_t flags, uint8_t view, uint8_t depth, uint8_t zoom, const 
                 int x = 16, int z = 16)
 {
     const int cx = x + 64, cz = z + 64;
-    Bytes b = {flags,       view, depth, zoom, uint8_t(cx >> 8), uint8_t(cx), uint8_t(cz >> 8),
-               uint8_t(cz), 4};
+    Bytes b = {flags, view, depth, zoom};
+    b.insert(b.end(), {uint8_t(cx >> 8), uint8_t(cx), uint8_t(cz >> 8), uint8_t(cz), 4});
     b.insert(b.end(), region.begin(), region.end());
     return b;
 }
