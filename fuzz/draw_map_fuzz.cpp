@@ -16,7 +16,9 @@
 #include "gelvane.h"
 #include "library_state.h"
 
+#if defined(__linux__)
 #include <sched.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
