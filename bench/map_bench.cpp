@@ -232,13 +232,15 @@ void BM_LoadChunk(benchmark::State &state)
     LoadViewChunks(state, gWorld);
 }
 
-// RenderChunk at depth 255 with no options of 1,024 loaded chunks in turn, each with its
-// western neighbour's height map when that chunk is among them.
+// RenderChunk at depth 255 with no options of the first N loaded chunks of the view in turn,
+// each with its western neighbour's height map when that chunk is among them. The 1,024
+// chunks mostly come from memory; 8 stay in the core's cache, as a chunk's sections do in a
+// cold draw right after its load.
 void BM_RenderChunk(benchmark::State &state)
 {
     std::vector<std::pair<int, int>> view = ViewChunks(1.0);
     std::vector<ChunkData *> chunks;
-    for (size_t i = 0; i < view.size() && chunks.size() < 1024; i++) {
+    for (size_t i = 0; i < view.size() && int64_t(chunks.size()) < state.range(0); i++) {
         ChunkReadResult result;
         ChunkData *c = LoadChunk(gWorld.c_str(), view[i].first, view[i].second, &result);
         if (!c) {
@@ -500,7 +502,7 @@ BENCHMARK_CAPTURE(BM_DrawMapCold, zoom_2_5_threads_all, 2.5, -1)->Unit(benchmark
 BENCHMARK_CAPTURE(BM_DrawMapWarm, zoom_2_5, 2.5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameCopy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadChunk)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RenderChunk)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderChunk)->Arg(1024)->Arg(8)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ParseAndStore)->Arg(8)->Arg(1024)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadAndInflate)->Unit(benchmark::kMicrosecond);
 

@@ -23,8 +23,9 @@ void PrefetchBelowTops(const ChunkData *chunk, const int16_t (&tops)[CHUNK_COLUM
 }
 
 // Draws every column from its top, whose ids come as Id: a byte for a chunk whose ids all
-// fit one, so that its classes are looked up without a test of the id.
-template <typename Id>
+// fit one, so that its classes are looked up without a test of the id. Shaded as
+// ShadesColumns says, so that a render without shading stores each pixel in place.
+template <bool Shaded, typename Id>
 void RenderColumns(ChunkData *chunk, const int16_t *westHeights, const RenderOptions &opt,
                    PlainTables *plain, const int16_t (&tops)[CHUNK_COLUMN_COUNT],
                    const Id (&topIds)[CHUNK_COLUMN_COUNT])
@@ -41,7 +42,8 @@ void RenderColumns(ChunkData *chunk, const int16_t *westHeights, const RenderOpt
                 col = PlainOpaque(id, prevHeight == -1 ? top : prevHeight, top);
             else
                 col = ScanPlain<sizeof(Id) != 1>(chunk, x, z, prevHeight, top, id, *plain, opt);
-            prevHeight = StoreColumn(chunk, x, z, col, opt);
+            prevHeight = Shaded ? StoreColumn(chunk, x, z, col, opt)
+                                : StoreUnshaded(chunk, c, col, opt.bottomY);
         }
     }
 }
@@ -61,16 +63,21 @@ void RenderChunk(ChunkData *chunk, const int16_t *westHeights, int depth, uint32
     for (size_t line = 0; line < sizeof chunk->heightMap; line += 64)
         PrefetchWrite(reinterpret_cast<uint8_t *>(chunk->heightMap) + line);
     int16_t tops[CHUNK_COLUMN_COUNT];
+    const auto render = [&](const auto &topIds) {
+        PrefetchBelowTops(chunk, tops);
+        if (ShadesColumns(opt))
+            RenderColumns<true>(chunk, westHeights, opt, plain, tops, topIds);
+        else
+            RenderColumns<false>(chunk, westHeights, opt, plain, tops, topIds);
+    };
     if (chunk->widePlanes == 0) {
         uint8_t topIds[CHUNK_COLUMN_COUNT];
         FindColumnTops(chunk, opt.depth, tops, topIds);
-        PrefetchBelowTops(chunk, tops);
-        RenderColumns(chunk, westHeights, opt, plain, tops, topIds);
+        render(topIds);
     } else {
         uint16_t topIds[CHUNK_COLUMN_COUNT];
         FindWideColumnTops(chunk, opt.depth, tops, topIds);
-        PrefetchBelowTops(chunk, tops);
-        RenderColumns(chunk, westHeights, opt, plain, tops, topIds);
+        render(topIds);
     }
 }
 

@@ -205,13 +205,7 @@ int StoreColumn(ChunkData *chunk, int x, int z, ColumnColor col, const RenderOpt
         col.g = col.g + 20 >= 255 ? 255 : col.g + 20;
     if (opt.cave)
         ShadeByCave(chunk, x, z, col);
-
-    const uint32_t pixel = uint32_t(uint8_t(col.r)) | uint32_t(uint8_t(col.g)) << 8 |
-                           uint32_t(uint8_t(col.b)) << 16 | 0xffu << 24;
-    memcpy(chunk->image + (z * 16 + x) * 4, &pixel, sizeof pixel);
-    chunk->heightMap[z * 16 + x] =
-        col.stopHeight < 0 ? HEIGHT_NONE : int16_t(col.stopHeight + opt.bottomY);
-    return col.stopHeight;
+    return StoreUnshaded(chunk, z * 16 + x, col, opt.bottomY);
 }
 
 int WestHeight(int16_t height, const RenderOptions &opt)
