@@ -72,7 +72,10 @@ PlainTables *PlainTablesFor(const RenderOptions &opt, PlainTables &tables);
 inline ColumnColor PlainOpaque(int id, int westHeight, int y)
 {
     static_assert(DEFAULT_LIGHT_LEVEL + 2 <= 15 && DEFAULT_LIGHT_LEVEL - 5 >= 1);
-    const int level = DEFAULT_LIGHT_LEVEL + 2 * (westHeight < y) - 5 * (westHeight > y);
+    // Masks from the signs of the differences: a compiler turns comparisons into branches,
+    // which the ups and downs of the ground defeat.
+    const int lower = (westHeight - y) >> 31, higher = (y - westHeight) >> 31;
+    const int level = DEFAULT_LIGHT_LEVEL + (lower & 2) - (higher & 5);
     const uint32_t c = Library.palette.lightPalette[id][level];
     return {int((c >> 16) & 0xff), int((c >> 8) & 0xff), int(c & 0xff), y};
 }
