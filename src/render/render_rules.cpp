@@ -35,16 +35,23 @@ bool CanSpawnOn(const ChunkData *chunk, int x, int y, int z, int id, int lightAb
 int FindStopBelow(const ChunkData *chunk, int x, int z, int y, bool exposed, bool hide)
 {
     const int column = z * 16 + x;
+    int section = -1; // the section of y and its high id bytes, looked up once for its blocks
+    const uint8_t *blocks = nullptr;
+    HighBytes high{};
     for (; y >= 0; y--) {
-        const uint8_t *section = chunk->blockSections[y >> 4];
-        if (section == EmptySection) {
+        if (y >> 4 != section) {
+            section = y >> 4;
+            blocks = chunk->blockSections[section];
+            high = ChunkHighBytes(chunk, section);
+        }
+        if (blocks == EmptySection) {
             exposed = true;
             y &= ~15;
             continue;
         }
         const int at = (y & 15) * CHUNK_COLUMN_COUNT + column;
-        int id = section[at];
-        if (const HighBytes high = ChunkHighBytes(chunk, y >> 4); high.plane)
+        int id = blocks[at];
+        if (high.plane)
             id |= HighByteAt(high, at) << 8;
         if (id == BLOCK_AIR || id == BLOCK_WATER)
             exposed = true;
@@ -136,16 +143,25 @@ ColumnColor ScanColumn(const ChunkData *chunk, int x, int z, int prevHeight, int
     ColumnColor out = {0, 0, 0, -1};
     double opacity = 0.0;
     bool exposed = opt.depth == opt.top || top < opt.depth;
+    // The section of y and its high id bytes, looked up once for its blocks.
+    int section = -1;
+    const uint8_t *blocks = nullptr;
+    HighBytes high{};
 
     for (int y = top; y >= 0; y--) {
+        if (y >> 4 != section) {
+            section = y >> 4;
+            blocks = chunk->blockSections[section];
+            high = ChunkHighBytes(chunk, section);
+        }
         // A section of air only exposes what lies below it: pass over its remaining layers.
-        if (chunk->blockSections[y >> 4] == EmptySection) {
+        if (blocks == EmptySection) {
             exposed = true;
             y &= ~15;
             continue;
         }
-        const int index = BlockIndex(x, y, z);
-        const int id = ChunkBlock(chunk, index);
+        const int index = BlockIndex(x, y, z), at = index & (SECTION_BLOCKS - 1);
+        const int id = high.plane ? blocks[at] | HighByteAt(high, at) << 8 : blocks[at];
         if (id == BLOCK_AIR) {
             exposed = true;
             continue;
