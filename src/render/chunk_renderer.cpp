@@ -48,8 +48,8 @@ void RenderColumns(ChunkData *chunk, const int16_t *westHeights, const RenderOpt
             ColumnColor col;
             if (!plain) {
                 col = ScanColumn(chunk, x, z, prevHeight, top, opt);
-            } else if (PlainClass(*plain, id) ==
-                       BLOCK_OPAQUE) { // most often: the top ends the scan
+            } else if (PlainClass(*plain, id) == BLOCK_OPAQUE) {
+                // Most often: the top ends the scan.
                 const int westHeight = prevHeight == -1 ? top : prevHeight;
                 if constexpr (!Shaded) {
                     StoreOpaqueTop(chunk, c, PlainOpaqueColor(id, westHeight, top), top,
