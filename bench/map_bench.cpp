@@ -232,31 +232,48 @@ void BM_LoadChunk(benchmark::State &state)
     LoadViewChunks(state, gWorld);
 }
 
-// RenderChunk at depth 255 with no options of 1,024 loaded chunks in turn, each with its
-// western neighbour's height map when that chunk is among them.
+// RenderChunk at depth 255 with no options of N loaded chunks in turn, every (1,024 / N)-th
+// of the view's first 1,024, each with its western neighbour's height map where that chunk
+// is loaded. The 1,024 chunks mostly come from memory; 8 stay in the core's cache, as a
+// chunk's sections do in a cold draw right after its load, and lie far enough apart to
+// hold land and sea.
 void BM_RenderChunk(benchmark::State &state)
 {
-    std::vector<std::pair<int, int>> view = ViewChunks(1.0);
-    std::vector<ChunkData *> chunks;
-    for (size_t i = 0; i < view.size() && chunks.size() < 1024; i++) {
+    const std::vector<std::pair<int, int>> view = ViewChunks(1.0);
+    const size_t step = size_t(1024 / state.range(0));
+    std::vector<ChunkData *> chunks, loaded;
+    std::vector<const int16_t *> wests;
+    const auto load = [&](size_t at) {
         ChunkReadResult result;
-        ChunkData *c = LoadChunk(gWorld.c_str(), view[i].first, view[i].second, &result);
-        if (!c) {
+        ChunkData *c = LoadChunk(gWorld.c_str(), view[at].first, view[at].second, &result);
+        if (c)
+            loaded.push_back(c);
+        return c;
+    };
+    BuildLightPalette();
+    for (size_t at = 0; at < view.size() && int64_t(chunks.size()) < state.range(0); at += step) {
+        const bool westLoaded = at > 0 && view[at - 1].second == view[at].second;
+        ChunkData *west = nullptr;
+        if (westLoaded && step == 1) {
+            west = chunks.back();
+        } else if (westLoaded && (west = load(at - 1)) != nullptr) {
+            RenderChunk(west, nullptr, 255, 0, false);
+        }
+        ChunkData *c = load(at);
+        if (!c || (westLoaded && !west)) {
             state.SkipWithError("a chunk of the view failed to load");
             break;
         }
         chunks.push_back(c);
+        wests.push_back(west ? west->heightMap : nullptr);
     }
-    BuildLightPalette();
     size_t i = 0;
     for (auto _ : state) {
-        const int16_t *west =
-            i > 0 && view[i - 1].second == view[i].second ? chunks[i - 1]->heightMap : nullptr;
-        RenderChunk(chunks[i], west, 255, 0, false);
+        RenderChunk(chunks[i], wests[i], 255, 0, false);
         benchmark::DoNotOptimize(chunks[i]->image);
         i = (i + 1) % chunks.size();
     }
-    for (ChunkData *c : chunks)
+    for (ChunkData *c : loaded)
         FreeChunk(c);
     state.SetItemsProcessed(int64_t(state.iterations()));
 }
@@ -500,7 +517,7 @@ BENCHMARK_CAPTURE(BM_DrawMapCold, zoom_2_5_threads_all, 2.5, -1)->Unit(benchmark
 BENCHMARK_CAPTURE(BM_DrawMapWarm, zoom_2_5, 2.5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameCopy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadChunk)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RenderChunk)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderChunk)->Arg(1024)->Arg(8)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ParseAndStore)->Arg(8)->Arg(1024)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadAndInflate)->Unit(benchmark::kMicrosecond);
 

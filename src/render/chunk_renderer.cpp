@@ -6,6 +6,7 @@
 #include "world/prefetch.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace
 {
@@ -22,9 +23,19 @@ void PrefetchBelowTops(const ChunkData *chunk, const int16_t (&tops)[CHUNK_COLUM
         PrefetchLayer(chunk, y);
 }
 
+// StoreUnshaded of an opaque top at y of colour c (0x00RRGGBB), which needs neither the
+// channels apart nor a test of the height.
+void StoreOpaqueTop(ChunkData *chunk, int column, uint32_t c, int y, int bottomY)
+{
+    const uint32_t pixel = (c >> 16 & 0xff) | (c & 0xff00) | (c & 0xff) << 16 | 0xffu << 24;
+    memcpy(chunk->image + column * 4, &pixel, sizeof pixel);
+    chunk->heightMap[column] = int16_t(y + bottomY);
+}
+
 // Draws every column from its top, whose ids come as Id: a byte for a chunk whose ids all
-// fit one, so that its classes are looked up without a test of the id.
-template <typename Id>
+// fit one, so that its classes are looked up without a test of the id. Shaded as
+// ShadesColumns says, so that a render without shading stores each pixel in place.
+template <bool Shaded, typename Id>
 void RenderColumns(ChunkData *chunk, const int16_t *westHeights, const RenderOptions &opt,
                    PlainTables *plain, const int16_t (&tops)[CHUNK_COLUMN_COUNT],
                    const Id (&topIds)[CHUNK_COLUMN_COUNT])
@@ -35,13 +46,23 @@ void RenderColumns(ChunkData *chunk, const int16_t *westHeights, const RenderOpt
         for (int x = 0; x < 16; x++) {
             const int c = z * 16 + x, top = tops[c], id = topIds[c];
             ColumnColor col;
-            if (!plain)
+            if (!plain) {
                 col = ScanColumn(chunk, x, z, prevHeight, top, opt);
-            else if (PlainClass(*plain, id) == BLOCK_OPAQUE) // most often: the top ends the scan
-                col = PlainOpaque(id, prevHeight == -1 ? top : prevHeight, top);
-            else
+            } else if (PlainClass(*plain, id) == BLOCK_OPAQUE) {
+                // Most often: the top ends the scan.
+                const int westHeight = prevHeight == -1 ? top : prevHeight;
+                if constexpr (!Shaded) {
+                    StoreOpaqueTop(chunk, c, PlainOpaqueColor(id, westHeight, top), top,
+                                   opt.bottomY);
+                    prevHeight = top;
+                    continue;
+                }
+                col = PlainOpaque(id, westHeight, top);
+            } else {
                 col = ScanPlain<sizeof(Id) != 1>(chunk, x, z, prevHeight, top, id, *plain, opt);
-            prevHeight = StoreColumn(chunk, x, z, col, opt);
+            }
+            prevHeight = Shaded ? StoreColumn(chunk, x, z, col, opt)
+                                : StoreUnshaded(chunk, c, col, opt.bottomY);
         }
     }
 }
@@ -61,16 +82,21 @@ void RenderChunk(ChunkData *chunk, const int16_t *westHeights, int depth, uint32
     for (size_t line = 0; line < sizeof chunk->heightMap; line += 64)
         PrefetchWrite(reinterpret_cast<uint8_t *>(chunk->heightMap) + line);
     int16_t tops[CHUNK_COLUMN_COUNT];
+    const auto render = [&](const auto &topIds) {
+        PrefetchBelowTops(chunk, tops);
+        if (ShadesColumns(opt))
+            RenderColumns<true>(chunk, westHeights, opt, plain, tops, topIds);
+        else
+            RenderColumns<false>(chunk, westHeights, opt, plain, tops, topIds);
+    };
     if (chunk->widePlanes == 0) {
         uint8_t topIds[CHUNK_COLUMN_COUNT];
         FindColumnTops(chunk, opt.depth, tops, topIds);
-        PrefetchBelowTops(chunk, tops);
-        RenderColumns(chunk, westHeights, opt, plain, tops, topIds);
+        render(topIds);
     } else {
         uint16_t topIds[CHUNK_COLUMN_COUNT];
         FindWideColumnTops(chunk, opt.depth, tops, topIds);
-        PrefetchBelowTops(chunk, tops);
-        RenderColumns(chunk, westHeights, opt, plain, tops, topIds);
+        render(topIds);
     }
 }
 

@@ -32,8 +32,8 @@ struct PaletteState {
     // its own wins over kinds and tints. Written by BuildLightPalette.
     // Rows from 256 on have none. Written by BuildLightPalette.
     uint8_t kindBits[BLOCK_ROW_COUNT];
-    // What a scan does with a block of a row from 256 on: 0 skips it, 1 blends it, 2 ends
-    // the scan on it, as alpha 0, between and 1 say. Written by BuildLightPalette.
+    // What a scan does with a block of each row: 0 skips it, 1 blends it, 2 ends the scan
+    // on it, as alpha 0, between and 1 say. Written by BuildLightPalette.
     uint8_t wideClass[BLOCK_ROW_COUNT];
     uint16_t generation; // advanced (wrapping) by every colour change; stamped on images
     bool built;          // whether BuildLightPalette has run; never cleared

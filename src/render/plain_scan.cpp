@@ -12,16 +12,15 @@ constexpr uint32_t (&lightPalette)[BLOCK_ROW_COUNT][LIGHT_LEVEL_COUNT] =
 
 void BuildPlainTables(PlainTables &tables, uint8_t kinds)
 {
-    // The same classes as the palette's wideClass, which it computes the same way.
+    // The palette's classes, which BuildLightPalette derives from the alphas of every row,
+    // with air skipped whatever its row says, as every scan skips it.
     static_assert(BLOCK_SKIPPED == 0 && BLOCK_BLENDED == 1 && BLOCK_OPAQUE == 2);
-    memset(tables.blockClass, BLOCK_SKIPPED, sizeof tables.blockClass);
-    // A block is drawn unless its alpha is 0, and ends the scan when its alpha is 1.
-    for (int id = 1; id < BLOCK_TYPE_COUNT; id++) {
-        const double alpha = blockTable[id].alpha;
-        tables.blockClass[id] = uint8_t((alpha != 0.0) + (alpha == 1.0));
-        if (Library.palette.kindBits[id] & kinds)
-            tables.blockClass[id] |= BLOCK_BY_KIND;
-    }
+    static_assert(BLOCK_TYPE_COUNT == BLOCK_TABLE_SIZE);
+    const uint8_t *wideClass = Library.palette.wideClass, *kindBits = Library.palette.kindBits;
+    for (int id = 0; id < BLOCK_TABLE_SIZE; id++)
+        tables.blockClass[id] =
+            uint8_t(wideClass[id] | ((kindBits[id] & kinds) != 0 ? BLOCK_BY_KIND : 0));
+    tables.blockClass[0] = BLOCK_SKIPPED;
     memset(tables.root, 0xff, sizeof tables.root); // every entry -1
     tables.nodeCount = 0;
     tables.pathLength = 0;

@@ -66,14 +66,23 @@ inline int PlainClass(const PlainTables &tables, int id)
 // Builds tables and returns it for a render that ScanPlain can do, null for any other.
 PlainTables *PlainTablesFor(const RenderOptions &opt, PlainTables &tables);
 
-// The colour of opaque block id at y, the first drawn block of a column without lighting,
-// over the western stop height westHeight: ReliefLevel from the default level, which
-// never reaches its bounds, without a branch.
-inline ColumnColor PlainOpaque(int id, int westHeight, int y)
+// The colour 0x00RRGGBB of opaque block id at y, the first drawn block of a column without
+// lighting, over the western stop height westHeight: ReliefLevel from the default level,
+// which never reaches its bounds, without a branch.
+inline uint32_t PlainOpaqueColor(int id, int westHeight, int y)
 {
     static_assert(DEFAULT_LIGHT_LEVEL + 2 <= 15 && DEFAULT_LIGHT_LEVEL - 5 >= 1);
-    const int level = DEFAULT_LIGHT_LEVEL + 2 * (westHeight < y) - 5 * (westHeight > y);
-    const uint32_t c = Library.palette.lightPalette[id][level];
+    // Masks from the signs of the differences: a compiler turns comparisons into branches,
+    // which the ups and downs of the ground defeat.
+    const int lower = (westHeight - y) >> 31, higher = (y - westHeight) >> 31;
+    const int level = DEFAULT_LIGHT_LEVEL + (lower & 2) - (higher & 5);
+    return Library.palette.lightPalette[id][level];
+}
+
+// PlainOpaqueColor as the scan's result.
+inline ColumnColor PlainOpaque(int id, int westHeight, int y)
+{
+    const uint32_t c = PlainOpaqueColor(id, westHeight, y);
     return {int((c >> 16) & 0xff), int((c >> 8) & 0xff), int(c & 0xff), y};
 }
 

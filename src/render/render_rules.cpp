@@ -35,16 +35,23 @@ bool CanSpawnOn(const ChunkData *chunk, int x, int y, int z, int id, int lightAb
 int FindStopBelow(const ChunkData *chunk, int x, int z, int y, bool exposed, bool hide)
 {
     const int column = z * 16 + x;
+    int section = -1; // the section of y and its high id bytes, looked up once for its blocks
+    const uint8_t *blocks = nullptr;
+    HighBytes high{};
     for (; y >= 0; y--) {
-        const uint8_t *section = chunk->blockSections[y >> 4];
-        if (section == EmptySection) {
+        if (y >> 4 != section) {
+            section = y >> 4;
+            blocks = chunk->blockSections[section];
+            high = ChunkHighBytes(chunk, section);
+        }
+        if (blocks == EmptySection) {
             exposed = true;
             y &= ~15;
             continue;
         }
         const int at = (y & 15) * CHUNK_COLUMN_COUNT + column;
-        int id = section[at];
-        if (const HighBytes high = ChunkHighBytes(chunk, y >> 4); high.plane)
+        int id = blocks[at];
+        if (high.plane)
             id |= HighByteAt(high, at) << 8;
         if (id == BLOCK_AIR || id == BLOCK_WATER)
             exposed = true;
@@ -136,16 +143,25 @@ ColumnColor ScanColumn(const ChunkData *chunk, int x, int z, int prevHeight, int
     ColumnColor out = {0, 0, 0, -1};
     double opacity = 0.0;
     bool exposed = opt.depth == opt.top || top < opt.depth;
+    // The section of y and its high id bytes, looked up once for its blocks.
+    int section = -1;
+    const uint8_t *blocks = nullptr;
+    HighBytes high{};
 
     for (int y = top; y >= 0; y--) {
+        if (y >> 4 != section) {
+            section = y >> 4;
+            blocks = chunk->blockSections[section];
+            high = ChunkHighBytes(chunk, section);
+        }
         // A section of air only exposes what lies below it: pass over its remaining layers.
-        if (chunk->blockSections[y >> 4] == EmptySection) {
+        if (blocks == EmptySection) {
             exposed = true;
             y &= ~15;
             continue;
         }
-        const int index = BlockIndex(x, y, z);
-        const int id = ChunkBlock(chunk, index);
+        const int index = BlockIndex(x, y, z), at = index & (SECTION_BLOCKS - 1);
+        const int id = high.plane ? blocks[at] | HighByteAt(high, at) << 8 : blocks[at];
         if (id == BLOCK_AIR) {
             exposed = true;
             continue;
@@ -205,13 +221,7 @@ int StoreColumn(ChunkData *chunk, int x, int z, ColumnColor col, const RenderOpt
         col.g = col.g + 20 >= 255 ? 255 : col.g + 20;
     if (opt.cave)
         ShadeByCave(chunk, x, z, col);
-
-    const uint32_t pixel = uint32_t(uint8_t(col.r)) | uint32_t(uint8_t(col.g)) << 8 |
-                           uint32_t(uint8_t(col.b)) << 16 | 0xffu << 24;
-    memcpy(chunk->image + (z * 16 + x) * 4, &pixel, sizeof pixel);
-    chunk->heightMap[z * 16 + x] =
-        col.stopHeight < 0 ? HEIGHT_NONE : int16_t(col.stopHeight + opt.bottomY);
-    return col.stopHeight;
+    return StoreUnshaded(chunk, z * 16 + x, col, opt.bottomY);
 }
 
 int WestHeight(int16_t height, const RenderOptions &opt)

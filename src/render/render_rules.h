@@ -8,6 +8,7 @@
 #include "world/chunk_data.h"
 
 #include <cstdint>
+#include <cstring>
 
 // The switches the renderer derives from a RenderFlags word, and the depth and top of
 // the chunk drawn in its own heights: y 0 is its bottom.
@@ -83,5 +84,21 @@ ColumnColor ScanColumn(const ChunkData *chunk, int x, int z, int prevHeight, int
 
 // Shades and stores column (x, z); returns its stop height for the next column.
 int StoreColumn(ChunkData *chunk, int x, int z, ColumnColor col, const RenderOptions &opt);
+
+// Whether StoreColumn changes a colour before it stores it: depth, seed or cave shading.
+inline bool ShadesColumns(const RenderOptions &opt)
+{
+    return opt.shade || opt.seedSelected || opt.cave;
+}
+
+// StoreColumn of a render that ShadesColumns says leaves colours as they are.
+inline int StoreUnshaded(ChunkData *chunk, int column, ColumnColor col, int bottomY)
+{
+    const uint32_t pixel = uint32_t(uint8_t(col.r)) | uint32_t(uint8_t(col.g)) << 8 |
+                           uint32_t(uint8_t(col.b)) << 16 | 0xffu << 24;
+    memcpy(chunk->image + column * 4, &pixel, sizeof pixel);
+    chunk->heightMap[column] = col.stopHeight < 0 ? HEIGHT_NONE : int16_t(col.stopHeight + bottomY);
+    return col.stopHeight;
+}
 
 #endif

@@ -166,7 +166,8 @@ class RendererEquivalenceTest : public RenderTest
 
 // A scheme that makes the ground, plants and water translucent in different degrees, so
 // that columns blend through runs of many kinds, some longer than any run the renderer
-// looks up whole, and takes sand out of the picture.
+// looks up whole, takes sand out of the picture and gives air an opaque row, which no
+// scan may draw.
 std::vector<unsigned int> TranslucentScheme()
 {
     std::vector<unsigned int> words(BLOCK_TABLE_SIZE);
@@ -177,6 +178,7 @@ std::vector<unsigned int> TranslucentScheme()
     auto setAlpha = [&](int id, unsigned alpha) {
         words[size_t(id)] = (words[size_t(id)] & ~0xffu) | alpha;
     };
+    setAlpha(0, 255);  // air
     setAlpha(1, 20);   // stone: too faint for a run to end the blending soon
     setAlpha(2, 128);  // grass
     setAlpha(3, 200);  // dirt
