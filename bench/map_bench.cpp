@@ -176,6 +176,13 @@ void BM_DrawMapCold(benchmark::State &state, double zoom, int threads)
     DrawCold(state, p, zoom, threads < 0 ? AllCores() : threads);
 }
 
+// The same cold draw with range(0) loading threads, to find where more threads stop paying.
+void BM_DrawMapColdThreads(benchmark::State &state)
+{
+    Pixels p;
+    DrawCold(state, p, 1.0, int(state.range(0)));
+}
+
 void BM_DrawMapWarm(benchmark::State &state, double zoom)
 {
     Pixels p;
@@ -491,6 +498,7 @@ BENCHMARK_CAPTURE(BM_DrawMapCold, zoom_1_threads_1, 1.0, 1)->Unit(benchmark::kMi
 BENCHMARK_CAPTURE(BM_DrawMapCold, zoom_1_threads_2, 1.0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DrawMapCold, zoom_1_threads_all, 1.0, -1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DrawMapWarm, zoom_1, 1.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawMapColdThreads)->DenseRange(4, 16, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DrawMapColdSparse, zoom_1_threads_1, 1.0, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DrawMapColdSparse, zoom_1_threads_all, 1.0, -1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DrawMapWarmSparse, zoom_1, 1.0)->Unit(benchmark::kMillisecond);
