@@ -5,8 +5,10 @@
 #include "world/chunk_load.h"
 #include "world/environment.h"
 #include "world/pool_slabs.h"
+#include "world/prefetch.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 
 namespace
@@ -60,7 +62,8 @@ void ServeRound(ChunkLoader *loader)
     for (;;) {
         while (!prefetch.stopping && prefetch.nextClaim < prefetch.jobCount && !JobClaimable()) {
             prefetch.idleWorkers++;
-            WaitForSignal(&prefetchSync.workReady, &prefetchSync.lock);
+            prefetch.workerSleeps++;
+            WaitForSignal(&prefetchSync.windowMoved, &prefetchSync.lock);
             prefetch.idleWorkers--;
         }
         if (prefetch.stopping || prefetch.nextClaim >= prefetch.jobCount)
@@ -68,6 +71,10 @@ void ServeRound(ChunkLoader *loader)
         const int64_t first = prefetch.nextClaim;
         const int64_t end = std::min(first + prefetch.span, prefetch.jobCount);
         prefetch.nextClaim = end;
+        // The walk wakes one waiting worker; each passes the wake on while spans are left,
+        // so that the walk's thread makes one system call however many workers wake.
+        if (prefetch.idleWorkers > 0 && JobClaimable())
+            RaiseSignal(&prefetchSync.windowMoved);
         UnlockWorkers(&prefetchSync.lock);
         LoadSpan(loader, first, end);
         LockWorkers(&prefetchSync.lock);
@@ -102,6 +109,16 @@ void RunWorker(int index)
     UnlockWorkers(&prefetchSync.lock);
 }
 
+// Asks the processor for the lines of chunk's record that hold its stamp and its image.
+void PrefetchStampAndImage(const ChunkData *chunk)
+{
+    if (!chunk)
+        return;
+    const char *p = reinterpret_cast<const char *>(chunk);
+    for (size_t line = 0; line < offsetof(ChunkData, heightMap); line += 64)
+        PrefetchRead(p + line);
+}
+
 // Shows the workers how far the walk has taken, waits until job nextTake is done, with the
 // rest of its span, and learns how many jobs from it on are done, up to a span: the walk
 // takes those without the lock and shows its place again at least once per span.
@@ -110,13 +127,14 @@ void ReachNextTake()
     LockWorkers(&prefetchSync.lock);
     const int64_t take = prefetch.nextTake;
     prefetch.shownTake = take;
-    // Waiting workers are woken together once a batch of jobs fits the window, instead of
-    // one per take: each wake is a system call on the walk's thread.
+    // Waiting workers are woken once a batch of jobs fits the window, instead of at every
+    // take: each wake is a system call on the walk's thread.
     if (prefetch.idleWorkers > 0 && take + prefetch.window - prefetch.nextClaim >= prefetch.refill)
-        RaiseSignalToAll(&prefetchSync.workReady);
+        RaiseSignal(&prefetchSync.windowMoved);
     if (!prefetch.jobs[take].done) {
         prefetch.waitEnd = std::min(prefetch.jobCount, (take / prefetch.span + 1) * prefetch.span);
         prefetch.walkWaits = true;
+        prefetch.walkSleeps++;
         while (!WaitedJobsDone())
             WaitForSignal(&prefetchSync.jobDone, &prefetchSync.lock);
         prefetch.walkWaits = false;
@@ -212,6 +230,10 @@ int TakePrefetched(int32_t x, int32_t z, ChunkData **chunk, const ChunkData **we
     job->chunk = nullptr;
     prefetch.nextTake++;
     Library.prefetchedChunks++;
+    // The record after next was written in another core's cache: its stamp and image are
+    // asked for now, so that the walk and the row's blit find them close by.
+    if (prefetch.nextTake + 1 < prefetch.takeEnd)
+        PrefetchStampAndImage(prefetch.jobs[prefetch.nextTake + 1].chunk);
     return 1;
 }
 
@@ -221,7 +243,7 @@ void StopPrefetch()
         return;
     LockWorkers(&prefetchSync.lock);
     prefetch.stopping = true;
-    RaiseSignalToAll(&prefetchSync.workReady);
+    RaiseSignalToAll(&prefetchSync.windowMoved);
     while (prefetch.busyWorkers > 0)
         WaitForSignal(&prefetchSync.parked, &prefetchSync.lock);
     prefetch.activeWorkers = 0;

@@ -34,10 +34,11 @@ struct PrefetchJob {
 // The lock over PrefetchState and the signals its waiters wait on; static.
 struct PrefetchSync {
     WorkerLock lock = WORKER_LOCK_INIT;
-    WorkerSignal workReady = WORKER_SIGNAL_INIT; // a prefetch began, a job came into the
-                                                 // window, the walk is over or the pool ends
-    WorkerSignal jobDone = WORKER_SIGNAL_INIT;   // the job the walk waits for is done
-    WorkerSignal parked = WORKER_SIGNAL_INIT;    // the last worker of a prefetch went to sleep
+    WorkerSignal workReady = WORKER_SIGNAL_INIT;   // a prefetch began or the pool ends
+    WorkerSignal windowMoved = WORKER_SIGNAL_INIT; // a span came into the window, or the walk
+                                                   // is over
+    WorkerSignal jobDone = WORKER_SIGNAL_INIT;     // the job the walk waits for is done
+    WorkerSignal parked = WORKER_SIGNAL_INIT;      // the last worker of a prefetch went to sleep
 };
 
 // The jobs of the DrawMap under way and the workers that run them. Jobs are claimed in
@@ -48,6 +49,9 @@ struct PrefetchState {
     int poolSize;
     int64_t threadsStarted; // threads the pool started since the process began, for tests
     int64_t round;          // prefetches begun since the process began
+    int64_t walkSleeps;     // times the walk slept until a job was done, since the process
+                            // began, for benchmarks
+    int64_t workerSleeps;   // times a worker slept until the window moved, the same
     int activeWorkers;      // workers 0 to activeWorkers - 1 serve the current round
     int busyWorkers;        // of them, those not yet back to sleep
     bool quitting;          // the pool ends: every worker returns
@@ -62,7 +66,7 @@ struct PrefetchState {
     int64_t shownTake; // nextTake when the walk last took the lock: where the window starts
     int64_t window;
     int64_t refill;  // free places in the window at which waiting workers are woken
-    int idleWorkers; // workers waiting for the window to move
+    int idleWorkers; // workers waiting for the window to move: each woken one wakes the next
     bool walkWaits;  // the walk waits for jobs shownTake to waitEnd - 1
     int64_t waitEnd; // the end of the jobs the walk waits for: the span of shownTake
     bool stopping;
