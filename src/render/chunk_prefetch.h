@@ -15,7 +15,7 @@
 #include <cstdint>
 
 constexpr int MAX_LOADER_THREADS = 16;
-constexpr int PREFETCH_WINDOW_PER_WORKER = 32; // loaded chunks in flight per worker
+constexpr int PREFETCH_WINDOW_PER_WORKER = 64; // loaded chunks in flight per worker
 constexpr int64_t PREFETCH_SPAN_MAX = 16;      // jobs a worker claims at once, at most
 
 // One chunk to load: its coordinates and, once done, its record (null when it could not
