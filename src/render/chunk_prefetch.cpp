@@ -186,7 +186,7 @@ int StartPrefetch(const PrefetchKey *keys, int64_t count, int workers, int depth
     prefetch.nextTake = 0;
     prefetch.takeEnd = 0;
     prefetch.shownTake = 0;
-    prefetch.window = std::max(int64_t(workers) * PREFETCH_WINDOW_PER_WORKER, span * 2);
+    prefetch.window = int64_t(workers) * PREFETCH_WINDOW_PER_WORKER; // at least four spans
     prefetch.refill = prefetch.window / 4;
     prefetch.idleWorkers = 0;
     prefetch.walkWaits = false;
