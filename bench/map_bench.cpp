@@ -126,13 +126,17 @@ double ProcessMilliseconds()
 
 // Every chunk of the view read from the region files and rendered: the cache is emptied
 // before each iteration, outside the timing. process_ms is the processor time of all the
-// threads per draw, which a loaded machine stretches far less than the wall time.
+// threads per draw, which a loaded machine stretches far less than the wall time;
+// walk_sleeps and worker_sleeps count per draw how often the walk waited for a chunk and a
+// worker for room in the window.
 void DrawCold(benchmark::State &state, Pixels &p, double zoom, int threads,
               const std::string &world = gWorld)
 {
     UseThreads(threads);
     const FileAccess from;
     double processMs = 0;
+    const int64_t walkSleeps = Library.prefetch.walkSleeps;
+    const int64_t workerSleeps = Library.prefetch.workerSleeps;
     for (auto _ : state) {
         state.PauseTiming();
         CloseAll();
@@ -146,6 +150,10 @@ void DrawCold(benchmark::State &state, Pixels &p, double zoom, int threads,
         state.ResumeTiming();
     }
     state.counters["process_ms"] = processMs / double(state.iterations());
+    state.counters["walk_sleeps"] =
+        double(Library.prefetch.walkSleeps - walkSleeps) / double(state.iterations());
+    state.counters["worker_sleeps"] =
+        double(Library.prefetch.workerSleeps - workerSleeps) / double(state.iterations());
     CountFileAccess(state, from);
     state.counters["reads"] = double(gReads);
     state.counters["bytes_per_chunk"] = CachedBytesPerChunk();
@@ -174,6 +182,13 @@ void BM_DrawMapCold(benchmark::State &state, double zoom, int threads)
 {
     Pixels p;
     DrawCold(state, p, zoom, threads < 0 ? AllCores() : threads);
+}
+
+// The same cold draw with range(0) loading threads, to find where more threads stop paying.
+void BM_DrawMapColdThreads(benchmark::State &state)
+{
+    Pixels p;
+    DrawCold(state, p, 1.0, int(state.range(0)));
 }
 
 void BM_DrawMapWarm(benchmark::State &state, double zoom)
@@ -508,6 +523,7 @@ BENCHMARK_CAPTURE(BM_DrawMapCold, zoom_1_threads_1, 1.0, 1)->Unit(benchmark::kMi
 BENCHMARK_CAPTURE(BM_DrawMapCold, zoom_1_threads_2, 1.0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DrawMapCold, zoom_1_threads_all, 1.0, -1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DrawMapWarm, zoom_1, 1.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawMapColdThreads)->DenseRange(4, 16, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DrawMapColdSparse, zoom_1_threads_1, 1.0, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DrawMapColdSparse, zoom_1_threads_all, 1.0, -1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DrawMapWarmSparse, zoom_1, 1.0)->Unit(benchmark::kMillisecond);

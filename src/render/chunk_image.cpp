@@ -25,14 +25,15 @@ namespace
 
 // Reads chunk (x, z) from disk, or takes it from the prefetch, and caches it; null when
 // it cannot be read or cached, with the reason in *found. *rendered tells that the
-// prefetch rendered it without its western neighbour at the depth and flags of this
-// DrawMap.
+// prefetch rendered it at the depth and flags of this DrawMap, against the heights of the
+// record *renderedWest, or without a western neighbour when that is null.
 ChunkData *LoadAndCache(const char *world, int32_t x, int32_t z, uint32_t flags,
                         ProgressCallback progress, float progressValue, bool *rendered,
-                        ChunkReadResult *found)
+                        const ChunkData **renderedWest, ChunkReadResult *found)
 {
     ChunkData *chunk = nullptr;
-    *rendered = TakePrefetched(x, z, &chunk, found) != 0;
+    *renderedWest = nullptr;
+    *rendered = TakePrefetched(x, z, &chunk, renderedWest, found) != 0;
     if (*rendered && *found != CHUNK_READ) {
         MarkChunkNotRead(x, z, *found);
     } else if (!*rendered) {
@@ -70,10 +71,12 @@ const uint8_t *ChunkImageOf(ChunkData *cached, const char *world, int32_t x, int
 {
     const uint16_t generation = Library.palette.generation;
     bool rendered = false;
+    const ChunkData *renderedWest = nullptr;
     ChunkData *chunk = cached;
     *found = CHUNK_READ;
     if (!chunk) {
-        chunk = LoadAndCache(world, x, z, flags, progress, progressValue, &rendered, found);
+        chunk = LoadAndCache(world, x, z, flags, progress, progressValue, &rendered, &renderedWest,
+                             found);
         if (!chunk)
             return Library.palette.missingChunkImage;
     }
@@ -99,15 +102,14 @@ const uint8_t *ChunkImageOf(ChunkData *cached, const char *world, int32_t x, int
         westHeights = west->heightMap;
     else if (x > INT32_MIN && CachedEastHeights(x - 1, z, depth, flags, cachedHeights))
         westHeights = cachedHeights;
-    if (westHeights) {
-        if (rendered)
-            RenderWestColumn(chunk, westHeights, depth, flags, selected);
-        else
-            RenderChunk(chunk, westHeights, depth, flags, selected);
-    } else {
+    // The prefetch's column 0 stands when it was rendered against these very heights.
+    const bool westRendered =
+        rendered && renderedWest && renderedWest == west && westHeights == west->heightMap;
+    if (!westHeights)
         chunk->missingNeighbour = 1;
-        if (!rendered)
-            RenderChunk(chunk, nullptr, depth, flags, selected);
-    }
+    if (!rendered)
+        RenderChunk(chunk, westHeights, depth, flags, selected);
+    else if (!westRendered && (westHeights || renderedWest))
+        RenderWestColumn(chunk, westHeights, depth, flags, selected);
     return chunk->image;
 }

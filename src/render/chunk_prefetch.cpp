@@ -5,8 +5,10 @@
 #include "world/chunk_load.h"
 #include "world/environment.h"
 #include "world/pool_slabs.h"
+#include "world/prefetch.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 
 namespace
@@ -15,29 +17,39 @@ namespace
 constexpr PrefetchState &prefetch = Library.prefetch;
 constexpr PrefetchSync &prefetchSync = Library.prefetchSync;
 
-// Loads chunk (x, z) into a fresh record and renders it without its neighbour; null
-// when it cannot be read or no record can be had.
-ChunkData *LoadAndRender(ChunkLoader *loader, const PrefetchJob &job, ChunkReadResult *result)
+// Loads and renders jobs first to end - 1 of one span, each against the chunk of the job
+// before it when that is its western neighbour: this core has just written that chunk's
+// heights, and the walk then has no western column to render.
+void LoadSpan(ChunkLoader *loader, int64_t first, int64_t end)
 {
-    const int32_t x = job.x, z = job.z;
-    ChunkData *chunk = LoadChunkAt(loader, job.place, x, z, result);
-    if (chunk)
-        RenderChunk(chunk, nullptr, prefetch.depth, prefetch.flags,
-                    SeedTinted(x, z, prefetch.flags));
-    return chunk;
+    const ChunkData *previous = nullptr;
+    for (int64_t i = first; i < end; i++) {
+        PrefetchJob &job = prefetch.jobs[i];
+        const bool besideWest = previous && job.x > INT32_MIN &&
+                                prefetch.jobs[i - 1].x == job.x - 1 &&
+                                prefetch.jobs[i - 1].z == job.z;
+        ChunkReadResult result;
+        job.chunk = LoadChunkAt(loader, job.place, job.x, job.z, &result);
+        job.result = uint8_t(result);
+        job.west = job.chunk && besideWest ? previous : nullptr;
+        if (job.chunk)
+            RenderChunk(job.chunk, job.west ? job.west->heightMap : nullptr, prefetch.depth,
+                        prefetch.flags, SeedTinted(job.x, job.z, prefetch.flags));
+        previous = job.chunk;
+    }
 }
 
 // Whether a worker may claim the next job: one is left and it lies within the window.
 bool JobClaimable()
 {
     return prefetch.nextClaim < prefetch.jobCount &&
-           prefetch.nextClaim < prefetch.nextTake + prefetch.window;
+           prefetch.nextClaim < prefetch.shownTake + prefetch.window;
 }
 
 // Whether the jobs the walk waits for are all done; with the lock held.
 bool WaitedJobsDone()
 {
-    for (int64_t i = prefetch.nextTake; i < prefetch.waitEnd; i++)
+    for (int64_t i = prefetch.shownTake; i < prefetch.waitEnd; i++)
         if (!prefetch.jobs[i].done)
             return false;
     return true;
@@ -50,19 +62,24 @@ void ServeRound(ChunkLoader *loader)
     for (;;) {
         while (!prefetch.stopping && prefetch.nextClaim < prefetch.jobCount && !JobClaimable()) {
             prefetch.idleWorkers++;
-            WaitForSignal(&prefetchSync.workReady, &prefetchSync.lock);
+            prefetch.workerSleeps++;
+            WaitForSignal(&prefetchSync.windowMoved, &prefetchSync.lock);
             prefetch.idleWorkers--;
         }
         if (prefetch.stopping || prefetch.nextClaim >= prefetch.jobCount)
             return;
-        PrefetchJob *job = &prefetch.jobs[prefetch.nextClaim++];
+        const int64_t first = prefetch.nextClaim;
+        const int64_t end = std::min(first + prefetch.span, prefetch.jobCount);
+        prefetch.nextClaim = end;
+        // The walk wakes one waiting worker; each passes the wake on while spans are left,
+        // so that the walk's thread makes one system call however many workers wake.
+        if (prefetch.idleWorkers > 0 && JobClaimable())
+            RaiseSignal(&prefetchSync.windowMoved);
         UnlockWorkers(&prefetchSync.lock);
-        ChunkReadResult result;
-        ChunkData *chunk = LoadAndRender(loader, *job, &result);
+        LoadSpan(loader, first, end);
         LockWorkers(&prefetchSync.lock);
-        job->chunk = chunk;
-        job->result = uint8_t(result);
-        job->done = 1;
+        for (int64_t i = first; i < end; i++)
+            prefetch.jobs[i].done = 1;
         if (prefetch.walkWaits && WaitedJobsDone())
             RaiseSignal(&prefetchSync.jobDone);
     }
@@ -92,6 +109,44 @@ void RunWorker(int index)
     UnlockWorkers(&prefetchSync.lock);
 }
 
+// Asks the processor for the lines of chunk's record that hold its stamp and its image.
+void PrefetchStampAndImage(const ChunkData *chunk)
+{
+    if (!chunk)
+        return;
+    const char *p = reinterpret_cast<const char *>(chunk);
+    for (size_t line = 0; line < offsetof(ChunkData, heightMap); line += 64)
+        PrefetchRead(p + line);
+}
+
+// Shows the workers how far the walk has taken, waits until job nextTake is done, with the
+// rest of its span, and learns how many jobs from it on are done, up to a span: the walk
+// takes those without the lock and shows its place again at least once per span.
+void ReachNextTake()
+{
+    LockWorkers(&prefetchSync.lock);
+    const int64_t take = prefetch.nextTake;
+    prefetch.shownTake = take;
+    // Waiting workers are woken once a batch of jobs fits the window, instead of at every
+    // take: each wake is a system call on the walk's thread.
+    if (prefetch.idleWorkers > 0 && take + prefetch.window - prefetch.nextClaim >= prefetch.refill)
+        RaiseSignal(&prefetchSync.windowMoved);
+    if (!prefetch.jobs[take].done) {
+        prefetch.waitEnd = std::min(prefetch.jobCount, (take / prefetch.span + 1) * prefetch.span);
+        prefetch.walkWaits = true;
+        prefetch.walkSleeps++;
+        while (!WaitedJobsDone())
+            WaitForSignal(&prefetchSync.jobDone, &prefetchSync.lock);
+        prefetch.walkWaits = false;
+    }
+    const int64_t limit = std::min(prefetch.jobCount, take + prefetch.span);
+    int64_t end = take + 1;
+    while (end < limit && prefetch.jobs[end].done)
+        end++;
+    prefetch.takeEnd = end;
+    UnlockWorkers(&prefetchSync.lock);
+}
+
 } // namespace
 
 int LoaderThreadCount()
@@ -118,14 +173,20 @@ int StartPrefetch(const PrefetchKey *keys, int64_t count, int workers, int depth
     if (!jobs)
         return 0;
     for (int64_t i = 0; i < count; i++)
-        jobs[i] = {keys[i].x, keys[i].z, keys[i].place, nullptr, 0, CHUNK_ABSENT};
+        jobs[i] = {keys[i].x, keys[i].z, keys[i].place, nullptr, nullptr, 0, CHUNK_ABSENT};
     const int wanted = workers < count ? workers : int(count);
+    // Spans short enough that every worker gets a few, so that a small prefetch still
+    // spreads over the pool.
+    const int64_t span = std::clamp<int64_t>(count / (int64_t(wanted) * 4), 1, PREFETCH_SPAN_MAX);
     LockWorkers(&prefetchSync.lock);
     prefetch.jobs = jobs;
     prefetch.jobCount = count;
+    prefetch.span = span;
     prefetch.nextClaim = 0;
     prefetch.nextTake = 0;
-    prefetch.window = int64_t(workers) * PREFETCH_WINDOW_PER_WORKER;
+    prefetch.takeEnd = 0;
+    prefetch.shownTake = 0;
+    prefetch.window = int64_t(workers) * PREFETCH_WINDOW_PER_WORKER; // at least four spans
     prefetch.refill = prefetch.window / 4;
     prefetch.idleWorkers = 0;
     prefetch.walkWaits = false;
@@ -153,34 +214,26 @@ int StartPrefetch(const PrefetchKey *keys, int64_t count, int workers, int depth
     return 1;
 }
 
-int TakePrefetched(int32_t x, int32_t z, ChunkData **chunk, ChunkReadResult *result)
+int TakePrefetched(int32_t x, int32_t z, ChunkData **chunk, const ChunkData **west,
+                   ChunkReadResult *result)
 {
     if (!prefetch.jobs || prefetch.nextTake >= prefetch.jobCount)
         return 0;
     PrefetchJob *job = &prefetch.jobs[prefetch.nextTake];
     if (job->x != x || job->z != z)
         return 0;
-    LockWorkers(&prefetchSync.lock);
-    if (!job->done) {
-        // The jobs claimed beside this one finish about when it does.
-        const int64_t inFlight = prefetch.nextTake + prefetch.activeWorkers;
-        prefetch.waitEnd = std::max(prefetch.nextTake + 1, std::min(prefetch.nextClaim, inFlight));
-        prefetch.walkWaits = true;
-        while (!WaitedJobsDone())
-            WaitForSignal(&prefetchSync.jobDone, &prefetchSync.lock);
-        prefetch.walkWaits = false;
-    }
+    if (prefetch.nextTake >= prefetch.takeEnd)
+        ReachNextTake();
     *chunk = job->chunk;
+    *west = job->west;
     *result = ChunkReadResult(job->result);
     job->chunk = nullptr;
     prefetch.nextTake++;
     Library.prefetchedChunks++;
-    // Waiting workers are woken together once a batch of jobs fits the window, instead of
-    // one per take: each wake is a system call on the walk's thread.
-    if (prefetch.idleWorkers > 0 &&
-        prefetch.nextTake + prefetch.window - prefetch.nextClaim >= prefetch.refill)
-        RaiseSignalToAll(&prefetchSync.workReady);
-    UnlockWorkers(&prefetchSync.lock);
+    // The record after next was written in another core's cache: its stamp and image are
+    // asked for now, so that the walk and the row's blit find them close by.
+    if (prefetch.nextTake + 1 < prefetch.takeEnd)
+        PrefetchStampAndImage(prefetch.jobs[prefetch.nextTake + 1].chunk);
     return 1;
 }
 
@@ -190,7 +243,7 @@ void StopPrefetch()
         return;
     LockWorkers(&prefetchSync.lock);
     prefetch.stopping = true;
-    RaiseSignalToAll(&prefetchSync.workReady);
+    RaiseSignalToAll(&prefetchSync.windowMoved);
     while (prefetch.busyWorkers > 0)
         WaitForSignal(&prefetchSync.parked, &prefetchSync.lock);
     prefetch.activeWorkers = 0;

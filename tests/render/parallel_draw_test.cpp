@@ -1,7 +1,8 @@
 // DrawMap with worker threads against DrawMap on the calling thread alone: the same
 // pixels, progress calls, cache order and IDBlock answers, over a world with missing and
 // damaged chunks, and with a cache smaller than the grid so that chunks are evicted while
-// the walk still needs them.
+// the walk still needs them: with a cache of one record, each chunk's western neighbour is
+// gone when the walk draws it, though the worker drew the chunk against it.
 #include "library_state.h"
 #include "render_test.h"
 
@@ -192,7 +193,7 @@ const std::vector<View> kViews = {
 TEST_F(ParallelDrawTest, WorkersGiveWhatTheCallingThreadAloneGives)
 {
     ASSERT_TRUE(WriteTestWorld(dir));
-    for (int32_t capacity : {CHUNK_CACHE_CAPACITY, 40}) {
+    for (int32_t capacity : {CHUNK_CACHE_CAPACITY, 40, 1}) {
         SCOPED_TRACE("cache of " + std::to_string(capacity));
         const DrawRun one = DrawAll(dir, kViews, 1, capacity);
         for (int threads : {2, 5}) {
