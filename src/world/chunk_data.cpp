@@ -64,6 +64,13 @@ int HighTable(const ChunkScratch *scratch, int s, uint8_t (&table)[HIGH_TABLE_SI
     return count;
 }
 
+// Whether the high id bytes of section s of a chunk of named blocks are laid out as the record
+// keeps them.
+bool HighBytesPacked(const ChunkScratch *scratch, int s)
+{
+    return scratch->namedBlocks && (scratch->packedHighPlanes >> s & 1) != 0;
+}
+
 // Bytes the high id bytes of a section take in a record, by whether they are kept whole.
 uint32_t HighSize(bool whole)
 {
@@ -78,6 +85,10 @@ uint8_t *WriteHighBytes(uint8_t *dst, const ChunkScratch *scratch, int s, bool w
     if (whole)
         return static_cast<uint8_t *>(memcpy(dst, scratch->high[s], SECTION_BLOCKS)) +
                SECTION_BLOCKS;
+    if (HighBytesPacked(scratch, s))
+        return static_cast<uint8_t *>(
+                   memcpy(dst, scratch->high[s], HIGH_TABLE_SIZE + SECTION_NIBBLES)) +
+               HIGH_TABLE_SIZE + SECTION_NIBBLES;
     memcpy(dst, table, HIGH_TABLE_SIZE);
     uint8_t *nibbles = dst + HIGH_TABLE_SIZE;
     if (!scratch->namedBlocks)
@@ -199,7 +210,7 @@ int StoreChunk(const ChunkScratch *scratch, ChunkData *chunk, PoolSlab **fill)
     for (int s = 0; s < CHUNK_SECTION_COUNT; s++) {
         if (s < scratch->sectionCount && HoldsWideIds(scratch, s)) {
             wide |= 1u << s;
-            if (HighTable(scratch, s, highTables[s]) == 0)
+            if (!HighBytesPacked(scratch, s) && HighTable(scratch, s, highTables[s]) == 0)
                 whole |= 1u << s;
         }
         keepBlocks[s] = s < scratch->sectionCount &&

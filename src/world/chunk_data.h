@@ -225,6 +225,9 @@ struct ChunkScratch {
     uint32_t namePlanes; // bit s: names[s] is a name byte per block, else one per block id
     uint8_t names[CHUNK_SECTION_COUNT][SECTION_BLOCKS]; // name bytes of blocks[s]
     uint32_t widePlanes; // bit s: high[s] holds the high bytes of a chunk of named blocks
+    // Bit s: those bytes are already in the record's form of a table and nibbles
+    // (HIGH_TABLE_SIZE + SECTION_NIBBLES bytes), else one per block.
+    uint32_t packedHighPlanes;
     uint8_t high[CHUNK_SECTION_COUNT][SECTION_BLOCKS];
     uint8_t cellBiomes[CHUNK_SECTION_COUNT][SECTION_CELL_COUNT];
     // All blocks, then all light, then all data values.

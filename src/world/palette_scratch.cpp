@@ -44,19 +44,51 @@ uint8_t BiomeIdOf(const PaletteChunk *chunk, int32_t index, PaletteBiomeLookup b
     return id >= 0 && id < 256 ? uint8_t(id) : kPlains;
 }
 
-// The highest y of column whose block is not air, or the bottom for a column of air.
-int TopOf(const ChunkScratch *scratch, int column)
+// The high byte of the id of block i of stored section s, in either form the scratch holds it.
+int HighByteOf(const ChunkScratch *scratch, int s, int i)
 {
-    for (int s = scratch->sectionCount - 1; s >= 0; s--) {
-        const SectionArray &blocks = scratch->blocks[s];
-        if (blocks.length == 0)
+    if ((scratch->widePlanes >> s & 1) == 0)
+        return 0;
+    const uint8_t *high = scratch->high[s];
+    if ((scratch->packedHighPlanes >> s & 1) == 0)
+        return high[i];
+    const uint8_t pair = high[HIGH_TABLE_SIZE + (i >> 1)];
+    return high[i % 2 == 0 ? pair & 0x0f : pair >> 4];
+}
+
+// The highest y of each column whose block is not air, or the bottom for a column of air,
+// found a layer of all columns at a time from the top. Only in the sections of lowZero, which
+// hold a block whose id has a low byte of 0 and is not air, is the low byte not enough.
+void ColumnTops(const ChunkScratch *scratch, uint32_t lowZero, int (&tops)[CHUNK_COLUMN_COUNT])
+{
+    uint8_t pending[CHUNK_COLUMN_COUNT / 8]; // bit k of byte g: column 8 * g + k not yet found
+    memset(pending, 0xff, sizeof pending);
+    for (int &top : tops)
+        top = scratch->bottomY;
+    int left = CHUNK_COLUMN_COUNT;
+    for (int s = scratch->sectionCount - 1; s >= 0 && left > 0; s--) {
+        if (scratch->blocks[s].length == 0)
             continue;
-        const uint8_t *high = scratch->widePlanes >> s & 1 ? scratch->high[s] : EmptySection;
-        for (int y = 15; y >= 0; y--)
-            if (blocks.bytes[y * 256 + column] | high[y * 256 + column])
-                return scratch->bottomY + s * 16 + y;
+        const bool high = (lowZero >> s & 1) != 0;
+        for (int y = 15; y >= 0 && left > 0; y--) {
+            const uint8_t *row = scratch->blocks[s].bytes + y * CHUNK_COLUMN_COUNT;
+            for (int g = 0; g < CHUNK_COLUMN_COUNT / 8; g++) {
+                uint64_t word;
+                memcpy(&word, row + 8 * g, 8);
+                if (pending[g] == 0 || (word == 0 && !high))
+                    continue;
+                for (int k = 0; k < 8; k++) {
+                    const int column = 8 * g + k;
+                    if ((pending[g] >> k & 1) &&
+                        (row[column] || (high && HighByteOf(scratch, s, y * 256 + column)))) {
+                        pending[g] = uint8_t(pending[g] & ~(1u << k));
+                        tops[column] = scratch->bottomY + s * 16 + y;
+                        left--;
+                    }
+                }
+            }
+        }
     }
-    return scratch->bottomY;
 }
 
 // The numeric ids of each section's biome palette, looked up once per entry rather than once
@@ -71,20 +103,34 @@ void LookUpSectionBiomes(const PaletteChunk *chunk, PaletteBiomeLookup biomeId,
             ids[i][e] = BiomeIdOf(chunk, chunk->sections[i].biomeFirst + e, biomeId);
 }
 
-// The biome of the column at height y from the chunk's numeric or named biomes.
-uint8_t BiomeAt(const PaletteChunk *chunk, int column, int y, const SectionBiomeIds &ids)
+// The index in chunk's sections of the section with biomes of each section of the record
+// (its Y bottom + k), -1 for none.
+using RecordSections = int32_t[CHUNK_SECTION_COUNT];
+
+void MapBiomeSections(const PaletteChunk *chunk, int32_t bottom, int32_t count,
+                      RecordSections &sections)
+{
+    for (int32_t k = 0; k < CHUNK_SECTION_COUNT; k++)
+        sections[k] = -1;
+    for (int32_t i = chunk->sectionCount - 1; i >= 0; i--) {
+        const int32_t k = chunk->sections[i].y - bottom;
+        if (k >= 0 && k < count && chunk->sections[i].biomeCount > 0)
+            sections[k] = i;
+    }
+}
+
+// The biome of the column at height y (in the record's range) from the chunk's numeric or
+// named biomes.
+uint8_t BiomeAt(const PaletteChunk *chunk, int column, int y, int32_t bottom,
+                const RecordSections &sections, const SectionBiomeIds &ids)
 {
     const int cell = (column >> 4 >> 2) * 4 + ((column & 15) >> 2); // z / 4 * 4 + x / 4
     if (chunk->biomeIdCount == 256)
         return uint8_t(chunk->biomeIds[column]);
     if (chunk->biomeIdCount == 1024)
         return uint8_t(chunk->biomeIds[(y >> 2) * 16 + cell]);
-    for (int32_t i = 0; i < chunk->sectionCount; i++) {
-        const PaletteSection &s = chunk->sections[i];
-        if (s.y == y >> 4 && s.biomeCount > 0)
-            return ids[i][s.biomes[(y >> 2 & 3) * 16 + cell]];
-    }
-    return kPlains;
+    const int32_t i = sections[(y >> 4) - bottom];
+    return i < 0 ? kPlains : ids[i][chunk->sections[i].biomes[(y >> 2 & 3) * 16 + cell]];
 }
 
 // The index of the display name of palette entry index in the scratch's names, added on
@@ -106,25 +152,25 @@ uint8_t NameIndexOf(const PaletteChunk *chunk, int32_t index, PaletteNameLookup 
     return uint8_t(scratch->blockNameCount++);
 }
 
-// The biomes of the cells of section s (y 16 * s to 16 * s + 15), where the chunk's
-// biomes vary with height; false where they do not.
-bool CellBiomes(const PaletteChunk *chunk, int s, const SectionBiomeIds &ids,
-                uint8_t (&cells)[SECTION_CELL_COUNT])
+// The biomes of the cells of record section k (y 16 * (bottom + k) to 16 * (bottom + k) +
+// 15), where the chunk's biomes vary with height; false where they do not.
+bool CellBiomes(const PaletteChunk *chunk, int k, int32_t bottom, const RecordSections &sections,
+                const SectionBiomeIds &ids, uint8_t (&cells)[SECTION_CELL_COUNT])
 {
     if (chunk->biomeIdCount == 1024) {
         for (int c = 0; c < SECTION_CELL_COUNT; c++)
-            cells[c] = uint8_t(chunk->biomeIds[s * SECTION_CELL_COUNT + c]);
+            cells[c] = uint8_t(chunk->biomeIds[(bottom + k) * SECTION_CELL_COUNT + c]);
         return true;
     }
     if (chunk->format != PALETTE_FORMAT_ROOT)
         return false;
-    memset(cells, kPlains, sizeof cells);
-    for (int32_t i = 0; i < chunk->sectionCount; i++) {
-        const PaletteSection &section = chunk->sections[i];
-        if (section.y == s && section.biomeCount > 0)
-            for (int c = 0; c < SECTION_CELL_COUNT; c++)
-                cells[c] = ids[i][section.biomes[c]];
+    const int32_t i = sections[k];
+    if (i < 0) {
+        memset(cells, kPlains, sizeof cells);
+        return true;
     }
+    for (int c = 0; c < SECTION_CELL_COUNT; c++)
+        cells[c] = ids[i][chunk->sections[i].biomes[c]];
     return true;
 }
 
@@ -151,6 +197,64 @@ void SectionRange(const PaletteChunk *chunk, int32_t *bottom, int32_t *count)
                             int32_t(CHUNK_SECTION_COUNT));
 }
 
+// Lays table[index] of each block's palette index of section s into out, one byte per block;
+// table holds an entry for each state of the palette.
+void MapSection(const PaletteSection &s, const uint8_t *table, uint8_t *out)
+{
+    if (s.stateCount == 1) {
+        memset(out, table[0], SECTION_BLOCKS);
+    } else if (s.nibbleIndices) {
+        uint8_t small[16] = {};
+        memcpy(small, table, size_t(s.stateCount));
+        MapNibbleIndices(s.nibbleIndices, small, out);
+    } else {
+        MapIndices(s.states, SECTION_BLOCKS, table, s.stateCount, out);
+    }
+}
+
+// Lays the high id bytes of section s, whose ids are those of its palette entries, into
+// scratch->high[at]: as a record keeps them, the palette's distinct high bytes and a nibble
+// per block that indexes them, where HIGH_TABLE_SIZE of them suffice, else one per block.
+void LayHighBytes(const PaletteSection &s, const uint16_t *ids, ChunkScratch *scratch, int at)
+{
+    uint8_t *high = scratch->high[at];
+    uint8_t table[HIGH_TABLE_SIZE] = {};
+    uint8_t indexOf[8192]; // of each entry's high byte in table
+    int count = 0;
+    for (int32_t e = 0; e < s.stateCount && count <= HIGH_TABLE_SIZE; e++) {
+        const uint8_t byte = uint8_t(ids[e] >> 8);
+        int k = 0;
+        while (k < count && table[k] != byte)
+            k++;
+        if (k == count && count < HIGH_TABLE_SIZE)
+            table[count] = byte;
+        if (k == count)
+            count++;
+        indexOf[e] = uint8_t(k);
+    }
+    if (count > HIGH_TABLE_SIZE) {
+        uint8_t plane[8192];
+        for (int32_t e = 0; e < s.stateCount; e++)
+            plane[e] = uint8_t(ids[e] >> 8);
+        MapSection(s, plane, high);
+        return;
+    }
+    scratch->packedHighPlanes |= 1u << at;
+    memcpy(high, table, HIGH_TABLE_SIZE);
+    uint8_t *nibbles = high + HIGH_TABLE_SIZE;
+    if (s.stateCount == 1) {
+        memset(nibbles, 0, SECTION_NIBBLES); // the one entry is table's first
+    } else if (s.nibbleIndices) {
+        uint8_t small[16] = {};
+        memcpy(small, indexOf, size_t(s.stateCount));
+        MapNibbleIndicesToNibbles(s.nibbleIndices, small, nibbles);
+    } else {
+        uint8_t plane[SECTION_BLOCKS];
+        MapIndices(s.states, SECTION_BLOCKS, indexOf, s.stateCount, plane);
+        PackNibbles(plane, nibbles);
+    }
+}
+
 } // namespace
 
 void PaletteChunkToScratch(const PaletteChunk *chunk, ChunkScratch *scratch,
@@ -165,6 +269,8 @@ void PaletteChunkToScratch(const PaletteChunk *chunk, ChunkScratch *scratch,
     scratch->biomeCells = 0;
     scratch->namePlanes = 0;
     scratch->widePlanes = 0;
+    scratch->packedHighPlanes = 0;
+    uint32_t lowZero = 0; // sections with an id other than air whose low byte is 0
     int32_t bottom;
     SectionRange(chunk, &bottom, &scratch->sectionCount);
     scratch->bottomY = bottom * 16;
@@ -178,12 +284,16 @@ void PaletteChunkToScratch(const PaletteChunk *chunk, ChunkScratch *scratch,
         if (s.stateCount == 0)
             continue;
         uint16_t ids[8192];
-        int any = 0; // every id of the palette or'ed together
-        for (int32_t e = 0; e < s.stateCount; e++)
+        uint8_t low[8192]; // the low byte of each entry's id
+        int any = 0;       // every id of the palette or'ed together
+        bool lowZeroId = false;
+        for (int32_t e = 0; e < s.stateCount; e++) {
             any |= ids[e] = BlockIdOf(chunk, s.stateFirst + e, blockId);
+            low[e] = uint8_t(ids[e]);
+            lowZeroId = lowZeroId || (ids[e] != 0 && low[e] == 0);
+        }
         if (!any)
-            continue; // a section of air is not stored
-        const bool wide = any >= NARROW_ID_LIMIT;
+            continue; // a section of air is not stored, nor are its indices unpacked
         uint8_t *blocks = scratch->composed + ComposedBlocks(at);
         uint8_t *names = scratch->names[at];
         uint8_t nameOf[8192]; // written for every entry wherever perId can turn false
@@ -198,37 +308,28 @@ void PaletteChunkToScratch(const PaletteChunk *chunk, ChunkScratch *scratch,
             perId = perId && (names[ids[e]] == 0 || names[ids[e]] == nameOf[e]);
             names[ids[e]] = nameOf[e];
         }
-        uint8_t plane[8192]; // one byte of each entry's id, the low and then the high
-        if (s.stateCount == 1) {
-            memset(blocks, ids[0] & 0xff, SECTION_BLOCKS);
-        } else {
-            for (int32_t e = 0; e < s.stateCount; e++)
-                plane[e] = uint8_t(ids[e]);
-            MapIndices(s.states, SECTION_BLOCKS, plane, s.stateCount, blocks);
-        }
-        if (wide) {
-            uint8_t *high = scratch->high[at];
+        MapSection(s, low, blocks);
+        if (any >= NARROW_ID_LIMIT) {
             scratch->widePlanes |= 1u << at;
-            if (s.stateCount == 1) {
-                memset(high, ids[0] >> 8, SECTION_BLOCKS);
-            } else {
-                for (int32_t e = 0; e < s.stateCount; e++)
-                    plane[e] = uint8_t(ids[e] >> 8);
-                MapIndices(s.states, SECTION_BLOCKS, plane, s.stateCount, high);
-            }
+            LayHighBytes(s, ids, scratch, at);
+            lowZero |= uint32_t(lowZeroId) << at;
         }
         if (!perId) {
             scratch->namePlanes |= 1u << at;
-            MapIndices(s.states, SECTION_BLOCKS, nameOf, s.stateCount, names);
+            MapSection(s, nameOf, names);
         }
         scratch->blocks[at] = SectionArray{blocks, SECTION_BLOCKS};
     }
     SectionBiomeIds biomeIds;
     LookUpSectionBiomes(chunk, biomeId, biomeIds);
+    RecordSections sections;
+    MapBiomeSections(chunk, bottom, scratch->sectionCount, sections);
+    int tops[CHUNK_COLUMN_COUNT];
+    ColumnTops(scratch, lowZero, tops);
     for (int column = 0; column < CHUNK_COLUMN_COUNT; column++)
-        scratch->biomes[column] = BiomeAt(chunk, column, TopOf(scratch, column), biomeIds);
+        scratch->biomes[column] = BiomeAt(chunk, column, tops[column], bottom, sections, biomeIds);
     bool cells = true;
-    for (int s = 0; s < scratch->sectionCount && cells; s++)
-        cells = CellBiomes(chunk, bottom + s, biomeIds, scratch->cellBiomes[s]);
+    for (int k = 0; k < scratch->sectionCount && cells; k++)
+        cells = CellBiomes(chunk, k, bottom, sections, biomeIds, scratch->cellBiomes[k]);
     scratch->biomeCells = uint8_t(cells);
 }

@@ -160,7 +160,7 @@ std::string StateAt(const PaletteChunk &chunk, const PaletteSection &s, int bloc
 {
     if (s.stateCount == 0)
         return "(none)";
-    return NameOf(chunk, s.stateFirst + s.states[block]);
+    return NameOf(chunk, s.stateFirst + PaletteStateIndex(s, block));
 }
 
 const PaletteSection *SectionAt(const PaletteChunk &chunk, int y)
