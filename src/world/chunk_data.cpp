@@ -71,6 +71,18 @@ bool HighBytesPacked(const ChunkScratch *scratch, int s)
     return scratch->namedBlocks && (scratch->packedHighPlanes >> s & 1) != 0;
 }
 
+// Bytes the block names of section s take in a record: none for a chunk of numeric ids, a
+// name per block id, or a name per block in the form the scratch holds.
+uint32_t NamesSize(const ChunkScratch *scratch, int s)
+{
+    if (!scratch->namedBlocks)
+        return 0;
+    if ((scratch->namePlanes >> s & 1) == 0)
+        return NAME_TABLE_SIZE;
+    return scratch->packedNamePlanes >> s & 1 ? NAME_NIBBLE_TABLE_SIZE + SECTION_NIBBLES
+                                              : SECTION_BLOCKS;
+}
+
 // Bytes the high id bytes of a section take in a record, by whether they are kept whole.
 uint32_t HighSize(bool whole)
 {
@@ -181,6 +193,7 @@ void ClearChunkSections(ChunkData *chunk)
     chunk->blockNames = nullptr;
     chunk->biomeCells = 0;
     chunk->namePlanes = 0;
+    chunk->wholeNamePlanes = 0;
     chunk->widePlanes = 0;
     chunk->wholeHighPlanes = 0;
     chunk->bottomY = 0;
@@ -216,7 +229,7 @@ int StoreChunk(const ChunkScratch *scratch, ChunkData *chunk, PoolSlab **fill)
         keepBlocks[s] = s < scratch->sectionCount &&
                         ((wide >> s & 1) != 0 || HoldsAnything(scratch->blocks[s]));
         keepLight[s] = s < scratch->sectionCount && HoldsAnything(scratch->blockLight[s]);
-        namesOf[s] = !named ? 0 : scratch->namePlanes >> s & 1 ? SECTION_BLOCKS : NAME_TABLE_SIZE;
+        namesOf[s] = NamesSize(scratch, s);
         kindValues[s] =
             keepBlocks[s] && HoldsAnything(scratch->data[s])
                 ? CountKindValues(scratch->blocks[s], scratch->data[s], AddOf(scratch, s))
@@ -278,6 +291,7 @@ int StoreChunk(const ChunkScratch *scratch, ChunkData *chunk, PoolSlab **fill)
     chunk->namedBlocks = scratch->namedBlocks;
     chunk->biomeCells = uint8_t(cells);
     chunk->namePlanes = named ? scratch->namePlanes : 0;
+    chunk->wholeNamePlanes = named ? scratch->namePlanes & ~scratch->packedNamePlanes : 0;
     chunk->widePlanes = wide;
     chunk->wholeHighPlanes = whole;
     return 1;

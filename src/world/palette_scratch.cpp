@@ -212,38 +212,31 @@ void MapSection(const PaletteSection &s, const uint8_t *table, uint8_t *out)
     }
 }
 
-// Lays the high id bytes of section s, whose ids are those of its palette entries, into
-// scratch->high[at]: as a record keeps them, the palette's distinct high bytes and a nibble
-// per block that indexes them, where HIGH_TABLE_SIZE of them suffice, else one per block.
-void LayHighBytes(const PaletteSection &s, const uint16_t *ids, ChunkScratch *scratch, int at)
+// Lays values[entry] of each block's palette entry of section s into out as a record keeps
+// such bytes: a table of their distinct values and a nibble per block that indexes it, where
+// a table of 16 suffices (then true), else a byte per block (then false).
+bool LayNibblePlane(const PaletteSection &s, const uint8_t *values, uint8_t *out)
 {
-    uint8_t *high = scratch->high[at];
-    uint8_t table[HIGH_TABLE_SIZE] = {};
-    uint8_t indexOf[8192]; // of each entry's high byte in table
+    static_assert(HIGH_TABLE_SIZE == 16 && NAME_NIBBLE_TABLE_SIZE == 16, "one table size");
+    uint8_t table[16] = {};
+    uint8_t indexOf[8192]; // of each entry's value in table
     int count = 0;
-    for (int32_t e = 0; e < s.stateCount && count <= HIGH_TABLE_SIZE; e++) {
-        const uint8_t byte = uint8_t(ids[e] >> 8);
+    for (int32_t e = 0; e < s.stateCount; e++) {
         int k = 0;
-        while (k < count && table[k] != byte)
+        while (k < count && table[k] != values[e])
             k++;
-        if (k == count && count < HIGH_TABLE_SIZE)
-            table[count] = byte;
+        if (k == count && count == 16) {
+            MapSection(s, values, out);
+            return false;
+        }
         if (k == count)
-            count++;
+            table[count++] = values[e];
         indexOf[e] = uint8_t(k);
     }
-    if (count > HIGH_TABLE_SIZE) {
-        uint8_t plane[8192];
-        for (int32_t e = 0; e < s.stateCount; e++)
-            plane[e] = uint8_t(ids[e] >> 8);
-        MapSection(s, plane, high);
-        return;
-    }
-    scratch->packedHighPlanes |= 1u << at;
-    memcpy(high, table, HIGH_TABLE_SIZE);
-    uint8_t *nibbles = high + HIGH_TABLE_SIZE;
+    memcpy(out, table, sizeof table);
+    uint8_t *nibbles = out + sizeof table;
     if (s.stateCount == 1) {
-        memset(nibbles, 0, SECTION_NIBBLES); // the one entry is table's first
+        memset(nibbles, 0, SECTION_NIBBLES); // the one entry is the table's first
     } else if (s.nibbleIndices) {
         uint8_t small[16] = {};
         memcpy(small, indexOf, size_t(s.stateCount));
@@ -253,6 +246,7 @@ void LayHighBytes(const PaletteSection &s, const uint16_t *ids, ChunkScratch *sc
         MapIndices(s.states, SECTION_BLOCKS, indexOf, s.stateCount, plane);
         PackNibbles(plane, nibbles);
     }
+    return true;
 }
 
 } // namespace
@@ -270,6 +264,7 @@ void PaletteChunkToScratch(const PaletteChunk *chunk, ChunkScratch *scratch,
     scratch->namePlanes = 0;
     scratch->widePlanes = 0;
     scratch->packedHighPlanes = 0;
+    scratch->packedNamePlanes = 0;
     uint32_t lowZero = 0; // sections with an id other than air whose low byte is 0
     int32_t bottom;
     SectionRange(chunk, &bottom, &scratch->sectionCount);
@@ -310,13 +305,16 @@ void PaletteChunkToScratch(const PaletteChunk *chunk, ChunkScratch *scratch,
         }
         MapSection(s, low, blocks);
         if (any >= NARROW_ID_LIMIT) {
+            uint8_t high[8192]; // the high byte of each entry's id
+            for (int32_t e = 0; e < s.stateCount; e++)
+                high[e] = uint8_t(ids[e] >> 8);
             scratch->widePlanes |= 1u << at;
-            LayHighBytes(s, ids, scratch, at);
+            scratch->packedHighPlanes |= uint32_t(LayNibblePlane(s, high, scratch->high[at])) << at;
             lowZero |= uint32_t(lowZeroId) << at;
         }
         if (!perId) {
             scratch->namePlanes |= 1u << at;
-            MapSection(s, nameOf, names);
+            scratch->packedNamePlanes |= uint32_t(LayNibblePlane(s, nameOf, names)) << at;
         }
         scratch->blocks[at] = SectionArray{blocks, SECTION_BLOCKS};
     }
