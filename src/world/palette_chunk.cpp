@@ -26,11 +26,18 @@ template <size_t N> bool Is(View v, const char (&key)[N])
     return v.length == int32_t(N - 1) && memcmp(v.text, key, N - 1) == 0;
 }
 
+// NbtAtEnd of the memory reader that every walk here reads through, inline since the walk
+// asks it before every member.
+bool AtEnd(NbtReader r)
+{
+    return *r.cursor < 0 || *r.cursor >= r.size;
+}
+
 // Reads the next member's type and name: TAG_End at the compound's end, -1 when the data
 // ends inside the compound.
 int NextMember(NbtReader r, View *name)
 {
-    if (NbtAtEnd(r))
+    if (AtEnd(r))
         return -1;
     const int type = NbtReadByte(r);
     if (type == TAG_End)
@@ -162,7 +169,7 @@ bool ReadPalette(NbtReader r, const Place &place, bool states, int32_t limit, in
     *first = chunk->nameCount;
     *count = 0;
     if (n == 0)
-        return !NbtAtEnd(r);
+        return !AtEnd(r);
     if (n < 0 || n > limit || elementType != (states ? TAG_Compound : TAG_String))
         return false;
     for (int32_t i = 0; i < n; i++) {
@@ -173,7 +180,7 @@ bool ReadPalette(NbtReader r, const Place &place, bool states, int32_t limit, in
             return false;
     }
     *count = n;
-    return !NbtAtEnd(r);
+    return !AtEnd(r);
 }
 
 // Unpacks the long array at place into count indices of the palette's width and checks
@@ -366,13 +373,13 @@ bool ReadSections(NbtReader r, const Place &place, PaletteChunk *chunk)
     const int elementType = NbtReadByte(r);
     const int32_t count = NbtReadInt(r);
     if (count == 0)
-        return !NbtAtEnd(r);
+        return !AtEnd(r);
     if (elementType != TAG_Compound || count < 0)
         return false;
     for (int32_t i = 0; i < count; i++)
         if (!ReadSection(r, chunk))
             return false;
-    return !NbtAtEnd(r);
+    return !AtEnd(r);
 }
 
 // Copies the Level layout's numeric Biomes; a length of another layout leaves none.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 
 namespace
@@ -26,12 +27,11 @@ const char *NameText(const PaletteChunk *chunk, int32_t index, int32_t *length)
     return chunk->text + chunk->names[index].offset;
 }
 
+// The id of palette entry index, one that is not air; 0 for a name without an id.
 uint16_t BlockIdOf(const PaletteChunk *chunk, int32_t index, PaletteBlockLookup blockId)
 {
     int32_t length;
     const char *name = NameText(chunk, index, &length);
-    if (IsAirName(name, length))
-        return 0;
     const int id = blockId(name, length, chunk->dataVersion);
     return id > 0 && id < BLOCK_ID_LIMIT ? uint16_t(id) : 0;
 }
@@ -133,22 +133,37 @@ uint8_t BiomeAt(const PaletteChunk *chunk, int column, int y, int32_t bottom,
     return i < 0 ? kPlains : ids[i][chunk->sections[i].biomes[(y >> 2 & 3) * 16 + cell]];
 }
 
-// The index of the display name of palette entry index in the scratch's names, added on
-// first use; 0 for air, an unknown block, or a full table.
+// The display names of a chunk by where they lie, so that the palettes of its sections find
+// each name's index without a search through the names: open addressing over twice the
+// names the scratch holds.
+struct NameSlots {
+    static constexpr int SIZE = 2 * BLOCK_NAME_CAPACITY;
+    const char *names[SIZE];
+    uint8_t indices[SIZE];
+};
+
+// The index of the display name of palette entry index, one that is not air, in the
+// scratch's names, added on first use; 0 for an unknown block, or a full table.
 uint8_t NameIndexOf(const PaletteChunk *chunk, int32_t index, PaletteNameLookup displayName,
-                    ChunkScratch *scratch)
+                    ChunkScratch *scratch, NameSlots *slots)
 {
     int32_t length;
     const char *state = NameText(chunk, index, &length);
-    const char *name = IsAirName(state, length) ? nullptr : displayName(state, length);
+    const char *name = displayName(state, length);
     if (!name)
         return 0;
-    for (int32_t i = 1; i < scratch->blockNameCount; i++)
-        if (scratch->blockNames[i] == name)
-            return uint8_t(i);
+    static_assert(NameSlots::SIZE == 512, "a hash of nine bits");
+    uint32_t slot =
+        uint32_t((uint64_t(reinterpret_cast<uintptr_t>(name)) * 0x9e3779b97f4a7c15ULL) >> 55);
+    while (slots->names[slot] && slots->names[slot] != name)
+        slot = (slot + 1) % NameSlots::SIZE;
+    if (slots->names[slot])
+        return slots->indices[slot];
     if (scratch->blockNameCount == BLOCK_NAME_CAPACITY)
         return 0;
     scratch->blockNames[scratch->blockNameCount] = name;
+    slots->names[slot] = name;
+    slots->indices[slot] = uint8_t(scratch->blockNameCount);
     return uint8_t(scratch->blockNameCount++);
 }
 
@@ -266,6 +281,8 @@ void PaletteChunkToScratch(const PaletteChunk *chunk, ChunkScratch *scratch,
     scratch->packedHighPlanes = 0;
     scratch->packedNamePlanes = 0;
     uint32_t lowZero = 0; // sections with an id other than air whose low byte is 0
+    NameSlots slots;
+    memset(slots.names, 0, sizeof slots.names);
     int32_t bottom;
     SectionRange(chunk, &bottom, &scratch->sectionCount);
     scratch->bottomY = bottom * 16;
@@ -282,8 +299,12 @@ void PaletteChunkToScratch(const PaletteChunk *chunk, ChunkScratch *scratch,
         uint8_t low[8192]; // the low byte of each entry's id
         int any = 0;       // every id of the palette or'ed together
         bool lowZeroId = false;
+        bool air[8192];
         for (int32_t e = 0; e < s.stateCount; e++) {
-            any |= ids[e] = BlockIdOf(chunk, s.stateFirst + e, blockId);
+            int32_t length;
+            const char *name = NameText(chunk, s.stateFirst + e, &length);
+            air[e] = IsAirName(name, length);
+            any |= ids[e] = air[e] ? 0 : BlockIdOf(chunk, s.stateFirst + e, blockId);
             low[e] = uint8_t(ids[e]);
             lowZeroId = lowZeroId || (ids[e] != 0 && low[e] == 0);
         }
@@ -297,7 +318,8 @@ void PaletteChunkToScratch(const PaletteChunk *chunk, ChunkScratch *scratch,
         bool perId = true;
         memset(names, 0, NAME_TABLE_SIZE);
         for (int32_t e = 0; displayName && e < s.stateCount; e++) {
-            nameOf[e] = NameIndexOf(chunk, s.stateFirst + e, displayName, scratch);
+            nameOf[e] =
+                air[e] ? 0 : NameIndexOf(chunk, s.stateFirst + e, displayName, scratch, &slots);
             if (ids[e] == 0 || ids[e] >= NARROW_ID_LIMIT)
                 continue; // a higher id is named by its row
             perId = perId && (names[ids[e]] == 0 || names[ids[e]] == nameOf[e]);
