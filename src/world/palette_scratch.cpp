@@ -7,6 +7,11 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define GELVANE_TOPS_SSE2 1
+#endif
+
 namespace
 {
 
@@ -56,13 +61,29 @@ int HighByteOf(const ChunkScratch *scratch, int s, int i)
     return high[i % 2 == 0 ? pair & 0x0f : pair >> 4];
 }
 
+// Bit k set for each of the 16 columns from first on of row (a layer of a section) whose
+// low id byte is not 0.
+uint32_t NonZeroColumns(const uint8_t *row, int first)
+{
+#if defined(GELVANE_TOPS_SSE2)
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + first));
+    return ~uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128()))) & 0xffff;
+#else
+    uint32_t bits = 0;
+    for (int k = 0; k < 16; k++)
+        bits |= uint32_t(row[first + k] != 0) << k;
+    return bits;
+#endif
+}
+
 // The highest y of each column whose block is not air, or the bottom for a column of air,
 // found a layer of all columns at a time from the top. Only in the sections of lowZero, which
 // hold a block whose id has a low byte of 0 and is not air, is the low byte not enough.
 void ColumnTops(const ChunkScratch *scratch, uint32_t lowZero, int (&tops)[CHUNK_COLUMN_COUNT])
 {
-    uint8_t pending[CHUNK_COLUMN_COUNT / 8]; // bit k of byte g: column 8 * g + k not yet found
-    memset(pending, 0xff, sizeof pending);
+    uint32_t pending[CHUNK_COLUMN_COUNT / 16]; // bit k of word g: column 16 * g + k not yet found
+    for (uint32_t &word : pending)
+        word = 0xffff;
     for (int &top : tops)
         top = scratch->bottomY;
     int left = CHUNK_COLUMN_COUNT;
@@ -72,20 +93,19 @@ void ColumnTops(const ChunkScratch *scratch, uint32_t lowZero, int (&tops)[CHUNK
         const bool high = (lowZero >> s & 1) != 0;
         for (int y = 15; y >= 0 && left > 0; y--) {
             const uint8_t *row = scratch->blocks[s].bytes + y * CHUNK_COLUMN_COUNT;
-            for (int g = 0; g < CHUNK_COLUMN_COUNT / 8; g++) {
-                uint64_t word;
-                memcpy(&word, row + 8 * g, 8);
-                if (pending[g] == 0 || (word == 0 && !high))
+            for (int g = 0; g < CHUNK_COLUMN_COUNT / 16; g++) {
+                if (pending[g] == 0)
                     continue;
-                for (int k = 0; k < 8; k++) {
-                    const int column = 8 * g + k;
-                    if ((pending[g] >> k & 1) &&
-                        (row[column] || (high && HighByteOf(scratch, s, y * 256 + column)))) {
-                        pending[g] = uint8_t(pending[g] & ~(1u << k));
-                        tops[column] = scratch->bottomY + s * 16 + y;
+                uint32_t found = NonZeroColumns(row, 16 * g);
+                for (int k = 0; high && k < 16; k++)
+                    found |= uint32_t(HighByteOf(scratch, s, y * 256 + 16 * g + k) != 0) << k;
+                found &= pending[g];
+                pending[g] &= ~found;
+                for (int k = 0; found; k++, found >>= 1)
+                    if (found & 1) {
+                        tops[16 * g + k] = scratch->bottomY + s * 16 + y;
                         left--;
                     }
-                }
             }
         }
     }
