@@ -83,10 +83,18 @@ uint32_t NamesSize(const ChunkScratch *scratch, int s)
                                               : SECTION_BLOCKS;
 }
 
-// Bytes the high id bytes of a section take in a record, by whether they are kept whole.
-uint32_t HighSize(bool whole)
+// Whether the high id bytes of section s of a chunk of named blocks are kept by low byte.
+bool HighBytesKeyed(const ChunkScratch *scratch, int s)
 {
-    return whole ? SECTION_BLOCKS : HIGH_TABLE_SIZE + SECTION_NIBBLES;
+    return HighBytesPacked(scratch, s) && (scratch->keyedHighPlanes >> s & 1) != 0;
+}
+
+// Bytes the high id bytes of section s take in a record, by whether they are kept whole.
+uint32_t HighSize(const ChunkScratch *scratch, int s, bool whole)
+{
+    return HighBytesKeyed(scratch, s) ? HIGH_BY_LOW_SIZE
+           : whole                    ? SECTION_BLOCKS
+                                      : HIGH_TABLE_SIZE + SECTION_NIBBLES;
 }
 
 // Writes section s's high id bytes to dst, from a chunk of named blocks or from the Add
@@ -97,10 +105,10 @@ uint8_t *WriteHighBytes(uint8_t *dst, const ChunkScratch *scratch, int s, bool w
     if (whole)
         return static_cast<uint8_t *>(memcpy(dst, scratch->high[s], SECTION_BLOCKS)) +
                SECTION_BLOCKS;
-    if (HighBytesPacked(scratch, s))
-        return static_cast<uint8_t *>(
-                   memcpy(dst, scratch->high[s], HIGH_TABLE_SIZE + SECTION_NIBBLES)) +
-               HIGH_TABLE_SIZE + SECTION_NIBBLES;
+    if (HighBytesPacked(scratch, s)) {
+        const uint32_t size = HighSize(scratch, s, false);
+        return static_cast<uint8_t *>(memcpy(dst, scratch->high[s], size)) + size;
+    }
     memcpy(dst, table, HIGH_TABLE_SIZE);
     uint8_t *nibbles = dst + HIGH_TABLE_SIZE;
     if (!scratch->namedBlocks)
@@ -196,6 +204,7 @@ void ClearChunkSections(ChunkData *chunk)
     chunk->wholeNamePlanes = 0;
     chunk->widePlanes = 0;
     chunk->wholeHighPlanes = 0;
+    chunk->keyedHighPlanes = 0;
     chunk->bottomY = 0;
     chunk->sectionCount = NUMERIC_SECTION_COUNT;
     for (int s = 0; s < CHUNK_SECTION_COUNT; s++) {
@@ -235,7 +244,7 @@ int StoreChunk(const ChunkScratch *scratch, ChunkData *chunk, PoolSlab **fill)
                 ? CountKindValues(scratch->blocks[s], scratch->data[s], AddOf(scratch, s))
                 : 0;
         size += (keepBlocks[s] ? SECTION_BLOCKS + namesOf[s] + cellsSize : 0) +
-                (wide >> s & 1 ? HighSize(whole >> s & 1) : 0) +
+                (wide >> s & 1 ? HighSize(scratch, s, whole >> s & 1) : 0) +
                 (keepLight[s] ? SECTION_LIGHT : 0) + KeptDataSize(kindValues[s]);
     }
     // A fresh pool even where the old one has the right size: pools are then laid down in
@@ -294,6 +303,8 @@ int StoreChunk(const ChunkScratch *scratch, ChunkData *chunk, PoolSlab **fill)
     chunk->wholeNamePlanes = named ? scratch->namePlanes & ~scratch->packedNamePlanes : 0;
     chunk->widePlanes = wide;
     chunk->wholeHighPlanes = whole;
+    chunk->keyedHighPlanes =
+        named ? scratch->packedHighPlanes & scratch->keyedHighPlanes & wide : 0;
     return 1;
 }
 

@@ -24,6 +24,7 @@ constexpr int NARROW_ID_LIMIT = 256;       // ids below fit the low byte plane a
 constexpr int BLOCK_ID_LIMIT = 4811;       // a record holds block ids 0 to 4810, every row
 constexpr int HIGH_TABLE_SIZE = 16;        // distinct high id bytes a section's nibbles index
 constexpr int NAME_NIBBLE_TABLE_SIZE = 16; // distinct name bytes a section's name nibbles index
+constexpr int HIGH_BY_LOW_SIZE = 256;      // a section's high id byte per low id byte
 
 // 4096 zero bytes that stand for every section without blocks or without light; never
 // written, shared by every record for the life of the process.
@@ -47,7 +48,9 @@ extern uint8_t EmptySection[SECTION_BLOCKS];
 // HIGH_TABLE_SIZE bytes of the section's distinct high bytes and SECTION_NIBBLES bytes of
 // indices into them, block i's in byte i / 2, low nibble for even i, or, where
 // wholeHighPlanes has the section's bit (more distinct high bytes than the table holds),
-// as a plane of SECTION_BLOCKS high bytes. The name table then serves the ids below 256
+// as a plane of SECTION_BLOCKS high bytes, or, where keyedHighPlanes has it (each low byte
+// of the section's ids has one high byte), as HIGH_BY_LOW_SIZE bytes, the high byte of each
+// low byte. The name table then serves the ids below 256
 // alone; a block of a higher id is named by its row.
 struct ChunkData {
     int32_t renderDepth;                   // depth of image; -1 until first rendered
@@ -76,6 +79,7 @@ struct ChunkData {
     uint32_t wholeNamePlanes;      // bit s: those names are kept one byte per block
     uint32_t widePlanes;           // bit s: section s ends with the high bytes of its ids
     uint32_t wholeHighPlanes;      // bit s: those high bytes are kept one per block
+    uint32_t keyedHighPlanes;      // bit s: those high bytes are kept one per low byte
     uint32_t regionEntry;          // the location entry the chunk was read through
     uint32_t regionStamp;          // the time stamp its region file gave it then
     struct RecordBlock *block;     // the block of the header, or null
@@ -87,11 +91,12 @@ inline int ChunkTop(const ChunkData *chunk)
     return chunk->bottomY + chunk->sectionCount * 16 - 1;
 }
 
-// The high id bytes of one stored section, in either form; plane is null for a section
+// The high id bytes of one stored section, in any of its forms; plane is null for a section
 // whose ids all fit a byte.
 struct HighBytes {
     const uint8_t *plane;
-    bool whole; // one byte per block, else a table and a nibble per block
+    bool whole;         // one byte per block, else a table and a nibble per block
+    const uint8_t *low; // or, where not null, the section's low bytes that index plane
 };
 
 // The bytes the block names of stored section s take after its block ids.
@@ -109,15 +114,18 @@ inline int ChunkNamesSize(const ChunkData *chunk, int s)
 inline HighBytes ChunkHighBytes(const ChunkData *chunk, int s)
 {
     if ((chunk->widePlanes >> s & 1) == 0)
-        return {nullptr, false};
+        return {nullptr, false, nullptr};
     return {chunk->blockSections[s] + SECTION_BLOCKS + ChunkNamesSize(chunk, s) +
                 (chunk->biomeCells ? SECTION_CELL_COUNT : 0),
-            (chunk->wholeHighPlanes >> s & 1) != 0};
+            (chunk->wholeHighPlanes >> s & 1) != 0,
+            chunk->keyedHighPlanes >> s & 1 ? chunk->blockSections[s] : nullptr};
 }
 
 // The high byte of the id of block at (0 to 4095) of a section whose plane is not null.
 inline int HighByteAt(HighBytes high, int at)
 {
+    if (high.low)
+        return high.plane[high.low[at]];
     if (high.whole)
         return high.plane[at];
     const uint8_t pair = high.plane[HIGH_TABLE_SIZE + (at >> 1)];
@@ -128,6 +136,12 @@ inline int HighByteAt(HighBytes high, int at)
 // null, either in place or unpacked into buffer.
 inline const uint8_t *HighLayer(HighBytes high, int layer, uint8_t (&buffer)[CHUNK_COLUMN_COUNT])
 {
+    if (high.low) {
+        const uint8_t *low = high.low + layer * CHUNK_COLUMN_COUNT;
+        for (int i = 0; i < CHUNK_COLUMN_COUNT; i++)
+            buffer[i] = high.plane[low[i]];
+        return buffer;
+    }
     if (high.whole)
         return high.plane + layer * CHUNK_COLUMN_COUNT;
     const uint8_t *pairs = high.plane + HIGH_TABLE_SIZE + layer * (CHUNK_COLUMN_COUNT / 2);
@@ -243,6 +257,9 @@ struct ChunkScratch {
     // Bit s of namePlanes too: names[s] is already in the record's form of a table and
     // nibbles (NAME_NIBBLE_TABLE_SIZE + SECTION_NIBBLES bytes).
     uint32_t packedNamePlanes;
+    // Bit s of packedHighPlanes too: high[s] holds the high byte of each low byte instead
+    // (HIGH_BY_LOW_SIZE bytes).
+    uint32_t keyedHighPlanes;
     uint8_t names[CHUNK_SECTION_COUNT][SECTION_BLOCKS]; // name bytes of blocks[s]
     uint32_t widePlanes; // bit s: high[s] holds the high bytes of a chunk of named blocks
     // Bit s: those bytes are already in the record's form of a table and nibbles

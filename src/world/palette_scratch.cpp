@@ -57,6 +57,8 @@ int HighByteOf(const ChunkScratch *scratch, int s, int i)
     const uint8_t *high = scratch->high[s];
     if ((scratch->packedHighPlanes >> s & 1) == 0)
         return high[i];
+    if (scratch->keyedHighPlanes >> s & 1)
+        return high[scratch->blocks[s].bytes[i]];
     const uint8_t pair = high[HIGH_TABLE_SIZE + (i >> 1)];
     return high[i % 2 == 0 ? pair & 0x0f : pair >> 4];
 }
@@ -284,6 +286,22 @@ bool LayNibblePlane(const PaletteSection &s, const uint8_t *values, uint8_t *out
     return true;
 }
 
+// Writes the high byte of each low byte of section s's ids (low and high of each palette
+// entry) to out, HIGH_BY_LOW_SIZE bytes, where each low byte has one high byte; false where
+// two entries share a low byte and not the high one.
+bool KeyHighBytes(const PaletteSection &s, const uint8_t *low, const uint8_t *high, uint8_t *out)
+{
+    bool seen[HIGH_BY_LOW_SIZE] = {};
+    memset(out, 0, HIGH_BY_LOW_SIZE);
+    for (int32_t e = 0; e < s.stateCount; e++) {
+        if (seen[low[e]] && out[low[e]] != high[e])
+            return false;
+        seen[low[e]] = true;
+        out[low[e]] = high[e];
+    }
+    return true;
+}
+
 } // namespace
 
 void PaletteChunkToScratch(const PaletteChunk *chunk, ChunkScratch *scratch,
@@ -300,6 +318,7 @@ void PaletteChunkToScratch(const PaletteChunk *chunk, ChunkScratch *scratch,
     scratch->widePlanes = 0;
     scratch->packedHighPlanes = 0;
     scratch->packedNamePlanes = 0;
+    scratch->keyedHighPlanes = 0;
     uint32_t lowZero = 0; // sections with an id other than air whose low byte is 0
     NameSlots slots;
     memset(slots.names, 0, sizeof slots.names);
@@ -351,7 +370,10 @@ void PaletteChunkToScratch(const PaletteChunk *chunk, ChunkScratch *scratch,
             for (int32_t e = 0; e < s.stateCount; e++)
                 high[e] = uint8_t(ids[e] >> 8);
             scratch->widePlanes |= 1u << at;
-            scratch->packedHighPlanes |= uint32_t(LayNibblePlane(s, high, scratch->high[at])) << at;
+            const bool keyed = KeyHighBytes(s, low, high, scratch->high[at]);
+            scratch->keyedHighPlanes |= uint32_t(keyed) << at;
+            scratch->packedHighPlanes |=
+                uint32_t(keyed || LayNibblePlane(s, high, scratch->high[at])) << at;
             lowZero |= uint32_t(lowZeroId) << at;
         }
         if (!perId) {

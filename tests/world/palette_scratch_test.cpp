@@ -202,12 +202,13 @@ std::vector<int> Join(std::vector<int> a, const std::vector<int> &b)
 } // namespace
 
 // A record keeps a section's names per block and the high bytes of its ids as a table and
-// nibbles where 16 distinct ones suffice, else a byte per block; either way every block reads
-// back its palette entry's id and name, and a block whose id has a low byte of 0 is a column's
-// top for its biome.
+// nibbles where 16 distinct ones suffice, else a byte per block, and the high bytes as one per
+// low byte where each low byte has one; in every form each block reads back its palette
+// entry's id and name, and a block whose id has a low byte of 0 is a column's top for its
+// biome.
 TEST(PaletteScratch, NamesAndHighBytesReadBackInEitherForm)
 {
-    enum { NONE, NIBBLES, WHOLE };
+    enum { NONE, NIBBLES, WHOLE, KEYED };
     struct Case {
         const char *what;
         std::vector<int> states; // N of each palette entry "minecraft:sN"
@@ -220,6 +221,7 @@ TEST(PaletteScratch, NamesAndHighBytesReadBackInEitherForm)
         {"later blocks among shared ids", Join(Range(0, 6), Range(100, 10)), NIBBLES, NIBBLES},
         {"19 high bytes, 22 names", Join(Range(0, 4), Range(200, 18)), WHOLE, WHOLE},
         {"only ids with a low byte of 0", Range(200, 3), NONE, NIBBLES},
+        {"one high byte to each low byte", Range(100, 7), NONE, KEYED},
     };
     for (const Case &c : kCases) {
         SCOPED_TRACE(c.what);
@@ -254,16 +256,18 @@ TEST(PaletteScratch, NamesAndHighBytesReadBackInEitherForm)
         EXPECT_EQ(record->wholeNamePlanes >> at & 1, uint32_t(c.names == WHOLE));
         EXPECT_EQ(record->widePlanes >> at & 1, uint32_t(c.high != NONE));
         EXPECT_EQ(record->wholeHighPlanes >> at & 1, uint32_t(c.high == WHOLE));
+        EXPECT_EQ(record->keyedHighPlanes >> at & 1, uint32_t(c.high == KEYED));
         for (int i = 0; i < 4096; i++) {
             const std::string state =
                 "minecraft:s" + std::to_string(c.states[s.indices[size_t(i)]]);
             const int index = at * 4096 + i;
             const int id = SharedBlockId(state.c_str(), int32_t(state.size()), 0);
             ASSERT_EQ(ChunkBlock(record, index), id) << i;
-            if (id < NARROW_ID_LIMIT) // a higher id is named by its row
+            if (id < NARROW_ID_LIMIT) { // a higher id is named by its row
                 ASSERT_STREQ(record->blockNames[ChunkNameIndex(record, index)],
                              SharedDisplayName(state.c_str(), int32_t(state.size())))
                     << i;
+            }
         }
         for (int column = 0; column < CHUNK_COLUMN_COUNT; column++)
             ASSERT_EQ(record->biomes[column], 2) << "the top is in the desert section, " << column;
