@@ -1,9 +1,9 @@
 // Walks the NBT of a chunk that stores its blocks as palettes of named states (1.13 and
 // later) into a plain form: per section its Y, the names of its palette and an index per
-// block, and the chunk's biomes. Two layouts exist: up to 1.17 everything lies in a
-// Level compound with numeric biomes; from 1.18 on the sections lie in the root, each
-// with a palette of biome names. Each chunk is read by its own tags, since a world the
-// game converted mixes them.
+// block (four-bit indices left where they lie), and the chunk's biomes. Two layouts exist: up
+// to 1.17 everything lies in a Level compound with numeric biomes; from 1.18 on the sections lie in
+// the root, each with a palette of biome names. Each chunk is read by its own tags, since a world
+// the game converted mixes them.
 #ifndef GELVANE_PALETTE_CHUNK_H
 #define GELVANE_PALETTE_CHUNK_H
 
