@@ -262,8 +262,8 @@ struct ChunkScratch {
     uint32_t keyedHighPlanes;
     uint8_t names[CHUNK_SECTION_COUNT][SECTION_BLOCKS]; // name bytes of blocks[s]
     uint32_t widePlanes; // bit s: high[s] holds the high bytes of a chunk of named blocks
-    // Bit s: those bytes are already in the record's form of a table and nibbles
-    // (HIGH_TABLE_SIZE + SECTION_NIBBLES bytes), else one per block.
+    // Bit s: those bytes are already in a record's form, a table and nibbles (HIGH_TABLE_SIZE +
+    // SECTION_NIBBLES bytes) or one per low byte (keyedHighPlanes), else one per block.
     uint32_t packedHighPlanes;
     uint8_t high[CHUNK_SECTION_COUNT][SECTION_BLOCKS];
     uint8_t cellBiomes[CHUNK_SECTION_COUNT][SECTION_CELL_COUNT];

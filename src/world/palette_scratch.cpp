@@ -49,7 +49,7 @@ uint8_t BiomeIdOf(const PaletteChunk *chunk, int32_t index, PaletteBiomeLookup b
     return id >= 0 && id < 256 ? uint8_t(id) : kPlains;
 }
 
-// The high byte of the id of block i of stored section s, in either form the scratch holds it.
+// The high byte of the id of block i of stored section s, in any form the scratch holds it.
 int HighByteOf(const ChunkScratch *scratch, int s, int i)
 {
     if ((scratch->widePlanes >> s & 1) == 0)
