@@ -3,6 +3,7 @@
 #include "world/palette_indices.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -103,11 +104,9 @@ void ColumnTops(const ChunkScratch *scratch, uint32_t lowZero, int (&tops)[CHUNK
                     found |= uint32_t(HighByteOf(scratch, s, y * 256 + 16 * g + k) != 0) << k;
                 found &= pending[g];
                 pending[g] &= ~found;
-                for (int k = 0; found; k++, found >>= 1)
-                    if (found & 1) {
-                        tops[16 * g + k] = scratch->bottomY + s * 16 + y;
-                        left--;
-                    }
+                left -= std::popcount(found);
+                for (; found; found &= found - 1)
+                    tops[16 * g + std::countr_zero(found)] = scratch->bottomY + s * 16 + y;
             }
         }
     }
@@ -204,6 +203,10 @@ bool CellBiomes(const PaletteChunk *chunk, int k, int32_t bottom, const RecordSe
     const int32_t i = sections[k];
     if (i < 0) {
         memset(cells, kPlains, sizeof cells);
+        return true;
+    }
+    if (chunk->sections[i].biomeCount == 1) { // most sections: every cell's index is 0
+        memset(cells, ids[i][0], sizeof cells);
         return true;
     }
     for (int c = 0; c < SECTION_CELL_COUNT; c++)
