@@ -64,10 +64,37 @@ int HighTable(const ChunkScratch *scratch, int s, uint8_t (&table)[HIGH_TABLE_SI
     return count;
 }
 
-// Bytes the high id bytes of a section take in a record, by whether they are kept whole.
-uint32_t HighSize(bool whole)
+// Whether the high id bytes of section s of a chunk of named blocks are laid out as the record
+// keeps them.
+bool HighBytesPacked(const ChunkScratch *scratch, int s)
 {
-    return whole ? SECTION_BLOCKS : HIGH_TABLE_SIZE + SECTION_NIBBLES;
+    return scratch->namedBlocks && (scratch->packedHighPlanes >> s & 1) != 0;
+}
+
+// Bytes the block names of section s take in a record: none for a chunk of numeric ids, a
+// name per block id, or a name per block in the form the scratch holds.
+uint32_t NamesSize(const ChunkScratch *scratch, int s)
+{
+    if (!scratch->namedBlocks)
+        return 0;
+    if ((scratch->namePlanes >> s & 1) == 0)
+        return NAME_TABLE_SIZE;
+    return scratch->packedNamePlanes >> s & 1 ? NAME_NIBBLE_TABLE_SIZE + SECTION_NIBBLES
+                                              : SECTION_BLOCKS;
+}
+
+// Whether the high id bytes of section s of a chunk of named blocks are kept by low byte.
+bool HighBytesKeyed(const ChunkScratch *scratch, int s)
+{
+    return HighBytesPacked(scratch, s) && (scratch->keyedHighPlanes >> s & 1) != 0;
+}
+
+// Bytes the high id bytes of section s take in a record, by whether they are kept whole.
+uint32_t HighSize(const ChunkScratch *scratch, int s, bool whole)
+{
+    return HighBytesKeyed(scratch, s) ? HIGH_BY_LOW_SIZE
+           : whole                    ? SECTION_BLOCKS
+                                      : HIGH_TABLE_SIZE + SECTION_NIBBLES;
 }
 
 // Writes section s's high id bytes to dst, from a chunk of named blocks or from the Add
@@ -78,6 +105,10 @@ uint8_t *WriteHighBytes(uint8_t *dst, const ChunkScratch *scratch, int s, bool w
     if (whole)
         return static_cast<uint8_t *>(memcpy(dst, scratch->high[s], SECTION_BLOCKS)) +
                SECTION_BLOCKS;
+    if (HighBytesPacked(scratch, s)) {
+        const uint32_t size = HighSize(scratch, s, false);
+        return static_cast<uint8_t *>(memcpy(dst, scratch->high[s], size)) + size;
+    }
     memcpy(dst, table, HIGH_TABLE_SIZE);
     uint8_t *nibbles = dst + HIGH_TABLE_SIZE;
     if (!scratch->namedBlocks)
@@ -170,8 +201,10 @@ void ClearChunkSections(ChunkData *chunk)
     chunk->blockNames = nullptr;
     chunk->biomeCells = 0;
     chunk->namePlanes = 0;
+    chunk->wholeNamePlanes = 0;
     chunk->widePlanes = 0;
     chunk->wholeHighPlanes = 0;
+    chunk->keyedHighPlanes = 0;
     chunk->bottomY = 0;
     chunk->sectionCount = NUMERIC_SECTION_COUNT;
     for (int s = 0; s < CHUNK_SECTION_COUNT; s++) {
@@ -199,19 +232,19 @@ int StoreChunk(const ChunkScratch *scratch, ChunkData *chunk, PoolSlab **fill)
     for (int s = 0; s < CHUNK_SECTION_COUNT; s++) {
         if (s < scratch->sectionCount && HoldsWideIds(scratch, s)) {
             wide |= 1u << s;
-            if (HighTable(scratch, s, highTables[s]) == 0)
+            if (!HighBytesPacked(scratch, s) && HighTable(scratch, s, highTables[s]) == 0)
                 whole |= 1u << s;
         }
         keepBlocks[s] = s < scratch->sectionCount &&
                         ((wide >> s & 1) != 0 || HoldsAnything(scratch->blocks[s]));
         keepLight[s] = s < scratch->sectionCount && HoldsAnything(scratch->blockLight[s]);
-        namesOf[s] = !named ? 0 : scratch->namePlanes >> s & 1 ? SECTION_BLOCKS : NAME_TABLE_SIZE;
+        namesOf[s] = NamesSize(scratch, s);
         kindValues[s] =
             keepBlocks[s] && HoldsAnything(scratch->data[s])
                 ? CountKindValues(scratch->blocks[s], scratch->data[s], AddOf(scratch, s))
                 : 0;
         size += (keepBlocks[s] ? SECTION_BLOCKS + namesOf[s] + cellsSize : 0) +
-                (wide >> s & 1 ? HighSize(whole >> s & 1) : 0) +
+                (wide >> s & 1 ? HighSize(scratch, s, whole >> s & 1) : 0) +
                 (keepLight[s] ? SECTION_LIGHT : 0) + KeptDataSize(kindValues[s]);
     }
     // A fresh pool even where the old one has the right size: pools are then laid down in
@@ -267,8 +300,11 @@ int StoreChunk(const ChunkScratch *scratch, ChunkData *chunk, PoolSlab **fill)
     chunk->namedBlocks = scratch->namedBlocks;
     chunk->biomeCells = uint8_t(cells);
     chunk->namePlanes = named ? scratch->namePlanes : 0;
+    chunk->wholeNamePlanes = named ? scratch->namePlanes & ~scratch->packedNamePlanes : 0;
     chunk->widePlanes = wide;
     chunk->wholeHighPlanes = whole;
+    chunk->keyedHighPlanes =
+        named ? scratch->packedHighPlanes & scratch->keyedHighPlanes & wide : 0;
     return 1;
 }
 

@@ -15,14 +15,16 @@ constexpr int WORLD_TOP = 319;
 constexpr int16_t HEIGHT_NONE = INT16_MIN; // a height map's entry for a scan that met nothing
 constexpr int SECTION_BLOCKS = 4096;
 constexpr int SECTION_LIGHT = 2048;
-constexpr int SECTION_NIBBLES = 2048;    // a section's array of one nibble per block
-constexpr uint8_t NO_BIOME = 255;        // the biome of a column in a world without biomes
-constexpr int SECTION_CELL_COUNT = 64;   // 4 x 4 x 4 cells of a section's biomes
-constexpr int BLOCK_NAME_CAPACITY = 256; // display names of one chunk, entry 0 for none
-constexpr int NAME_TABLE_SIZE = 256;     // a section's name byte per block id
-constexpr int NARROW_ID_LIMIT = 256;     // ids below fit the low byte plane alone
-constexpr int BLOCK_ID_LIMIT = 4811;     // a record holds block ids 0 to 4810, every row
-constexpr int HIGH_TABLE_SIZE = 16;      // distinct high id bytes a section's nibbles index
+constexpr int SECTION_NIBBLES = 2048;      // a section's array of one nibble per block
+constexpr uint8_t NO_BIOME = 255;          // the biome of a column in a world without biomes
+constexpr int SECTION_CELL_COUNT = 64;     // 4 x 4 x 4 cells of a section's biomes
+constexpr int BLOCK_NAME_CAPACITY = 256;   // display names of one chunk, entry 0 for none
+constexpr int NAME_TABLE_SIZE = 256;       // a section's name byte per block id
+constexpr int NARROW_ID_LIMIT = 256;       // ids below fit the low byte plane alone
+constexpr int BLOCK_ID_LIMIT = 4811;       // a record holds block ids 0 to 4810, every row
+constexpr int HIGH_TABLE_SIZE = 16;        // distinct high id bytes a section's nibbles index
+constexpr int NAME_NIBBLE_TABLE_SIZE = 16; // distinct name bytes a section's name nibbles index
+constexpr int HIGH_BY_LOW_SIZE = 256;      // a section's high id byte per low id byte
 
 // 4096 zero bytes that stand for every section without blocks or without light; never
 // written, shared by every record for the life of the process.
@@ -34,16 +36,21 @@ extern uint8_t EmptySection[SECTION_BLOCKS];
 // that a redraw that reuses the image reads one small block per chunk. Sections that hold
 // only air, and light that is 0 throughout a section, point at EmptySection; the others
 // point into the record's own pool. A stored block section of a chunk of named blocks is
-// followed by its blocks' indices into blockNames: SECTION_BLOCKS name bytes, one per
-// block, where namePlanes has the section's bit, else NAME_TABLE_SIZE, one per block id,
-// which is enough wherever each id of the section has one name. Where the chunk's biomes
+// followed by its blocks' indices into blockNames: where namePlanes has the section's bit,
+// one per block, kept as NAME_NIBBLE_TABLE_SIZE name bytes and SECTION_NIBBLES bytes of
+// nibbles that index them (block i's in byte i / 2, low nibble for even i), or as
+// SECTION_BLOCKS name bytes where wholeNamePlanes has the bit too (more distinct names than
+// the table holds); else NAME_TABLE_SIZE, one per block id, which is enough wherever each id
+// of the section has one name. Where the chunk's biomes
 // vary with height, SECTION_CELL_COUNT biome ids of its cells (y / 4 % 4) * 16 + z / 4 * 4
 // + x / 4 come next. Where widePlanes has the section's bit, the high bytes of its block ids
 // end it: only sections that hold an id of 256 or more pay for them. They are kept as
 // HIGH_TABLE_SIZE bytes of the section's distinct high bytes and SECTION_NIBBLES bytes of
 // indices into them, block i's in byte i / 2, low nibble for even i, or, where
 // wholeHighPlanes has the section's bit (more distinct high bytes than the table holds),
-// as a plane of SECTION_BLOCKS high bytes. The name table then serves the ids below 256
+// as a plane of SECTION_BLOCKS high bytes, or, where keyedHighPlanes has it (each low byte
+// of the section's ids has one high byte), as HIGH_BY_LOW_SIZE bytes, the high byte of each
+// low byte. The name table then serves the ids below 256
 // alone; a block of a higher id is named by its row.
 struct ChunkData {
     int32_t renderDepth;                   // depth of image; -1 until first rendered
@@ -68,9 +75,11 @@ struct ChunkData {
     uint8_t *pool;                 // the stored sections, or null
     struct PoolSlab *poolSlab;     // the slab of pool, or null
     uint32_t poolSize;             // bytes in pool
-    uint32_t namePlanes;           // bit s: section s holds a name byte per block
+    uint32_t namePlanes;           // bit s: section s holds a name per block
+    uint32_t wholeNamePlanes;      // bit s: those names are kept one byte per block
     uint32_t widePlanes;           // bit s: section s ends with the high bytes of its ids
     uint32_t wholeHighPlanes;      // bit s: those high bytes are kept one per block
+    uint32_t keyedHighPlanes;      // bit s: those high bytes are kept one per low byte
     uint32_t regionEntry;          // the location entry the chunk was read through
     uint32_t regionStamp;          // the time stamp its region file gave it then
     struct RecordBlock *block;     // the block of the header, or null
@@ -82,29 +91,41 @@ inline int ChunkTop(const ChunkData *chunk)
     return chunk->bottomY + chunk->sectionCount * 16 - 1;
 }
 
-// The high id bytes of one stored section, in either form; plane is null for a section
+// The high id bytes of one stored section, in any of its forms; plane is null for a section
 // whose ids all fit a byte.
 struct HighBytes {
     const uint8_t *plane;
-    bool whole; // one byte per block, else a table and a nibble per block
+    bool whole;         // one byte per block, else a table and a nibble per block
+    const uint8_t *low; // or, where not null, the section's low bytes that index plane
 };
+
+// The bytes the block names of stored section s take after its block ids.
+inline int ChunkNamesSize(const ChunkData *chunk, int s)
+{
+    if (!chunk->namedBlocks)
+        return 0;
+    if ((chunk->namePlanes >> s & 1) == 0)
+        return NAME_TABLE_SIZE;
+    return chunk->wholeNamePlanes >> s & 1 ? SECTION_BLOCKS
+                                           : NAME_NIBBLE_TABLE_SIZE + SECTION_NIBBLES;
+}
 
 // The high id bytes of stored section s.
 inline HighBytes ChunkHighBytes(const ChunkData *chunk, int s)
 {
     if ((chunk->widePlanes >> s & 1) == 0)
-        return {nullptr, false};
-    const int names = !chunk->namedBlocks          ? 0
-                      : chunk->namePlanes >> s & 1 ? SECTION_BLOCKS
-                                                   : NAME_TABLE_SIZE;
-    return {chunk->blockSections[s] + SECTION_BLOCKS + names +
+        return {nullptr, false, nullptr};
+    return {chunk->blockSections[s] + SECTION_BLOCKS + ChunkNamesSize(chunk, s) +
                 (chunk->biomeCells ? SECTION_CELL_COUNT : 0),
-            (chunk->wholeHighPlanes >> s & 1) != 0};
+            (chunk->wholeHighPlanes >> s & 1) != 0,
+            chunk->keyedHighPlanes >> s & 1 ? chunk->blockSections[s] : nullptr};
 }
 
 // The high byte of the id of block at (0 to 4095) of a section whose plane is not null.
 inline int HighByteAt(HighBytes high, int at)
 {
+    if (high.low)
+        return high.plane[high.low[at]];
     if (high.whole)
         return high.plane[at];
     const uint8_t pair = high.plane[HIGH_TABLE_SIZE + (at >> 1)];
@@ -115,6 +136,12 @@ inline int HighByteAt(HighBytes high, int at)
 // null, either in place or unpacked into buffer.
 inline const uint8_t *HighLayer(HighBytes high, int layer, uint8_t (&buffer)[CHUNK_COLUMN_COUNT])
 {
+    if (high.low) {
+        const uint8_t *low = high.low + layer * CHUNK_COLUMN_COUNT;
+        for (int i = 0; i < CHUNK_COLUMN_COUNT; i++)
+            buffer[i] = high.plane[low[i]];
+        return buffer;
+    }
     if (high.whole)
         return high.plane + layer * CHUNK_COLUMN_COUNT;
     const uint8_t *pairs = high.plane + HIGH_TABLE_SIZE + layer * (CHUNK_COLUMN_COUNT / 2);
@@ -136,17 +163,21 @@ inline int ChunkBlock(const ChunkData *chunk, int index)
 // The index into blockNames of the block at index, of a chunk of named blocks.
 inline int ChunkNameIndex(const ChunkData *chunk, int index)
 {
-    const uint8_t *section = chunk->blockSections[index >> 12];
-    const int at = index & (SECTION_BLOCKS - 1);
-    return chunk->namePlanes >> (index >> 12) & 1 ? section[SECTION_BLOCKS + at]
-                                                  : section[SECTION_BLOCKS + section[at]];
+    const int s = index >> 12, at = index & (SECTION_BLOCKS - 1);
+    const uint8_t *section = chunk->blockSections[s];
+    const uint8_t *names = section + SECTION_BLOCKS;
+    if ((chunk->namePlanes >> s & 1) == 0)
+        return names[section[at]];
+    if (chunk->wholeNamePlanes >> s & 1)
+        return names[at];
+    const uint8_t pair = names[NAME_NIBBLE_TABLE_SIZE + (at >> 1)];
+    return names[at % 2 == 0 ? pair & 0x0f : pair >> 4];
 }
 
 // The biome cells of stored block section s of a chunk whose biomeCells is 1.
 inline const uint8_t *ChunkBiomeCells(const ChunkData *chunk, int s)
 {
-    return chunk->blockSections[s] + SECTION_BLOCKS +
-           (chunk->namePlanes >> s & 1 ? SECTION_BLOCKS : NAME_TABLE_SIZE);
+    return chunk->blockSections[s] + SECTION_BLOCKS + ChunkNamesSize(chunk, s);
 }
 
 // The light level of the block at index.
@@ -223,8 +254,17 @@ struct ChunkScratch {
     int32_t blockNameCount;                      // entries of blockNames, 1 on
     const char *blockNames[BLOCK_NAME_CAPACITY]; // display names, [0] null
     uint32_t namePlanes; // bit s: names[s] is a name byte per block, else one per block id
+    // Bit s of namePlanes too: names[s] is already in the record's form of a table and
+    // nibbles (NAME_NIBBLE_TABLE_SIZE + SECTION_NIBBLES bytes).
+    uint32_t packedNamePlanes;
+    // Bit s of packedHighPlanes too: high[s] holds the high byte of each low byte instead
+    // (HIGH_BY_LOW_SIZE bytes).
+    uint32_t keyedHighPlanes;
     uint8_t names[CHUNK_SECTION_COUNT][SECTION_BLOCKS]; // name bytes of blocks[s]
     uint32_t widePlanes; // bit s: high[s] holds the high bytes of a chunk of named blocks
+    // Bit s: those bytes are already in a record's form, a table and nibbles (HIGH_TABLE_SIZE +
+    // SECTION_NIBBLES bytes) or one per low byte (keyedHighPlanes), else one per block.
+    uint32_t packedHighPlanes;
     uint8_t high[CHUNK_SECTION_COUNT][SECTION_BLOCKS];
     uint8_t cellBiomes[CHUNK_SECTION_COUNT][SECTION_CELL_COUNT];
     // All blocks, then all light, then all data values.

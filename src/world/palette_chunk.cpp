@@ -26,11 +26,18 @@ template <size_t N> bool Is(View v, const char (&key)[N])
     return v.length == int32_t(N - 1) && memcmp(v.text, key, N - 1) == 0;
 }
 
+// NbtAtEnd of the memory reader that every walk here reads through, inline since the walk
+// asks it before every member.
+bool AtEnd(NbtReader r)
+{
+    return *r.cursor < 0 || *r.cursor >= r.size;
+}
+
 // Reads the next member's type and name: TAG_End at the compound's end, -1 when the data
 // ends inside the compound.
 int NextMember(NbtReader r, View *name)
 {
-    if (NbtAtEnd(r))
+    if (AtEnd(r))
         return -1;
     const int type = NbtReadByte(r);
     if (type == TAG_End)
@@ -162,7 +169,7 @@ bool ReadPalette(NbtReader r, const Place &place, bool states, int32_t limit, in
     *first = chunk->nameCount;
     *count = 0;
     if (n == 0)
-        return !NbtAtEnd(r);
+        return !AtEnd(r);
     if (n < 0 || n > limit || elementType != (states ? TAG_Compound : TAG_String))
         return false;
     for (int32_t i = 0; i < n; i++) {
@@ -173,7 +180,7 @@ bool ReadPalette(NbtReader r, const Place &place, bool states, int32_t limit, in
             return false;
     }
     *count = n;
-    return !NbtAtEnd(r);
+    return !AtEnd(r);
 }
 
 // Unpacks the long array at place into count indices of the palette's width and checks
@@ -192,7 +199,7 @@ bool ReadIndices(NbtReader r, const Place &place, int bits, bool spanning, int32
     if (!bytes || longs != PackedLongCount(count, bits, spanning))
         return false;
     // Most sections of the Level layout hold one state and indices that are all 0, which
-    // needs no unpacking: any other bit would be an index past the palette.
+    // need no unpacking (nor any out): any other bit would be an index past the palette.
     if (paletteSize == 1) {
         uint64_t any = 0;
         for (int32_t i = 0; i < longs; i++) {
@@ -200,7 +207,6 @@ bool ReadIndices(NbtReader r, const Place &place, int bits, bool spanning, int32
             memcpy(&word, bytes + int64_t(i) * 8, 8);
             any |= word;
         }
-        memset(out, 0, size_t(count) * sizeof(T));
         return any == 0;
     }
     uint16_t highest = 0;
@@ -212,6 +218,18 @@ bool ReadIndices(NbtReader r, const Place &place, int bits, bool spanning, int32
         for (int32_t i = 0; i < count; i++)
             out[i] = T(wide[i]);
     return true;
+}
+
+// The four-bit indices of a palette of n states, 2 to 16, at place, used where they lie;
+// null when their count is not a section's or one is past the palette.
+const uint8_t *NibbleIndicesAt(NbtReader r, const Place &place, int32_t n)
+{
+    NbtSeek(r, place.at);
+    if (NbtReadInt(r) != NIBBLE_INDEX_LONGS)
+        return nullptr;
+    const uint8_t *longs = NbtReadSpan(r, NIBBLE_INDEX_LONGS * 8);
+    // Every four-bit index is within a palette of 16.
+    return longs && (n == 16 || HighestNibbleIndex(longs) < n) ? longs : nullptr;
 }
 
 // The section slot for Y: the one that already has it, or the next free one; null when full.
@@ -304,6 +322,7 @@ bool ReadSection(NbtReader r, PaletteChunk *chunk)
     section->stateCount = section->biomeCount = 0;
     section->stateFirst = section->biomeFirst = chunk->nameCount;
     section->blockLight = nullptr;
+    section->nibbleIndices = nullptr;
 
     if (light.type) {
         NbtSeek(r, light.at);
@@ -318,7 +337,11 @@ bool ReadSection(NbtReader r, PaletteChunk *chunk)
         // A palette of one state needs no indices: the Level layout still writes them
         // (all 0), the root layout leaves them out.
         if (n == 1 && (root || !states.type)) {
-            memset(section->states, 0, sizeof section->states);
+            // One state needs no indices.
+        } else if (n > 1 && BlockStateBits(n) == 4) {
+            if (!Found(states, TAG_Long_Array) ||
+                !(section->nibbleIndices = NibbleIndicesAt(r, states, n)))
+                return false;
         } else if (n > 0) {
             const bool spanning = !root && chunk->dataVersion < NON_SPANNING_DATA_VERSION;
             if (!Found(states, TAG_Long_Array) ||
@@ -350,13 +373,13 @@ bool ReadSections(NbtReader r, const Place &place, PaletteChunk *chunk)
     const int elementType = NbtReadByte(r);
     const int32_t count = NbtReadInt(r);
     if (count == 0)
-        return !NbtAtEnd(r);
+        return !AtEnd(r);
     if (elementType != TAG_Compound || count < 0)
         return false;
     for (int32_t i = 0; i < count; i++)
         if (!ReadSection(r, chunk))
             return false;
-    return !NbtAtEnd(r);
+    return !AtEnd(r);
 }
 
 // Copies the Level layout's numeric Biomes; a length of another layout leaves none.
@@ -492,4 +515,11 @@ int ReadPaletteChunk(NbtReader r, PaletteChunk *chunk, const int32_t *at)
     if (chunk->format == PALETTE_FORMAT_LEVEL && Found(p.biomes, TAG_Int_Array))
         ReadBiomeIds(r, p.biomes, chunk);
     return PALETTE_CHUNK_READ;
+}
+
+int PaletteStateIndex(const PaletteSection &section, int32_t i)
+{
+    if (section.stateCount == 1)
+        return 0;
+    return section.nibbleIndices ? NibbleIndexAt(section.nibbleIndices, i) : section.states[i];
 }

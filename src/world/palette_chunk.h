@@ -1,9 +1,9 @@
 // Walks the NBT of a chunk that stores its blocks as palettes of named states (1.13 and
 // later) into a plain form: per section its Y, the names of its palette and an index per
-// block, and the chunk's biomes. Two layouts exist: up to 1.17 everything lies in a
-// Level compound with numeric biomes; from 1.18 on the sections lie in the root, each
-// with a palette of biome names. Each chunk is read by its own tags, since a world the
-// game converted mixes them.
+// block (four-bit indices left where they lie), and the chunk's biomes. Two layouts exist: up
+// to 1.17 everything lies in a Level compound with numeric biomes; from 1.18 on the sections lie in
+// the root, each with a palette of biome names. Each chunk is read by its own tags, since a world
+// the game converted mixes them.
 #ifndef GELVANE_PALETTE_CHUNK_H
 #define GELVANE_PALETTE_CHUNK_H
 
@@ -45,7 +45,12 @@ struct PaletteSection {
     int32_t stateFirst, stateCount; // count 0: the section holds no blocks (all air)
     int32_t biomeFirst, biomeCount; // count 0: no biomes (the Level layout has none here)
     const uint8_t *blockLight;      // 2048 bytes in the walked data, or null for none
-    uint16_t states[4096];          // palette index of block (y % 16) * 256 + z * 16 + x
+    // A palette of 2 to 16 states: its four-bit indices where they lie in the walked data
+    // (NIBBLE_INDEX_LONGS longs), each checked against the palette; null where states holds
+    // the indices.
+    const uint8_t *nibbleIndices;
+    uint16_t states[4096]; // palette index of block (y % 16) * 256 + z * 16 + x; not
+                           // written for a palette of one state
     uint8_t
         biomes[SECTION_CELL_COUNT]; // palette index of cell (y / 4 % 4) * 16 + z / 4 * 4 + x / 4
 };
@@ -72,5 +77,8 @@ struct PaletteChunk {
 // With at set, a palette chunk whose xPos or zPos is not at[0] or at[1] is unfit: a
 // location entry read while the game moves chunks can lead to another chunk's record.
 int ReadPaletteChunk(NbtReader r, PaletteChunk *chunk, const int32_t *at = nullptr);
+
+// The palette index of block i (0 to 4095) of a section that holds blocks.
+int PaletteStateIndex(const PaletteSection &section, int32_t i);
 
 #endif

@@ -247,3 +247,136 @@ void MapIndices(const uint16_t *indices, int32_t count, const uint8_t *table, in
     for (; i < count; i++)
         out[i] = table[indices[i]];
 }
+
+namespace
+{
+
+// Byte j of a section's four-bit indices in native order (indices 2j and 2j + 1, the
+// earlier in the low nibble) is byte j ^ 7 of the big-endian longs.
+uint8_t NibblePair(const uint8_t *longs, int32_t j)
+{
+    return longs[j ^ 7];
+}
+
+#if defined(GELVANE_MAP_SSSE3)
+// The two longs at longs as 16 bytes of index pairs in order.
+__attribute__((target("ssse3"))) __m128i NibblePairs(const uint8_t *longs)
+{
+    const __m128i reverse = _mm_set_epi8(8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7);
+    return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(longs)), reverse);
+}
+
+__attribute__((target("ssse3"))) void MapNibblesSsse3(const uint8_t *longs,
+                                                      const uint8_t (&table)[16], uint8_t *out)
+{
+    const __m128i lookup = _mm_loadu_si128(reinterpret_cast<const __m128i *>(table));
+    const __m128i nibble = _mm_set1_epi8(0x0F);
+    for (int32_t at = 0; at < NIBBLE_INDEX_LONGS * 8; at += 16, out += 32) {
+        const __m128i v = NibblePairs(longs + at);
+        const __m128i low = _mm_and_si128(v, nibble);
+        const __m128i high = _mm_and_si128(_mm_srli_epi16(v, 4), nibble);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out),
+                         _mm_shuffle_epi8(lookup, _mm_unpacklo_epi8(low, high)));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 16),
+                         _mm_shuffle_epi8(lookup, _mm_unpackhi_epi8(low, high)));
+    }
+}
+
+__attribute__((target("ssse3"))) void
+MapNibblesToNibblesSsse3(const uint8_t *longs, const uint8_t (&table)[16], uint8_t *out)
+{
+    const __m128i lookup = _mm_loadu_si128(reinterpret_cast<const __m128i *>(table));
+    const __m128i nibble = _mm_set1_epi8(0x0F);
+    for (int32_t at = 0; at < NIBBLE_INDEX_LONGS * 8; at += 16, out += 16) {
+        const __m128i v = NibblePairs(longs + at);
+        const __m128i low = _mm_shuffle_epi8(lookup, _mm_and_si128(v, nibble));
+        const __m128i high = _mm_shuffle_epi8(lookup, _mm_and_si128(_mm_srli_epi16(v, 4), nibble));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out),
+                         _mm_or_si128(low, _mm_slli_epi16(high, 4)));
+    }
+}
+#endif
+
+} // namespace
+
+int HighestNibbleIndex(const uint8_t *longs)
+{
+    int32_t at = 0;
+    uint8_t highest = 0;
+#if defined(GELVANE_UNPACK_SSE2)
+    // The order of the bytes does not matter for the highest.
+    const __m128i nibble = _mm_set1_epi8(0x0F);
+    __m128i top = _mm_setzero_si128();
+    for (; at + 16 <= NIBBLE_INDEX_LONGS * 8; at += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(longs + at));
+        top = _mm_max_epu8(top, _mm_max_epu8(_mm_and_si128(v, nibble),
+                                             _mm_and_si128(_mm_srli_epi16(v, 4), nibble)));
+    }
+    uint8_t lanes[16];
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(lanes), top);
+    for (uint8_t lane : lanes)
+        highest = lane > highest ? lane : highest;
+#endif
+    for (; at < NIBBLE_INDEX_LONGS * 8; at++) {
+        const uint8_t pair = longs[at];
+        highest = uint8_t(pair & 15) > highest ? uint8_t(pair & 15) : highest;
+        highest = uint8_t(pair >> 4) > highest ? uint8_t(pair >> 4) : highest;
+    }
+    return highest;
+}
+
+int NibbleIndexAt(const uint8_t *longs, int32_t i)
+{
+    const uint8_t pair = NibblePair(longs, i >> 1);
+    return i % 2 == 0 ? pair & 15 : pair >> 4;
+}
+
+void MapNibbleIndices(const uint8_t *longs, const uint8_t (&table)[16], uint8_t *out)
+{
+#if defined(GELVANE_MAP_SSSE3)
+    if (HasSsse3()) {
+        MapNibblesSsse3(longs, table, out);
+        return;
+    }
+#endif
+    for (int32_t j = 0; j < NIBBLE_INDEX_LONGS * 8; j++) {
+        const uint8_t pair = NibblePair(longs, j);
+        out[2 * j] = table[pair & 15];
+        out[2 * j + 1] = table[pair >> 4];
+    }
+}
+
+void MapNibbleIndicesToNibbles(const uint8_t *longs, const uint8_t (&table)[16], uint8_t *out)
+{
+#if defined(GELVANE_MAP_SSSE3)
+    if (HasSsse3()) {
+        MapNibblesToNibblesSsse3(longs, table, out);
+        return;
+    }
+#endif
+    for (int32_t j = 0; j < NIBBLE_INDEX_LONGS * 8; j++) {
+        const uint8_t pair = NibblePair(longs, j);
+        out[j] = uint8_t(table[pair & 15] | table[pair >> 4] << 4);
+    }
+}
+
+void PackNibbles(const uint8_t *bytes, uint8_t *out)
+{
+    int32_t i = 0;
+#if defined(GELVANE_UNPACK_SSE2)
+    // In each 16-bit lane the even block is the low byte: its nibble stays, the odd one's
+    // moves down four bits to join it.
+    const __m128i even = _mm_set1_epi16(0x00ff), odd = _mm_set1_epi16(0x0ff0);
+    for (; i + 32 <= 4096; i += 32, out += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + i + 16));
+        const __m128i pa =
+            _mm_or_si128(_mm_and_si128(a, even), _mm_and_si128(_mm_srli_epi16(a, 4), odd));
+        const __m128i pb =
+            _mm_or_si128(_mm_and_si128(b, even), _mm_and_si128(_mm_srli_epi16(b, 4), odd));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(pa, pb));
+    }
+#endif
+    for (; i < 4096; i += 2)
+        *out++ = uint8_t(bytes[i] | bytes[i + 1] << 4);
+}

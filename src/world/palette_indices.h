@@ -35,4 +35,26 @@ int UnpackIndices(const uint8_t *longs, int32_t longCount, int bits, bool spanni
 void MapIndices(const uint16_t *indices, int32_t count, const uint8_t *table, int32_t tableSize,
                 uint8_t *out);
 
+// Four-bit indices, the width of every palette of 16 or fewer states, are used where they lie:
+// the 256 longs of a section's 4096 blocks at longs, big-endian as NBT stores them.
+constexpr int32_t NIBBLE_INDEX_LONGS = 256;
+
+// The highest of the 4096 four-bit indices at longs.
+int HighestNibbleIndex(const uint8_t *longs);
+
+// The four-bit index of block i (0 to 4095) at longs.
+int NibbleIndexAt(const uint8_t *longs, int32_t i);
+
+// Writes table[index] of each of the 4096 four-bit indices at longs to out, one byte per
+// block; every index must be below 16, which table holds.
+void MapNibbleIndices(const uint8_t *longs, const uint8_t (&table)[16], uint8_t *out);
+
+// Writes table[index], each below 16, of the 4096 four-bit indices at longs to out as 2048
+// bytes of nibbles: block i's in byte i / 2, low nibble for even i.
+void MapNibbleIndicesToNibbles(const uint8_t *longs, const uint8_t (&table)[16], uint8_t *out);
+
+// Packs 4096 bytes, each below 16, into 2048 bytes of nibbles, block i's in byte i / 2, low
+// nibble for even i.
+void PackNibbles(const uint8_t *bytes, uint8_t *out);
+
 #endif

@@ -3,8 +3,15 @@
 #include "world/palette_indices.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
+#include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define GELVANE_TOPS_SSE2 1
+#endif
 
 namespace
 {
@@ -26,12 +33,11 @@ const char *NameText(const PaletteChunk *chunk, int32_t index, int32_t *length)
     return chunk->text + chunk->names[index].offset;
 }
 
+// The id of palette entry index, one that is not air; 0 for a name without an id.
 uint16_t BlockIdOf(const PaletteChunk *chunk, int32_t index, PaletteBlockLookup blockId)
 {
     int32_t length;
     const char *name = NameText(chunk, index, &length);
-    if (IsAirName(name, length))
-        return 0;
     const int id = blockId(name, length, chunk->dataVersion);
     return id > 0 && id < BLOCK_ID_LIMIT ? uint16_t(id) : 0;
 }
@@ -44,19 +50,66 @@ uint8_t BiomeIdOf(const PaletteChunk *chunk, int32_t index, PaletteBiomeLookup b
     return id >= 0 && id < 256 ? uint8_t(id) : kPlains;
 }
 
-// The highest y of column whose block is not air, or the bottom for a column of air.
-int TopOf(const ChunkScratch *scratch, int column)
+// The high byte of the id of block i of stored section s, in any form the scratch holds it.
+int HighByteOf(const ChunkScratch *scratch, int s, int i)
 {
-    for (int s = scratch->sectionCount - 1; s >= 0; s--) {
-        const SectionArray &blocks = scratch->blocks[s];
-        if (blocks.length == 0)
+    if ((scratch->widePlanes >> s & 1) == 0)
+        return 0;
+    const uint8_t *high = scratch->high[s];
+    if ((scratch->packedHighPlanes >> s & 1) == 0)
+        return high[i];
+    if (scratch->keyedHighPlanes >> s & 1)
+        return high[scratch->blocks[s].bytes[i]];
+    const uint8_t pair = high[HIGH_TABLE_SIZE + (i >> 1)];
+    return high[i % 2 == 0 ? pair & 0x0f : pair >> 4];
+}
+
+// Bit k set for each of the 16 columns from first on of row (a layer of a section) whose
+// low id byte is not 0.
+uint32_t NonZeroColumns(const uint8_t *row, int first)
+{
+#if defined(GELVANE_TOPS_SSE2)
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + first));
+    return ~uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128()))) & 0xffff;
+#else
+    uint32_t bits = 0;
+    for (int k = 0; k < 16; k++)
+        bits |= uint32_t(row[first + k] != 0) << k;
+    return bits;
+#endif
+}
+
+// The highest y of each column whose block is not air, or the bottom for a column of air,
+// found a layer of all columns at a time from the top. Only in the sections of lowZero, which
+// hold a block whose id has a low byte of 0 and is not air, is the low byte not enough.
+void ColumnTops(const ChunkScratch *scratch, uint32_t lowZero, int (&tops)[CHUNK_COLUMN_COUNT])
+{
+    uint32_t pending[CHUNK_COLUMN_COUNT / 16]; // bit k of word g: column 16 * g + k not yet found
+    for (uint32_t &word : pending)
+        word = 0xffff;
+    for (int &top : tops)
+        top = scratch->bottomY;
+    int left = CHUNK_COLUMN_COUNT;
+    for (int s = scratch->sectionCount - 1; s >= 0 && left > 0; s--) {
+        if (scratch->blocks[s].length == 0)
             continue;
-        const uint8_t *high = scratch->widePlanes >> s & 1 ? scratch->high[s] : EmptySection;
-        for (int y = 15; y >= 0; y--)
-            if (blocks.bytes[y * 256 + column] | high[y * 256 + column])
-                return scratch->bottomY + s * 16 + y;
+        const bool high = (lowZero >> s & 1) != 0;
+        for (int y = 15; y >= 0 && left > 0; y--) {
+            const uint8_t *row = scratch->blocks[s].bytes + y * CHUNK_COLUMN_COUNT;
+            for (int g = 0; g < CHUNK_COLUMN_COUNT / 16; g++) {
+                if (pending[g] == 0)
+                    continue;
+                uint32_t found = NonZeroColumns(row, 16 * g);
+                for (int k = 0; high && k < 16; k++)
+                    found |= uint32_t(HighByteOf(scratch, s, y * 256 + 16 * g + k) != 0) << k;
+                found &= pending[g];
+                pending[g] &= ~found;
+                left -= std::popcount(found);
+                for (; found; found &= found - 1)
+                    tops[16 * g + std::countr_zero(found)] = scratch->bottomY + s * 16 + y;
+            }
+        }
     }
-    return scratch->bottomY;
 }
 
 // The numeric ids of each section's biome palette, looked up once per entry rather than once
@@ -71,60 +124,93 @@ void LookUpSectionBiomes(const PaletteChunk *chunk, PaletteBiomeLookup biomeId,
             ids[i][e] = BiomeIdOf(chunk, chunk->sections[i].biomeFirst + e, biomeId);
 }
 
-// The biome of the column at height y from the chunk's numeric or named biomes.
-uint8_t BiomeAt(const PaletteChunk *chunk, int column, int y, const SectionBiomeIds &ids)
+// The index in chunk's sections of the section with biomes of each section of the record
+// (its Y bottom + k), -1 for none.
+using RecordSections = int32_t[CHUNK_SECTION_COUNT];
+
+void MapBiomeSections(const PaletteChunk *chunk, int32_t bottom, int32_t count,
+                      RecordSections &sections)
+{
+    for (int32_t k = 0; k < CHUNK_SECTION_COUNT; k++)
+        sections[k] = -1;
+    for (int32_t i = chunk->sectionCount - 1; i >= 0; i--) {
+        const int32_t k = chunk->sections[i].y - bottom;
+        if (k >= 0 && k < count && chunk->sections[i].biomeCount > 0)
+            sections[k] = i;
+    }
+}
+
+// The biome of the column at height y (in the record's range) from the chunk's numeric or
+// named biomes.
+uint8_t BiomeAt(const PaletteChunk *chunk, int column, int y, int32_t bottom,
+                const RecordSections &sections, const SectionBiomeIds &ids)
 {
     const int cell = (column >> 4 >> 2) * 4 + ((column & 15) >> 2); // z / 4 * 4 + x / 4
     if (chunk->biomeIdCount == 256)
         return uint8_t(chunk->biomeIds[column]);
     if (chunk->biomeIdCount == 1024)
         return uint8_t(chunk->biomeIds[(y >> 2) * 16 + cell]);
-    for (int32_t i = 0; i < chunk->sectionCount; i++) {
-        const PaletteSection &s = chunk->sections[i];
-        if (s.y == y >> 4 && s.biomeCount > 0)
-            return ids[i][s.biomes[(y >> 2 & 3) * 16 + cell]];
-    }
-    return kPlains;
+    const int32_t i = sections[(y >> 4) - bottom];
+    return i < 0 ? kPlains : ids[i][chunk->sections[i].biomes[(y >> 2 & 3) * 16 + cell]];
 }
 
-// The index of the display name of palette entry index in the scratch's names, added on
-// first use; 0 for air, an unknown block, or a full table.
+// The display names of a chunk by where they lie, so that the palettes of its sections find
+// each name's index without a search through the names: open addressing over twice the
+// names the scratch holds.
+struct NameSlots {
+    static constexpr int SIZE = 2 * BLOCK_NAME_CAPACITY;
+    const char *names[SIZE];
+    uint8_t indices[SIZE];
+};
+
+// The index of the display name of palette entry index, one that is not air, in the
+// scratch's names, added on first use; 0 for an unknown block, or a full table.
 uint8_t NameIndexOf(const PaletteChunk *chunk, int32_t index, PaletteNameLookup displayName,
-                    ChunkScratch *scratch)
+                    ChunkScratch *scratch, NameSlots *slots)
 {
     int32_t length;
     const char *state = NameText(chunk, index, &length);
-    const char *name = IsAirName(state, length) ? nullptr : displayName(state, length);
+    const char *name = displayName(state, length);
     if (!name)
         return 0;
-    for (int32_t i = 1; i < scratch->blockNameCount; i++)
-        if (scratch->blockNames[i] == name)
-            return uint8_t(i);
+    static_assert(NameSlots::SIZE == 512, "a hash of nine bits");
+    uint32_t slot =
+        uint32_t((uint64_t(reinterpret_cast<uintptr_t>(name)) * 0x9e3779b97f4a7c15ULL) >> 55);
+    while (slots->names[slot] && slots->names[slot] != name)
+        slot = (slot + 1) % NameSlots::SIZE;
+    if (slots->names[slot])
+        return slots->indices[slot];
     if (scratch->blockNameCount == BLOCK_NAME_CAPACITY)
         return 0;
     scratch->blockNames[scratch->blockNameCount] = name;
+    slots->names[slot] = name;
+    slots->indices[slot] = uint8_t(scratch->blockNameCount);
     return uint8_t(scratch->blockNameCount++);
 }
 
-// The biomes of the cells of section s (y 16 * s to 16 * s + 15), where the chunk's
-// biomes vary with height; false where they do not.
-bool CellBiomes(const PaletteChunk *chunk, int s, const SectionBiomeIds &ids,
-                uint8_t (&cells)[SECTION_CELL_COUNT])
+// The biomes of the cells of record section k (y 16 * (bottom + k) to 16 * (bottom + k) +
+// 15), where the chunk's biomes vary with height; false where they do not.
+bool CellBiomes(const PaletteChunk *chunk, int k, int32_t bottom, const RecordSections &sections,
+                const SectionBiomeIds &ids, uint8_t (&cells)[SECTION_CELL_COUNT])
 {
     if (chunk->biomeIdCount == 1024) {
         for (int c = 0; c < SECTION_CELL_COUNT; c++)
-            cells[c] = uint8_t(chunk->biomeIds[s * SECTION_CELL_COUNT + c]);
+            cells[c] = uint8_t(chunk->biomeIds[(bottom + k) * SECTION_CELL_COUNT + c]);
         return true;
     }
     if (chunk->format != PALETTE_FORMAT_ROOT)
         return false;
-    memset(cells, kPlains, sizeof cells);
-    for (int32_t i = 0; i < chunk->sectionCount; i++) {
-        const PaletteSection &section = chunk->sections[i];
-        if (section.y == s && section.biomeCount > 0)
-            for (int c = 0; c < SECTION_CELL_COUNT; c++)
-                cells[c] = ids[i][section.biomes[c]];
+    const int32_t i = sections[k];
+    if (i < 0) {
+        memset(cells, kPlains, sizeof cells);
+        return true;
     }
+    if (chunk->sections[i].biomeCount == 1) { // most sections: every cell's index is 0
+        memset(cells, ids[i][0], sizeof cells);
+        return true;
+    }
+    for (int c = 0; c < SECTION_CELL_COUNT; c++)
+        cells[c] = ids[i][chunk->sections[i].biomes[c]];
     return true;
 }
 
@@ -151,6 +237,74 @@ void SectionRange(const PaletteChunk *chunk, int32_t *bottom, int32_t *count)
                             int32_t(CHUNK_SECTION_COUNT));
 }
 
+// Lays table[index] of each block's palette index of section s into out, one byte per block;
+// table holds an entry for each state of the palette.
+void MapSection(const PaletteSection &s, const uint8_t *table, uint8_t *out)
+{
+    if (s.stateCount == 1) {
+        memset(out, table[0], SECTION_BLOCKS);
+    } else if (s.nibbleIndices) {
+        uint8_t small[16] = {};
+        memcpy(small, table, size_t(s.stateCount));
+        MapNibbleIndices(s.nibbleIndices, small, out);
+    } else {
+        MapIndices(s.states, SECTION_BLOCKS, table, s.stateCount, out);
+    }
+}
+
+// Lays values[entry] of each block's palette entry of section s into out as a record keeps
+// such bytes: a table of their distinct values and a nibble per block that indexes it, where
+// a table of 16 suffices (then true), else a byte per block (then false).
+bool LayNibblePlane(const PaletteSection &s, const uint8_t *values, uint8_t *out)
+{
+    static_assert(HIGH_TABLE_SIZE == 16 && NAME_NIBBLE_TABLE_SIZE == 16, "one table size");
+    uint8_t table[16] = {};
+    uint8_t indexOf[8192]; // of each entry's value in table
+    int count = 0;
+    for (int32_t e = 0; e < s.stateCount; e++) {
+        int k = 0;
+        while (k < count && table[k] != values[e])
+            k++;
+        if (k == count && count == 16) {
+            MapSection(s, values, out);
+            return false;
+        }
+        if (k == count)
+            table[count++] = values[e];
+        indexOf[e] = uint8_t(k);
+    }
+    memcpy(out, table, sizeof table);
+    uint8_t *nibbles = out + sizeof table;
+    if (s.stateCount == 1) {
+        memset(nibbles, 0, SECTION_NIBBLES); // the one entry is the table's first
+    } else if (s.nibbleIndices) {
+        uint8_t small[16] = {};
+        memcpy(small, indexOf, size_t(s.stateCount));
+        MapNibbleIndicesToNibbles(s.nibbleIndices, small, nibbles);
+    } else {
+        uint8_t plane[SECTION_BLOCKS];
+        MapIndices(s.states, SECTION_BLOCKS, indexOf, s.stateCount, plane);
+        PackNibbles(plane, nibbles);
+    }
+    return true;
+}
+
+// Writes the high byte of each low byte of section s's ids (low and high of each palette
+// entry) to out, HIGH_BY_LOW_SIZE bytes, where each low byte has one high byte; false where
+// two entries share a low byte and not the high one.
+bool KeyHighBytes(const PaletteSection &s, const uint8_t *low, const uint8_t *high, uint8_t *out)
+{
+    bool seen[HIGH_BY_LOW_SIZE] = {};
+    memset(out, 0, HIGH_BY_LOW_SIZE);
+    for (int32_t e = 0; e < s.stateCount; e++) {
+        if (seen[low[e]] && out[low[e]] != high[e])
+            return false;
+        seen[low[e]] = true;
+        out[low[e]] = high[e];
+    }
+    return true;
+}
+
 } // namespace
 
 void PaletteChunkToScratch(const PaletteChunk *chunk, ChunkScratch *scratch,
@@ -165,6 +319,12 @@ void PaletteChunkToScratch(const PaletteChunk *chunk, ChunkScratch *scratch,
     scratch->biomeCells = 0;
     scratch->namePlanes = 0;
     scratch->widePlanes = 0;
+    scratch->packedHighPlanes = 0;
+    scratch->packedNamePlanes = 0;
+    scratch->keyedHighPlanes = 0;
+    uint32_t lowZero = 0; // sections with an id other than air whose low byte is 0
+    NameSlots slots;
+    memset(slots.names, 0, sizeof slots.names);
     int32_t bottom;
     SectionRange(chunk, &bottom, &scratch->sectionCount);
     scratch->bottomY = bottom * 16;
@@ -178,12 +338,20 @@ void PaletteChunkToScratch(const PaletteChunk *chunk, ChunkScratch *scratch,
         if (s.stateCount == 0)
             continue;
         uint16_t ids[8192];
-        int any = 0; // every id of the palette or'ed together
-        for (int32_t e = 0; e < s.stateCount; e++)
-            any |= ids[e] = BlockIdOf(chunk, s.stateFirst + e, blockId);
+        uint8_t low[8192]; // the low byte of each entry's id
+        int any = 0;       // every id of the palette or'ed together
+        bool lowZeroId = false;
+        bool air[8192];
+        for (int32_t e = 0; e < s.stateCount; e++) {
+            int32_t length;
+            const char *name = NameText(chunk, s.stateFirst + e, &length);
+            air[e] = IsAirName(name, length);
+            any |= ids[e] = air[e] ? 0 : BlockIdOf(chunk, s.stateFirst + e, blockId);
+            low[e] = uint8_t(ids[e]);
+            lowZeroId = lowZeroId || (ids[e] != 0 && low[e] == 0);
+        }
         if (!any)
-            continue; // a section of air is not stored
-        const bool wide = any >= NARROW_ID_LIMIT;
+            continue; // a section of air is not stored, nor are its indices unpacked
         uint8_t *blocks = scratch->composed + ComposedBlocks(at);
         uint8_t *names = scratch->names[at];
         uint8_t nameOf[8192]; // written for every entry wherever perId can turn false
@@ -192,43 +360,41 @@ void PaletteChunkToScratch(const PaletteChunk *chunk, ChunkScratch *scratch,
         bool perId = true;
         memset(names, 0, NAME_TABLE_SIZE);
         for (int32_t e = 0; displayName && e < s.stateCount; e++) {
-            nameOf[e] = NameIndexOf(chunk, s.stateFirst + e, displayName, scratch);
+            nameOf[e] =
+                air[e] ? 0 : NameIndexOf(chunk, s.stateFirst + e, displayName, scratch, &slots);
             if (ids[e] == 0 || ids[e] >= NARROW_ID_LIMIT)
                 continue; // a higher id is named by its row
             perId = perId && (names[ids[e]] == 0 || names[ids[e]] == nameOf[e]);
             names[ids[e]] = nameOf[e];
         }
-        uint8_t plane[8192]; // one byte of each entry's id, the low and then the high
-        if (s.stateCount == 1) {
-            memset(blocks, ids[0] & 0xff, SECTION_BLOCKS);
-        } else {
+        MapSection(s, low, blocks);
+        if (any >= NARROW_ID_LIMIT) {
+            uint8_t high[8192]; // the high byte of each entry's id
             for (int32_t e = 0; e < s.stateCount; e++)
-                plane[e] = uint8_t(ids[e]);
-            MapIndices(s.states, SECTION_BLOCKS, plane, s.stateCount, blocks);
-        }
-        if (wide) {
-            uint8_t *high = scratch->high[at];
+                high[e] = uint8_t(ids[e] >> 8);
             scratch->widePlanes |= 1u << at;
-            if (s.stateCount == 1) {
-                memset(high, ids[0] >> 8, SECTION_BLOCKS);
-            } else {
-                for (int32_t e = 0; e < s.stateCount; e++)
-                    plane[e] = uint8_t(ids[e] >> 8);
-                MapIndices(s.states, SECTION_BLOCKS, plane, s.stateCount, high);
-            }
+            const bool keyed = KeyHighBytes(s, low, high, scratch->high[at]);
+            scratch->keyedHighPlanes |= uint32_t(keyed) << at;
+            scratch->packedHighPlanes |=
+                uint32_t(keyed || LayNibblePlane(s, high, scratch->high[at])) << at;
+            lowZero |= uint32_t(lowZeroId) << at;
         }
         if (!perId) {
             scratch->namePlanes |= 1u << at;
-            MapIndices(s.states, SECTION_BLOCKS, nameOf, s.stateCount, names);
+            scratch->packedNamePlanes |= uint32_t(LayNibblePlane(s, nameOf, names)) << at;
         }
         scratch->blocks[at] = SectionArray{blocks, SECTION_BLOCKS};
     }
     SectionBiomeIds biomeIds;
     LookUpSectionBiomes(chunk, biomeId, biomeIds);
+    RecordSections sections;
+    MapBiomeSections(chunk, bottom, scratch->sectionCount, sections);
+    int tops[CHUNK_COLUMN_COUNT];
+    ColumnTops(scratch, lowZero, tops);
     for (int column = 0; column < CHUNK_COLUMN_COUNT; column++)
-        scratch->biomes[column] = BiomeAt(chunk, column, TopOf(scratch, column), biomeIds);
+        scratch->biomes[column] = BiomeAt(chunk, column, tops[column], bottom, sections, biomeIds);
     bool cells = true;
-    for (int s = 0; s < scratch->sectionCount && cells; s++)
-        cells = CellBiomes(chunk, bottom + s, biomeIds, scratch->cellBiomes[s]);
+    for (int k = 0; k < scratch->sectionCount && cells; k++)
+        cells = CellBiomes(chunk, k, bottom, sections, biomeIds, scratch->cellBiomes[k]);
     scratch->biomeCells = uint8_t(cells);
 }

@@ -16,7 +16,9 @@ typedef const char *(*PaletteNameLookup)(const char *state, int32_t length);
 
 // Fills scratch from chunk: each palette entry is looked up once with blockId (an entry
 // without an id below BLOCK_ID_LIMIT, and cave and void air, read as air; a section with an
-// id of 256 or more gets a plane of high id bytes); the record spans y 0 to 255
+// id of 256 or more gets its high id bytes, and a section whose names need one per block gets
+// those, laid out as the record keeps them where a table of 16 or one per low byte serves,
+// see ChunkScratch); the record spans y 0 to 255
 // for the Level layout and the chunk's own sections from its yPos for the root layout (at
 // most CHUNK_SECTION_COUNT), and sections outside that are left out. A column's biome is the one at
 // its highest block that is not air (at y 0 for a column of air); names that biomeId does not know,

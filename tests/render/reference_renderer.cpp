@@ -38,10 +38,12 @@ Switches SwitchesOf(uint32_t flags)
 }
 
 // The id of a block, read from the record as it is laid out: a section's byte per block,
-// then, for a chunk of named blocks, its name bytes (4096 where namePlanes has the section,
-// else 256) and its 64 biome cells where biomeCells is set, then, where widePlanes has the
-// section, the id's high bits: a byte per block where wholeHighPlanes has the section, else
-// a table of 16 high bytes and a nibble per block that picks one (low nibble first).
+// then, for a chunk of named blocks, its names (where namePlanes has the section 4096 bytes
+// if wholeNamePlanes has it too, else a table of 16 and 2048 nibbles; else 256) and its 64
+// biome cells where biomeCells is set, then, where widePlanes has the
+// section, the id's high bits: one per low byte where keyedHighPlanes has the section, a
+// byte per block where wholeHighPlanes has it, else a table of 16 high bytes and a nibble per
+// block that picks one (low nibble first).
 int IdAt(const ChunkData *chunk, int x, int y, int z)
 {
     const int s = y / 16, at = y % 16 * 256 + z * 16 + x;
@@ -50,7 +52,11 @@ int IdAt(const ChunkData *chunk, int x, int y, int z)
         return section[at];
     int high = 4096;
     if (chunk->namedBlocks)
-        high += (chunk->namePlanes >> s & 1 ? 4096 : 256) + (chunk->biomeCells ? 64 : 0);
+        high += (chunk->namePlanes >> s & 1 ? chunk->wholeNamePlanes >> s & 1 ? 4096 : 16 + 2048
+                                            : 256) +
+                (chunk->biomeCells ? 64 : 0);
+    if (chunk->keyedHighPlanes >> s & 1)
+        return section[at] + 256 * section[high + section[at]];
     if (chunk->wholeHighPlanes >> s & 1)
         return section[at] + 256 * section[high + at];
     const int pick = (section[high + 16 + at / 2] >> (at % 2 * 4)) & 15;

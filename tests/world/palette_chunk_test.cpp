@@ -107,6 +107,38 @@ TEST(PaletteIndices, MapGivesEachIndexItsTableEntry)
         }
 }
 
+// Four-bit indices used where they lie give what unpacking them and mapping them gives,
+// one byte per block and as nibble pairs, for palettes that do and do not use all 16.
+TEST(PaletteIndices, FourBitIndicesMapInPlaceAsUnpacked)
+{
+    for (int size : {2, 9, 16}) {
+        SCOPED_TRACE(testing::Message() << size << " entries");
+        const std::vector<uint16_t> indices = RandomIndices(4096, size, uint32_t(size * 13));
+        const Bytes bytes = LongBytes(PackIndices(indices, 4, false));
+        ASSERT_EQ(bytes.size(), size_t(NIBBLE_INDEX_LONGS) * 8);
+        EXPECT_EQ(HighestNibbleIndex(bytes.data()),
+                  *std::max_element(indices.begin(), indices.end()));
+        uint8_t table[16] = {};
+        for (int e = 0; e < size; e++)
+            table[e] = uint8_t(e * 37 + 11);
+        uint8_t small[16] = {};
+        for (int e = 0; e < size; e++)
+            small[e] = uint8_t((e * 7 + 3) % 16);
+        std::vector<uint8_t> bytesOut(4096), nibblesOut(2048), expected(4096), expectedPairs(2048);
+        MapNibbleIndices(bytes.data(), table, bytesOut.data());
+        MapNibbleIndicesToNibbles(bytes.data(), small, nibblesOut.data());
+        for (int i = 0; i < 4096; i++) {
+            ASSERT_EQ(NibbleIndexAt(bytes.data(), i), indices[size_t(i)]) << i;
+            ASSERT_EQ(bytesOut[size_t(i)], table[indices[size_t(i)]]) << i;
+            expected[size_t(i)] = small[indices[size_t(i)]];
+            const uint8_t pair = nibblesOut[size_t(i / 2)];
+            ASSERT_EQ(i % 2 == 0 ? pair & 15 : pair >> 4, small[indices[size_t(i)]]) << i;
+        }
+        PackNibbles(expected.data(), expectedPairs.data());
+        EXPECT_EQ(expectedPairs, nibblesOut);
+    }
+}
+
 TEST(PaletteIndices, AnIndexSpanningTwoLongsTakesTheLowBitsOfTheSecond)
 {
     // Index 12 of 5 bits starts at bit 60: its low 4 bits end long 0, its top bit starts long 1.
@@ -160,7 +192,7 @@ std::string StateAt(const PaletteChunk &chunk, const PaletteSection &s, int bloc
 {
     if (s.stateCount == 0)
         return "(none)";
-    return NameOf(chunk, s.stateFirst + s.states[block]);
+    return NameOf(chunk, s.stateFirst + PaletteStateIndex(s, block));
 }
 
 const PaletteSection *SectionAt(const PaletteChunk &chunk, int y)

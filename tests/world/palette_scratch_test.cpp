@@ -1,10 +1,14 @@
 // A walked palette chunk laid into the loader's scratch as numeric ids, light and biomes.
 #include "world/palette_scratch.h"
 
+#include "world/pool_slabs.h"
+
 #include "palette_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -143,3 +147,130 @@ TEST(PaletteScratch, LevelLayoutBiomesPerColumnOrPerCell)
 }
 
 } // namespace
+
+namespace
+{
+
+// States "minecraft:sN": ids that several states share, so that a section needs a name per
+// block (N below 100), ids of later blocks (100 to 199) and ids whose low byte is 0 (200 on).
+// N of "minecraft:sN", or -1 for another name.
+int StateNumber(const char *name, int32_t length)
+{
+    const std::string n(name, size_t(length));
+    return n.size() > 11 && n.compare(0, 11, "minecraft:s") == 0 && isdigit(n[11])
+               ? std::stoi(n.substr(11))
+               : -1;
+}
+
+int SharedBlockId(const char *name, int32_t length, int32_t dataVersion)
+{
+    const int n = StateNumber(name, length);
+    if (n < 0)
+        return TestBlockId(name, length, dataVersion);
+    return n < 100 ? 1 + n % 3 : n < 200 ? 4096 + n % 7 : 256 * (n - 199);
+}
+
+// 14 names for N below 40, one of its own for each N from 40 on.
+const char *SharedDisplayName(const char *name, int32_t length)
+{
+    static const std::vector<std::string> kNames = [] {
+        std::vector<std::string> names;
+        for (int i = 0; i < 300; i++)
+            names.push_back("Name " + std::to_string(i));
+        return names;
+    }();
+    const int n = StateNumber(name, length);
+    if (n < 0)
+        return nullptr;
+    return kNames[size_t(n < 40 ? n % 14 : n)].c_str();
+}
+
+std::vector<int> Range(int first, int count)
+{
+    std::vector<int> v;
+    for (int i = 0; i < count; i++)
+        v.push_back(first + i);
+    return v;
+}
+
+std::vector<int> Join(std::vector<int> a, const std::vector<int> &b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+} // namespace
+
+// A record keeps a section's names per block and the high bytes of its ids as a table and
+// nibbles where 16 distinct ones suffice, else a byte per block, and the high bytes as one per
+// low byte where each low byte has one; in every form each block reads back its palette
+// entry's id and name, and a block whose id has a low byte of 0 is a column's top for its
+// biome.
+TEST(PaletteScratch, NamesAndHighBytesReadBackInEitherForm)
+{
+    enum { NONE, NIBBLES, WHOLE, KEYED };
+    struct Case {
+        const char *what;
+        std::vector<int> states; // N of each palette entry "minecraft:sN"
+        int names, high;
+    };
+    const Case kCases[] = {
+        {"12 states of four bits, shared ids", Range(0, 12), NIBBLES, NONE},
+        {"20 states, 14 names", Range(0, 20), NIBBLES, NONE},
+        {"20 states, 20 names", Range(40, 20), WHOLE, NONE},
+        {"later blocks among shared ids", Join(Range(0, 6), Range(100, 10)), NIBBLES, NIBBLES},
+        {"19 high bytes, 22 names", Join(Range(0, 4), Range(200, 18)), WHOLE, WHOLE},
+        {"only ids with a low byte of 0", Range(200, 3), NONE, NIBBLES},
+        {"one high byte to each low byte", Range(100, 7), NONE, KEYED},
+    };
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.what);
+        Chunk chunk;
+        Section s;
+        s.y = 0;
+        for (int n : c.states)
+            s.palette.push_back({"minecraft:s" + std::to_string(n), {}});
+        s.indices.resize(4096);
+        for (int i = 0; i < 4096; i++)
+            s.indices[size_t(i)] = uint16_t((i * 7 + i / 256) % int(c.states.size()));
+        s.biomes = {"minecraft:desert"};
+        chunk.sections = {Filled(-1, {{"minecraft:stone", {}}}, 0), s};
+        const Bytes nbt = palette_fixture::ChunkNbt(chunk);
+        auto walked = std::make_unique<PaletteChunk>();
+        int32_t cursor = 0;
+        ASSERT_EQ(ReadPaletteChunk(NbtMemoryReader(nbt.data(), int32_t(nbt.size()), &cursor),
+                                   walked.get()),
+                  PALETTE_CHUNK_READ);
+        auto scratch = std::make_unique<ChunkScratch>();
+        memset(scratch.get(), 0x5a, sizeof(ChunkScratch));
+        PaletteChunkToScratch(walked.get(), scratch.get(), SharedBlockId, TestBiomeId,
+                              SharedDisplayName);
+        memset(scratch->data, 0, sizeof scratch->data); // as the loader leaves them
+        ChunkData *record = static_cast<ChunkData *>(calloc(1, sizeof(ChunkData)));
+        ASSERT_NE(record, nullptr);
+        PoolSlab *fill = nullptr;
+        ASSERT_TRUE(StoreChunk(scratch.get(), record, &fill));
+        LeaveFillSlab(&fill);
+        const int at = 4; // section 0 of a chunk from y -64
+        EXPECT_EQ(record->namePlanes >> at & 1, uint32_t(c.names != NONE));
+        EXPECT_EQ(record->wholeNamePlanes >> at & 1, uint32_t(c.names == WHOLE));
+        EXPECT_EQ(record->widePlanes >> at & 1, uint32_t(c.high != NONE));
+        EXPECT_EQ(record->wholeHighPlanes >> at & 1, uint32_t(c.high == WHOLE));
+        EXPECT_EQ(record->keyedHighPlanes >> at & 1, uint32_t(c.high == KEYED));
+        for (int i = 0; i < 4096; i++) {
+            const std::string state =
+                "minecraft:s" + std::to_string(c.states[s.indices[size_t(i)]]);
+            const int index = at * 4096 + i;
+            const int id = SharedBlockId(state.c_str(), int32_t(state.size()), 0);
+            ASSERT_EQ(ChunkBlock(record, index), id) << i;
+            if (id < NARROW_ID_LIMIT) { // a higher id is named by its row
+                ASSERT_STREQ(record->blockNames[ChunkNameIndex(record, index)],
+                             SharedDisplayName(state.c_str(), int32_t(state.size())))
+                    << i;
+            }
+        }
+        for (int column = 0; column < CHUNK_COLUMN_COUNT; column++)
+            ASSERT_EQ(record->biomes[column], 2) << "the top is in the desert section, " << column;
+        FreeChunk(record);
+    }
+}

@@ -225,7 +225,7 @@ void CheckChunk(const Tag &root, const PaletteChunk &walked)
                 const int index =
                     n == 1 && (!level || !data) ? 0 : IndexAt(data->numbers, bits, spanning, i);
                 ASSERT_LT(size_t(index), n);
-                ASSERT_EQ(got->states[i], index) << "block " << i;
+                ASSERT_EQ(PaletteStateIndex(*got, i), index) << "block " << i;
             }
         }
         if (biomes) {
