@@ -17,6 +17,8 @@ namespace
 
 constexpr ImageCacheState &cache = Library.images;
 
+constexpr int PAGE_PREFETCH_DISTANCE = 4; // regions ahead of the lookups of a band
+
 // The source pixel that tile pixel c of runs shows: the k whose run holds c.
 int SampleOf(const BlitRuns &runs, int64_t c)
 {
@@ -89,6 +91,7 @@ int64_t FindSpans(const ViewGeometry &g, int32_t z, uint32_t flags, PageSpan *sp
     for (int64_t rx = g.cx >> 5; rx <= (g.cx + g.countX) >> 5; rx++) {
         const int64_t from = std::max<int64_t>(0, rx * IMAGE_PAGE_SIDE - g.cx);
         const int64_t to = std::min(g.countX + 1, (rx + 1) * IMAGE_PAGE_SIDE - g.cx);
+        PrefetchPage(int32_t(rx + PAGE_PREFETCH_DISTANCE), z >> 5);
         ImagePage *page = UsePage(int32_t(rx), z >> 5, flags);
         if (page && page->absentCount < IMAGE_PAGE_SLOTS) {
             spans[count++] = {from, to, page, CELL_IMAGE};

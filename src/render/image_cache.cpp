@@ -4,6 +4,7 @@
 #include "library_state.h"
 #include "render/draw_map.h"
 #include "world/chunk_cache.h"
+#include "world/prefetch.h"
 
 #include <algorithm>
 #include <bit>
@@ -175,6 +176,12 @@ int64_t LevelOffset(int level)
     for (int l = IMAGE_LEVEL_FIRST; l < level; l++)
         offset += PageLevelBytes(l);
     return offset;
+}
+
+void PrefetchPage(int32_t rx, int32_t rz)
+{
+    if (cache.buckets && cache.buckets[BucketOf(rx, rz)])
+        PrefetchWrite(cache.buckets[BucketOf(rx, rz)]);
 }
 
 ImagePage *UsePage(int32_t rx, int32_t rz, uint32_t flags)

@@ -157,6 +157,10 @@ void ForgetRegionImages(int32_t rx, int32_t rz);
 // Where level's pixels begin in PageImages::pixels.
 int64_t LevelOffset(int level);
 
+// Asks the processor for the first page of the bucket of region (rx, rz), for a UsePage of
+// it a little later.
+void PrefetchPage(int32_t rx, int32_t rz);
+
 // The page of region (rx, rz), emptied when it holds another dimension than that of flags
 // and marked used by the draw under way, so that the bound does not evict it; null when
 // the cache has none.
