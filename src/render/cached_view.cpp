@@ -196,6 +196,19 @@ void ComposeRow(const ViewGeometry &g, const CachedView &view, const RowRuns &ro
     }
 }
 
+// Lays source row r of the missing-chunk image over a buffer row of width pixels, its
+// columns as samples gives them for each tile pixel.
+void LayMissingRow(const ViewGeometry &g, const int *samples, int r, uint8_t *out, int width)
+{
+    const uint8_t *image = Library.palette.missingChunkImage + r * 16 * 4;
+    int64_t c = g.ox % g.tile;
+    for (int64_t x = 0; x < width; x++) {
+        memcpy(out + x * 4, image + samples[c] * 4, 4);
+        if (++c == g.tile)
+            c = 0;
+    }
+}
+
 // Counts the positions of the row by kind.
 void CountRow(const RowRuns &row, CachedView *view)
 {
@@ -241,7 +254,10 @@ void ComposeCachedView(const ViewGeometry &g, const BlitRuns &runs, int depth, u
     const int64_t columns = g.countX + 1;
     const int64_t tile = g.tile;
     RowRuns row = {static_cast<CellRun *>(malloc(size_t(columns) * sizeof(CellRun))), 0};
-    uint8_t *missing = static_cast<uint8_t *>(malloc(size_t(width) * 4 + 4));
+    // A row of the missing-chunk image laid over the buffer for each tile row, each made
+    // when first shown.
+    uint8_t *missing = static_cast<uint8_t *>(malloc(size_t(tile) * size_t(width) * 4 + 4));
+    uint32_t missingLaid = 0;
     const int64_t regionColumns = ((g.cx + g.countX) >> 5) - (g.cx >> 5) + 1;
     PageSpan *spans = static_cast<PageSpan *>(malloc(size_t(regionColumns) * sizeof(PageSpan)));
     if (!cache.served || !row.runs || !missing || !spans) {
@@ -262,8 +278,6 @@ void ComposeCachedView(const ViewGeometry &g, const BlitRuns &runs, int depth, u
     int columnSample[16];
     for (int64_t c = 0; c < tile; c++)
         columnSample[c] = samples[c] >> view->level;
-    const uint8_t *missingImage = Library.palette.missingChunkImage;
-    int lastMissingRow = -1;
     int64_t spanCount = 0;
 
     for (int64_t i = 0; i <= g.countZ; i++) {
@@ -286,15 +300,14 @@ void ComposeCachedView(const ViewGeometry &g, const BlitRuns &runs, int depth, u
         }
         const int64_t py = i * tile - g.oz;
         for (int64_t y = std::max<int64_t>(py, 0); y < std::min<int64_t>(py + tile, height); y++) {
-            const int r = samples[y - py];
-            if (r != lastMissingRow) {
-                for (int64_t x = 0; x < width; x++) {
-                    const int64_t c = (x + g.ox) % tile;
-                    memcpy(missing + x * 4, missingImage + (r * 16 + samples[c]) * 4, 4);
-                }
-                lastMissingRow = r;
+            const int64_t tileRow = y - py;
+            const int r = samples[tileRow];
+            uint8_t *missingRow = missing + tileRow * width * 4;
+            if (!(missingLaid >> tileRow & 1)) {
+                LayMissingRow(g, samples, r, missingRow, width);
+                missingLaid |= 1u << tileRow;
             }
-            ComposeRow(g, *view, row, r >> view->level, columnSample, identity, missing,
+            ComposeRow(g, *view, row, r >> view->level, columnSample, identity, missingRow,
                        bits + y * int64_t(width) * 4, width);
         }
     }

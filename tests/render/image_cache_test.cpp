@@ -177,8 +177,10 @@ const ZoomCase kZoomCases[] = {
 };
 
 // A view, pans east and south and then west past it (whose first columns then find their
-// western neighbours), and the view again, in the order of the draws.
-const double kViews[][2] = {{-64.0, 0.0}, {0.0, 32.0}, {-64.0, 0.0}, {-160.0, -16.0}, {-64.0, 0.0}};
+// western neighbours), the view again, and a pan off the chunk grid, so that the buffer's
+// edges cut tiles, in the order of the draws.
+const double kViews[][2] = {{-64.0, 0.0},    {0.0, 32.0},  {-64.0, 0.0},
+                            {-160.0, -16.0}, {-64.0, 0.0}, {-61.0, 3.0}};
 
 TEST_F(ImageCacheTest, DrawsWhatTheChunkCacheAloneDrawsThroughPans)
 {
@@ -187,6 +189,7 @@ TEST_F(ImageCacheTest, DrawsWhatTheChunkCacheAloneDrawsThroughPans)
         std::vector<Frame> expected;
         for (const auto &v : kViews)
             expected.push_back(Draw(v[0], v[1], c.zoom));
+        const Frame expectedWarm = Draw(kViews[0][0], kViews[0][1], c.zoom);
 
         Library.images.off = 0;
         if (c.served)
@@ -200,7 +203,7 @@ TEST_F(ImageCacheTest, DrawsWhatTheChunkCacheAloneDrawsThroughPans)
         }
         gReads = 0;
         const Frame warm = Draw(kViews[0][0], kViews[0][1], c.zoom);
-        EXPECT_EQ(Differing(warm, expected.back()), 0) << c.what;
+        EXPECT_EQ(Differing(warm, expectedWarm), 0) << c.what;
         if (c.served) {
             EXPECT_EQ(gReads, 0) << c.what;
             EXPECT_GT(Library.images.bytes, 0) << c.what;
