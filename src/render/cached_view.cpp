@@ -5,10 +5,10 @@
 
 #include "library_state.h"
 #include "render/draw_map.h"
-#include "world/chunk_cache.h"
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -256,7 +256,10 @@ void ComposeCachedView(const ViewGeometry &g, const BlitRuns &runs, int depth, u
     RowRuns row = {static_cast<CellRun *>(malloc(size_t(columns) * sizeof(CellRun))), 0};
     // A row of the missing-chunk image laid over the buffer for each tile row, each made
     // when first shown.
-    uint8_t *missing = static_cast<uint8_t *>(malloc(size_t(tile) * size_t(width) * 4 + 4));
+    const int64_t missingBytes = tile * int64_t(width) * 4 + 4;
+    uint8_t *missing = missingBytes <= int64_t(PTRDIFF_MAX)
+                           ? static_cast<uint8_t *>(malloc(size_t(missingBytes)))
+                           : nullptr;
     uint32_t missingLaid = 0;
     const int64_t regionColumns = ((g.cx + g.countX) >> 5) - (g.cx >> 5) + 1;
     PageSpan *spans = static_cast<PageSpan *>(malloc(size_t(regionColumns) * sizeof(PageSpan)));

@@ -2,7 +2,6 @@
 
 #include "gelvane.h"
 #include "library_state.h"
-#include "render/draw_map.h"
 #include "world/chunk_cache.h"
 #include "world/prefetch.h"
 

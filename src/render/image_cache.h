@@ -105,8 +105,9 @@ struct ImageCacheState {
     ImagePage *oldest;
     int64_t bytes; // of every page and its images
     int64_t draws; // DrawMap calls that used the cache
-    // One byte per grid position of the draw under way, 1 for those the cache drew; kept
-    // for the process, as a progress function may call CloseAll during the walk that reads it.
+    // One byte per grid position of the draw under way, 1 for those the cache drew, written
+    // when the draw leaves any to the walk; kept for the process, as a progress function
+    // may call CloseAll during the walk that reads it.
     uint8_t *served;
     int64_t servedCapacity;
     // Set by tests and benchmarks alone: the bound in bytes, and 1 to draw without the cache.
