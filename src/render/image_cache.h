@@ -52,7 +52,7 @@ constexpr int64_t PAGE_PIXEL_BYTES =
 // The slots of each page row that show their image in a draw of one depth, flags and
 // palette generation: bit x of row z for slot z * 32 + x.
 struct CurrentRows {
-    uint32_t version; // the page's version when they were found
+    uint64_t version; // the page's version when they were found
     int32_t depth;
     uint32_t flags;
     uint16_t generation;
@@ -92,7 +92,7 @@ struct ImagePage {
     int64_t lastDraw;    // the draw that last used it, which evicts it last
     PageImages *images;  // null until the first image
     int32_t absentCount; // slots in state SLOT_ABSENT
-    uint32_t version;    // advanced by every change of a slot's state or stamp
+    uint64_t version;    // advanced by every change of a slot's state or stamp
     // The slots in state SLOT_IMAGE and SLOT_ABSENT, a word per page row as in CurrentRows;
     // the others are SLOT_UNKNOWN.
     uint32_t imageRows[IMAGE_PAGE_SIDE];
