@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 namespace
 {
@@ -75,15 +76,24 @@ bool RenderPicture(const RenderOptions &o, const std::vector<Marker> &markers, D
         offset = 0;
     }
     const int bandRows = int(std::min<int64_t>(o.height, bandSpan));
-    auto *band = static_cast<uint8_t *>(std::malloc(rowBytes * size_t(bandRows)));
-    if (!band) {
-        *error = "not enough memory for a band of " + std::to_string(o.width) + " x " +
-                 std::to_string(bandRows) + " pixels";
-        return false;
+    // Two bands, so that one is encoded while the next is drawn; a picture of one band
+    // needs one.
+    const int bands = int((o.height + offset + bandSpan - 1) / bandSpan);
+    const int buffers = bands > 1 ? 2 : 1;
+    uint8_t *bandBuffers[2] = {};
+    for (int i = 0; i < buffers; i++) {
+        bandBuffers[i] = static_cast<uint8_t *>(std::malloc(rowBytes * size_t(bandRows)));
+        if (!bandBuffers[i]) {
+            std::free(bandBuffers[0]);
+            *error = "not enough memory for a band of " + std::to_string(o.width) + " x " +
+                     std::to_string(bandRows) + " pixels";
+            return false;
+        }
     }
     Output out;
     if (!OpenOutput(o.output, &out, error)) {
-        std::free(band);
+        std::free(bandBuffers[0]);
+        std::free(bandBuffers[1]);
         return false;
     }
     const int threads = ToolThreads(o);
@@ -91,8 +101,10 @@ bool RenderPicture(const RenderOptions &o, const std::vector<Marker> &markers, D
     bool ok = PngBegin(&png, out.file, o.width, o.height,
                        o.smallFiles ? SmallPngSettings(threads) : FastPngSettings(threads));
     const double x0 = o.x - o.width / (o.zoom + o.zoom), z0 = o.z - o.height / (o.zoom + o.zoom);
-    const int bands = int((o.height + offset + bandSpan - 1) / bandSpan);
+    std::thread encoder;
+    bool encoded = true;
     for (int b = 0, first = 0; ok && first < o.height; b++) {
+        uint8_t *band = bandBuffers[b % buffers];
         const int rows =
             int(std::min<int64_t>(o.height - first, b == 0 ? bandSpan - offset : bandSpan));
         double z = o.z;
@@ -110,18 +122,27 @@ bool RenderPicture(const RenderOptions &o, const std::vector<Marker> &markers, D
         ApplyBackground(band, size_t(o.width) * size_t(rows), o.background, o.backgroundColor);
         DrawMarkers(markers, band, o.width, first, rows, x0, z0, o.zoom);
         ReportProgress((b + DRAW_SHARE) / bands, "encoding");
-        ok = PngWriteRows(&png, band, rows);
-        if (!ok)
-            *error = "the file could not be written in full";
+        if (encoder.joinable())
+            encoder.join();
+        if (!encoded) {
+            ok = false;
+            break;
+        }
+        encoder = std::thread([&png, &encoded, band, rows] {
+            encoded = PngWriteRows(&png, band, rows);
+        });
         first += rows;
     }
-    ok = ok && PngEnd(&png);
+    if (encoder.joinable())
+        encoder.join();
+    ok = ok && encoded && PngEnd(&png);
     if (!ok && error->empty())
         *error = "the file could not be written in full";
     if (ok && NothingReadable(*count)) {
         *error = NothingReadableMessage(*count);
         ok = false;
     }
-    std::free(band);
+    std::free(bandBuffers[0]);
+    std::free(bandBuffers[1]);
     return CloseOutput(&out, ok, error);
 }
