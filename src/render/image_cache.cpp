@@ -2,10 +2,11 @@
 
 #include "gelvane.h"
 #include "library_state.h"
-#include "render/draw_map.h"
 #include "world/chunk_cache.h"
+#include "world/prefetch.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -16,14 +17,6 @@ constexpr ImageCacheState &cache = Library.images;
 
 constexpr int BUCKET_COUNT = IMAGE_HASH_SIDE * IMAGE_HASH_SIDE;
 constexpr uint32_t DIMENSION_BITS = RF_NETHER | RF_END;
-
-int64_t LevelOffset(int level)
-{
-    int64_t offset = 0;
-    for (int l = IMAGE_LEVEL_FIRST; l < level; l++)
-        offset += PageLevelBytes(l);
-    return offset;
-}
 
 int BucketOf(int32_t rx, int32_t rz)
 {
@@ -84,11 +77,20 @@ bool MakeRoom(int64_t bytes)
     return true;
 }
 
-// The page of chunk (x, z) for a draw of the dimension of flags, made when missing and
-// emptied when it holds another dimension; null when the bound or memory does not allow it.
-ImagePage *PageFor(int32_t x, int32_t z, uint32_t flags, bool make)
+// Forgets every slot of page.
+void EmptyPage(ImagePage *page)
 {
-    const int32_t rx = x >> 5, rz = z >> 5;
+    memset(page->imageRows, 0, sizeof page->imageRows);
+    memset(page->absentRows, 0, sizeof page->absentRows);
+    page->absentCount = 0;
+    page->version++;
+}
+
+// The page of region (rx, rz) for a draw of the dimension of flags, made when missing and
+// make is set, emptied when it holds another dimension, and marked used by the draw under
+// way; null when there is none or the bound or memory does not allow it.
+ImagePage *PageFor(int32_t rx, int32_t rz, uint32_t flags, bool make)
+{
     ImagePage *page = FindPage(rx, rz);
     if (!page && make) {
         if (!cache.buckets) {
@@ -113,8 +115,7 @@ ImagePage *PageFor(int32_t x, int32_t z, uint32_t flags, bool make)
     if (!page)
         return nullptr;
     if (page->dimension != (flags & DIMENSION_BITS)) {
-        memset(page->state, SLOT_UNKNOWN, sizeof page->state);
-        page->absentCount = 0;
+        EmptyPage(page);
         page->dimension = flags & DIMENSION_BITS;
     }
     if (page->lastDraw != cache.draws) {
@@ -130,10 +131,15 @@ int SlotOf(int32_t x, int32_t z)
     return (z & 31) * IMAGE_PAGE_SIDE + (x & 31);
 }
 
-void SetSlot(ImagePage *page, int slot, uint8_t state)
+void SetSlot(ImagePage *page, int32_t x, int32_t z, ImageSlotState state)
 {
-    page->absentCount += (state == SLOT_ABSENT) - (page->state[slot] == SLOT_ABSENT);
-    page->state[slot] = state;
+    const uint32_t bit = 1u << (x & 31);
+    uint32_t &image = page->imageRows[z & 31];
+    uint32_t &absent = page->absentRows[z & 31];
+    page->absentCount += (state == SLOT_ABSENT) - ((absent & bit) != 0);
+    image = state == SLOT_IMAGE ? image | bit : image & ~bit;
+    absent = state == SLOT_ABSENT ? absent | bit : absent & ~bit;
+    page->version++;
 }
 
 // The slot's images when it holds an image of the dimension of flags, else null.
@@ -141,148 +147,9 @@ const PageImages *ImagesOf(int32_t x, int32_t z, uint32_t flags)
 {
     const ImagePage *page = FindPage(x >> 5, z >> 5);
     if (!page || page->dimension != (flags & DIMENSION_BITS) ||
-        page->state[SlotOf(x, z)] != SLOT_IMAGE)
+        !(page->imageRows[z & 31] >> (x & 31) & 1))
         return nullptr;
     return page->images;
-}
-
-// The source pixel that tile pixel c of runs shows: the k whose run holds c.
-int SampleOf(const BlitRuns &runs, int64_t c)
-{
-    int k = 0;
-    while (k < 15 && runs.start[k + 1] <= c)
-        k++;
-    return k;
-}
-
-// The coarsest level whose pixels hold every source pixel the zoom of runs shows, or 0
-// when there is none or the zoom is not below 1.
-int LevelOf(const BlitRuns &runs)
-{
-    if (runs.tile >= 16 || runs.tile < 1)
-        return 0;
-    int level = IMAGE_LEVEL_LAST;
-    for (int64_t c = 0; c < runs.tile; c++)
-        while (level > 0 && SampleOf(runs, c) % (1 << level) != 0)
-            level--;
-    return level < IMAGE_LEVEL_FIRST ? 0 : level;
-}
-
-// The kind of draw a grid position gets from the cache.
-enum CellKind : uint8_t { CELL_WALK, CELL_IMAGE, CELL_ABSENT };
-
-// Positions from to to - 1 of a grid row that take the same kind of draw; for images,
-// neighbours in one page, source the first pixel of the top row of the first at the
-// draw's level.
-struct CellRun {
-    int64_t from;
-    int64_t to;
-    const uint8_t *source;
-    uint8_t kind;
-};
-
-// The runs of one grid row as ClassifyRow finds them.
-struct RowRuns {
-    CellRun *runs; // room for a run per position
-    int64_t count;
-};
-
-// Whether an image drawn without its western neighbour still stands, as the chunk cache
-// would keep it: the neighbour is neither cached in either cache nor loaded by this walk
-// before it (westWalked).
-bool MarkStands(int32_t x, int32_t z, uint32_t flags, bool westWalked)
-{
-    if (x == INT32_MIN)
-        return true;
-    return !westWalked && !FindChunk(x - 1, z) && !ImageCacheHolds(x - 1, z, flags);
-}
-
-// Adds position j of the given kind to the row, joining it to the last run when that is
-// of the same kind and, for images, ends with the slot before this one in the same page.
-void AddCell(RowRuns *row, int64_t j, int64_t end, uint8_t kind, const uint8_t *source, int t)
-{
-    CellRun *last = row->count > 0 ? &row->runs[row->count - 1] : nullptr;
-    if (last && last->kind == kind && last->to == j &&
-        (kind != CELL_IMAGE || source == last->source + (j - last->from) * t * 4)) {
-        last->to = end;
-        return;
-    }
-    row->runs[row->count++] = {j, end, source, kind};
-}
-
-// Finds the runs of grid row i, a page at a time: a page of absent chunks, or none, is
-// one run. pages holds the page of each region the row crosses, west to east.
-void ClassifyRow(const ViewGeometry &g, int64_t i, const CachedView &view,
-                 const ImagePage *const *pages, RowRuns *row)
-{
-    const int32_t z = int32_t(g.cz + i);
-    const int t = 16 >> view.level;
-    const int64_t side = IMAGE_PAGE_SIDE * t;
-    const uint16_t generation = Library.palette.generation;
-    const int64_t levelOffset = LevelOffset(view.level);
-    row->count = 0;
-    for (int64_t j = 0; j <= g.countX;) {
-        const int32_t x0 = int32_t(g.cx + j);
-        const int64_t end = std::min(g.countX + 1, j + (IMAGE_PAGE_SIDE - (x0 & 31)));
-        const ImagePage *page = pages[(x0 >> 5) - (g.cx >> 5)];
-        if (!page || page->absentCount == IMAGE_PAGE_SLOTS) {
-            AddCell(row, j, end, page ? CELL_ABSENT : CELL_WALK, nullptr, t);
-            j = end;
-            continue;
-        }
-        const uint8_t *pixels = page->images ? page->images->pixels + levelOffset : nullptr;
-        for (; j < end; j++) {
-            const int32_t x = int32_t(g.cx + j);
-            const int slot = SlotOf(x, z);
-            uint8_t kind = CELL_WALK;
-            const uint8_t *source = nullptr;
-            if (page->state[slot] == SLOT_ABSENT) {
-                kind = CELL_ABSENT;
-            } else if (page->state[slot] == SLOT_IMAGE) {
-                const ImageStamp &s = page->images->stamps[slot];
-                const bool westWalked =
-                    row->count > 0 && row->runs[row->count - 1].kind == CELL_WALK;
-                if (s.depth == view.depth && s.flags == view.flags && s.generation == generation &&
-                    (!s.missingNeighbour || MarkStands(x, z, view.flags, westWalked))) {
-                    kind = CELL_IMAGE;
-                    source = pixels + ((int64_t(z & 31) * t) * side + (x & 31) * t) * 4;
-                }
-            }
-            AddCell(row, j, j + 1, kind, source, t);
-        }
-    }
-}
-
-// Writes the pixels of one buffer row that the runs of its grid row take from the cache.
-// levelRow is the level row the buffer row shows; columnSample[c] the level column of tile
-// pixel c; missing the row of the missing-chunk image it shows, laid over the whole
-// buffer row.
-void ComposeRow(const ViewGeometry &g, const CachedView &view, const RowRuns &row, int levelRow,
-                const int *columnSample, bool identity, const uint8_t *missing, uint8_t *out,
-                int width)
-{
-    const int64_t tile = g.tile;
-    const int64_t t = 16 >> view.level;
-    const int64_t rowOffset = levelRow * IMAGE_PAGE_SIDE * t * 4;
-    for (int64_t n = 0; n < row.count; n++) {
-        const CellRun &run = row.runs[n];
-        const int64_t px = run.from * tile - g.ox;
-        const int64_t from = std::max<int64_t>(px, 0);
-        const int64_t to = std::min<int64_t>(run.to * tile - g.ox, width);
-        if (run.kind == CELL_WALK || from >= to)
-            continue;
-        if (run.kind == CELL_ABSENT) {
-            memcpy(out + from * 4, missing + from * 4, size_t(to - from) * 4);
-        } else if (identity) {
-            memcpy(out + from * 4, run.source + rowOffset + (from - px) * 4, size_t(to - from) * 4);
-        } else {
-            for (int64_t x = from; x < to; x++) {
-                const int64_t cell = (x - px) / tile;
-                const int64_t c = (x - px) % tile;
-                memcpy(out + x * 4, run.source + rowOffset + (cell * t + columnSample[c]) * 4, 4);
-            }
-        }
-    }
 }
 
 // Writes level images of a 16 x 16 chunk image into a page's levels.
@@ -301,6 +168,70 @@ void StoreLevels(PageImages *images, int32_t x, int32_t z, const uint8_t *image)
 }
 
 } // namespace
+
+int64_t LevelOffset(int level)
+{
+    int64_t offset = 0;
+    for (int l = IMAGE_LEVEL_FIRST; l < level; l++)
+        offset += PageLevelBytes(l);
+    return offset;
+}
+
+void PrefetchPage(int32_t rx, int32_t rz)
+{
+    if (cache.buckets && cache.buckets[BucketOf(rx, rz)])
+        PrefetchWrite(cache.buckets[BucketOf(rx, rz)]);
+}
+
+ImagePage *UsePage(int32_t rx, int32_t rz, uint32_t flags)
+{
+    return PageFor(rx, rz, flags, false);
+}
+
+// A slot counts when its image was drawn as the draw would draw it; those drawn without
+// their western neighbour are told apart, as that neighbour may have come since.
+const CurrentRows &CurrentRowsOf(ImagePage *page, int depth, uint32_t flags)
+{
+    CurrentRows &current = page->images->current;
+    const uint16_t generation = Library.palette.generation;
+    if (current.valid && current.version == page->version && current.depth == depth &&
+        current.flags == flags && current.generation == generation)
+        return current;
+    for (int row = 0; row < IMAGE_PAGE_SIDE; row++) {
+        uint32_t plain = 0, marked = 0;
+        for (uint32_t bits = page->imageRows[row]; bits; bits &= bits - 1) {
+            const int column = std::countr_zero(bits);
+            const ImageStamp &s = page->images->stamps[row * IMAGE_PAGE_SIDE + column];
+            if (s.depth == depth && s.flags == flags && s.generation == generation)
+                (s.missingNeighbour ? marked : plain) |= 1u << column;
+        }
+        current.plain[row] = plain;
+        current.marked[row] = marked;
+    }
+    current.version = page->version;
+    current.depth = depth;
+    current.flags = flags;
+    current.generation = generation;
+    current.valid = true;
+    return current;
+}
+
+bool WestChunkCached(ImagePage *page, int32_t x, int32_t z)
+{
+    WestLookups &west = page->images->west;
+    if (west.changes != Library.cache.changes) {
+        memset(west.looked, 0, sizeof west.looked);
+        west.changes = Library.cache.changes;
+    }
+    const uint32_t bit = 1u << (x & 31);
+    uint32_t &looked = west.looked[z & 31];
+    uint32_t &cached = west.cached[z & 31];
+    if (!(looked & bit)) {
+        looked |= bit;
+        cached = FindChunk(x - 1, z) ? cached | bit : cached & ~bit;
+    }
+    return (cached & bit) != 0;
+}
 
 bool ImageCacheHolds(int32_t x, int32_t z, uint32_t flags)
 {
@@ -321,115 +252,36 @@ bool CachedEastHeights(int32_t x, int32_t z, int depth, uint32_t flags,
     return true;
 }
 
-// Each grid row is classified once, then written buffer row by buffer row: runs of
-// absent positions from one row of the missing-chunk pattern laid over the buffer, runs of
-// neighbouring images at a zoom of their level straight from the page, one copy each.
-void ComposeCachedView(const ViewGeometry &g, const BlitRuns &runs, int depth, uint32_t flags,
-                       uint8_t *bits, int width, int height, CachedView *view)
-{
-    *view = {};
-    view->level = cache.off ? 0 : LevelOf(runs);
-    view->depth = depth;
-    view->flags = flags;
-    if (view->level == 0)
-        return;
-    const int64_t cells = (g.countX + 1) * (g.countZ + 1);
-    if (cache.servedCapacity < cells) {
-        free(cache.served);
-        cache.served = static_cast<uint8_t *>(malloc(size_t(cells)));
-        cache.servedCapacity = cache.served ? cells : 0;
-    }
-    const int64_t columns = g.countX + 1;
-    const int64_t tile = g.tile;
-    RowRuns row = {static_cast<CellRun *>(malloc(size_t(columns) * sizeof(CellRun))), 0};
-    uint8_t *missing = static_cast<uint8_t *>(malloc(size_t(width) * 4 + 4));
-    const int64_t regionColumns = ((g.cx + g.countX) >> 5) - (g.cx >> 5) + 1;
-    ImagePage **pages =
-        static_cast<ImagePage **>(malloc(size_t(regionColumns) * sizeof(ImagePage *)));
-    if (!cache.served || !row.runs || !missing || !pages) {
-        free(row.runs);
-        free(missing);
-        free(pages);
-        view->level = 0;
-        return;
-    }
-    view->active = true;
-    cache.draws++;
-    int samples[16];
-    bool identity = true;
-    for (int64_t c = 0; c < tile; c++) {
-        samples[c] = SampleOf(runs, c);
-        identity = identity && samples[c] == int(c) << view->level;
-    }
-    int columnSample[16];
-    for (int64_t c = 0; c < tile; c++)
-        columnSample[c] = samples[c] >> view->level;
-    const uint8_t *missingImage = Library.palette.missingChunkImage;
-    int lastMissingRow = -1;
-
-    for (int64_t i = 0; i <= g.countZ; i++) {
-        const int32_t z = int32_t(g.cz + i);
-        if (i == 0 || (z & 31) == 0)
-            for (int64_t r = 0; r < regionColumns; r++)
-                pages[r] = PageFor(int32_t((g.cx >> 5) + r) * IMAGE_PAGE_SIDE, z, flags, false);
-        ClassifyRow(g, i, *view, pages, &row);
-        uint8_t *served = cache.served + i * columns;
-        for (int64_t n = 0; n < row.count; n++) {
-            const CellRun &run = row.runs[n];
-            memset(served + run.from, run.kind != CELL_WALK, size_t(run.to - run.from));
-            (run.kind == CELL_IMAGE    ? view->images
-             : run.kind == CELL_ABSENT ? view->absent
-                                       : view->walked) += run.to - run.from;
-        }
-        const int64_t py = i * tile - g.oz;
-        for (int64_t y = std::max<int64_t>(py, 0); y < std::min<int64_t>(py + tile, height); y++) {
-            const int r = samples[y - py];
-            if (r != lastMissingRow) {
-                for (int64_t x = 0; x < width; x++) {
-                    const int64_t c = (x + g.ox) % tile;
-                    memcpy(missing + x * 4, missingImage + (r * 16 + samples[c]) * 4, 4);
-                }
-                lastMissingRow = r;
-            }
-            ComposeRow(g, *view, row, r >> view->level, columnSample, identity, missing,
-                       bits + y * int64_t(width) * 4, width);
-        }
-    }
-    view->served = cache.served;
-    view->complete = view->walked == 0;
-    free(row.runs);
-    free(missing);
-    free(pages);
-}
-
 void NoteChunkImage(const CachedView &view, int32_t x, int32_t z, const ChunkData *record,
                     ChunkReadResult read, bool cached)
 {
     if (!view.active) {
-        ImagePage *page = cached ? nullptr : PageFor(x, z, view.flags, false);
+        ImagePage *page = cached ? nullptr : PageFor(x >> 5, z >> 5, view.flags, false);
         if (page)
-            SetSlot(page, SlotOf(x, z), SLOT_UNKNOWN);
+            SetSlot(page, x, z, SLOT_UNKNOWN);
         return;
     }
     if (read == CHUNK_UNREADABLE || (read == CHUNK_READ && !record)) {
-        if (ImagePage *page = PageFor(x, z, view.flags, false))
-            SetSlot(page, SlotOf(x, z), SLOT_UNKNOWN);
+        if (ImagePage *page = PageFor(x >> 5, z >> 5, view.flags, false))
+            SetSlot(page, x, z, SLOT_UNKNOWN);
         return;
     }
-    ImagePage *page = PageFor(x, z, view.flags, true);
+    ImagePage *page = PageFor(x >> 5, z >> 5, view.flags, true);
     if (!page)
         return;
     const int slot = SlotOf(x, z);
     if (read == CHUNK_ABSENT) {
-        SetSlot(page, slot, SLOT_ABSENT);
+        SetSlot(page, x, z, SLOT_ABSENT);
         return;
     }
     if (!page->images) {
         if (!MakeRoom(sizeof(PageImages)) ||
             !(page->images = static_cast<PageImages *>(malloc(sizeof(PageImages))))) {
-            SetSlot(page, slot, SLOT_UNKNOWN);
+            SetSlot(page, x, z, SLOT_UNKNOWN);
             return;
         }
+        page->images->current.valid = false;
+        page->images->west.changes = -1;
         cache.bytes += sizeof(PageImages);
     }
     PageImages *images = page->images;
@@ -438,15 +290,13 @@ void NoteChunkImage(const CachedView &view, int32_t x, int32_t z, const ChunkDat
                             uint8_t(record->renderDepth), record->missingNeighbour};
     for (int row = 0; row < 16; row++)
         images->eastHeights[slot][row] = record->heightMap[row * 16 + 15];
-    SetSlot(page, slot, SLOT_IMAGE);
+    SetSlot(page, x, z, SLOT_IMAGE);
 }
 
 void ForgetRegionImages(int32_t rx, int32_t rz)
 {
-    if (ImagePage *page = FindPage(rx, rz)) {
-        memset(page->state, SLOT_UNKNOWN, sizeof page->state);
-        page->absentCount = 0;
-    }
+    if (ImagePage *page = FindPage(rx, rz))
+        EmptyPage(page);
 }
 
 void ClearImageCache()

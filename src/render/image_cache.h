@@ -27,12 +27,10 @@ constexpr int IMAGE_LEVEL_FIRST = 1; // 8 x 8 pixels a chunk
 constexpr int IMAGE_LEVEL_LAST = 4;  // 1 x 1 pixel a chunk
 constexpr int IMAGE_HASH_SIDE = 32;
 
-// What a page knows of one chunk position.
-enum ImageSlotState : uint8_t {
-    SLOT_UNKNOWN, // nothing: the walk asks the chunk cache or the disk
-    SLOT_IMAGE,   // the chunk's levels, drawn as its stamp says
-    SLOT_ABSENT,  // no region file, or an empty location entry, when last asked
-};
+// What a page knows of one chunk position: nothing (the walk asks the chunk cache or the
+// disk), the chunk's levels drawn as its stamp says, or that there was no region file or an
+// empty location entry when last asked.
+enum ImageSlotState : uint8_t { SLOT_UNKNOWN, SLOT_IMAGE, SLOT_ABSENT };
 
 // How a slot's image was drawn, as ChunkData's stamp.
 struct ImageStamp {
@@ -51,10 +49,32 @@ constexpr int64_t PageLevelBytes(int level)
 constexpr int64_t PAGE_PIXEL_BYTES =
     PageLevelBytes(1) + PageLevelBytes(2) + PageLevelBytes(3) + PageLevelBytes(4);
 
+// The slots of each page row that show their image in a draw of one depth, flags and
+// palette generation: bit x of row z for slot z * 32 + x.
+struct CurrentRows {
+    uint64_t version; // the page's version when they were found
+    int32_t depth;
+    uint32_t flags;
+    uint16_t generation;
+    bool valid;
+    uint32_t plain[IMAGE_PAGE_SIDE];  // images drawn as the draw would draw them
+    uint32_t marked[IMAGE_PAGE_SIDE]; // the same, drawn without their western neighbour
+};
+
+// Whether the chunk cache held each marked slot's western neighbour when it stood at
+// changes, the chunk cache's count of changes; a lookup answers the same until that moves.
+struct WestLookups {
+    int64_t changes;
+    uint32_t looked[IMAGE_PAGE_SIDE];
+    uint32_t cached[IMAGE_PAGE_SIDE];
+};
+
 // The images of a page's chunks. Each level is the picture of the whole region at that
 // level, row by row, so that a row of chunks drawn at a zoom of that level is one copy.
 struct PageImages {
     ImageStamp stamps[IMAGE_PAGE_SLOTS];
+    CurrentRows current;
+    WestLookups west;
     // Heights of column 15 of each chunk, rows 0 to 15: what its eastern neighbour is
     // shaded against.
     int16_t eastHeights[IMAGE_PAGE_SLOTS][16];
@@ -69,10 +89,14 @@ struct ImagePage {
     ImagePage *next;    // in its bucket
     ImagePage *older;   // in the list of pages by last use
     ImagePage *newer;
-    int64_t lastDraw;                // the draw that last used it, which evicts it last
-    PageImages *images;              // null until the first image
-    int32_t absentCount;             // slots in state SLOT_ABSENT
-    uint8_t state[IMAGE_PAGE_SLOTS]; // ImageSlotState
+    int64_t lastDraw;    // the draw that last used it, which evicts it last
+    PageImages *images;  // null until the first image
+    int32_t absentCount; // slots in state SLOT_ABSENT
+    uint64_t version;    // advanced by every change of a slot's state or stamp
+    // The slots in state SLOT_IMAGE and SLOT_ABSENT, a word per page row as in CurrentRows;
+    // the others are SLOT_UNKNOWN.
+    uint32_t imageRows[IMAGE_PAGE_SIDE];
+    uint32_t absentRows[IMAGE_PAGE_SIDE];
 };
 
 struct ImageCacheState {
@@ -81,8 +105,9 @@ struct ImageCacheState {
     ImagePage *oldest;
     int64_t bytes; // of every page and its images
     int64_t draws; // DrawMap calls that used the cache
-    // One byte per grid position of the draw under way, 1 for those the cache drew; kept
-    // for the process, as a progress function may call CloseAll during the walk that reads it.
+    // One byte per grid position of the draw under way, 1 for those the cache drew, written
+    // when the draw leaves any to the walk; kept for the process, as a progress function
+    // may call CloseAll during the walk that reads it.
     uint8_t *served;
     int64_t servedCapacity;
     // Set by tests and benchmarks alone: the bound in bytes, and 1 to draw without the cache.
@@ -92,14 +117,15 @@ struct ImageCacheState {
 
 // The image cache's part in one DrawMap, from ComposeCachedView to the end of the walk.
 struct CachedView {
-    bool active;           // the zoom is one the cache serves
-    const uint8_t *served; // per grid position, 1 when drawn from the cache; null if inactive
-    int64_t images;        // positions drawn from cached images
-    int64_t absent;        // positions known to be absent
-    int64_t walked;        // positions left to the walk
-    bool complete;         // every position was drawn
-    int level;             // the level the zoom draws from, 0 when the cache is inactive
-    int depth;             // the depth and flags of the draw
+    bool active; // the zoom is one the cache serves
+    // Per grid position, 1 when drawn from the cache; null when inactive or complete.
+    const uint8_t *served;
+    int64_t images; // positions drawn from cached images
+    int64_t absent; // positions known to be absent
+    int64_t walked; // positions left to the walk
+    bool complete;  // every position was drawn
+    int level;      // the level the zoom draws from, 0 when the cache is inactive
+    int depth;      // the depth and flags of the draw
     uint32_t flags;
 };
 
@@ -126,6 +152,28 @@ bool CachedEastHeights(int32_t x, int32_t z, int depth, uint32_t flags,
 
 // Forgets what the cache holds of the chunks of region (rx, rz), whose file changed.
 void ForgetRegionImages(int32_t rx, int32_t rz);
+
+// For the composition of a view (cached_view.cpp):
+
+// Where level's pixels begin in PageImages::pixels.
+int64_t LevelOffset(int level);
+
+// Asks the processor for the first page of the bucket of region (rx, rz), for a UsePage of
+// it a little later.
+void PrefetchPage(int32_t rx, int32_t rz);
+
+// The page of region (rx, rz), emptied when it holds another dimension than that of flags
+// and marked used by the draw under way, so that the bound does not evict it; null when
+// the cache has none.
+ImagePage *UsePage(int32_t rx, int32_t rz, uint32_t flags);
+
+// The slots of page, which has images, drawn as a draw of depth and flags at the
+// palette's generation would draw them; found again only after the page or the draw changed.
+const CurrentRows &CurrentRowsOf(ImagePage *page, int depth, uint32_t flags);
+
+// Whether the chunk cache holds chunk (x - 1, z), for chunk (x, z) of page, which has
+// images; looked up once while the chunk cache stands.
+bool WestChunkCached(ImagePage *page, int32_t x, int32_t z);
 
 // Frees every page; the served array stays.
 void ClearImageCache();

@@ -13,6 +13,7 @@ set(GELVANE_RENDER_SOURCES
     render/chunk_prefetch.cpp
     render/chunk_image.cpp
     render/image_cache.cpp
+    render/cached_view.cpp
     render/view_geometry.cpp
     render/draw_map.cpp
     render/id_block.cpp

@@ -5,8 +5,10 @@
 
 #include "gelvane_ext.h"
 #include "render/image_cache.h"
+#include "render/view_geometry.h"
 
 #include <cstring>
+#include <filesystem>
 #include <map>
 
 namespace
@@ -175,8 +177,10 @@ const ZoomCase kZoomCases[] = {
 };
 
 // A view, pans east and south and then west past it (whose first columns then find their
-// western neighbours), and the view again, in the order of the draws.
-const double kViews[][2] = {{-64.0, 0.0}, {0.0, 32.0}, {-64.0, 0.0}, {-160.0, -16.0}, {-64.0, 0.0}};
+// western neighbours), the view again, and a pan off the chunk grid, so that the buffer's
+// edges cut tiles, in the order of the draws.
+const double kViews[][2] = {{-64.0, 0.0},    {0.0, 32.0},  {-64.0, 0.0},
+                            {-160.0, -16.0}, {-64.0, 0.0}, {-61.0, 3.0}};
 
 TEST_F(ImageCacheTest, DrawsWhatTheChunkCacheAloneDrawsThroughPans)
 {
@@ -185,6 +189,7 @@ TEST_F(ImageCacheTest, DrawsWhatTheChunkCacheAloneDrawsThroughPans)
         std::vector<Frame> expected;
         for (const auto &v : kViews)
             expected.push_back(Draw(v[0], v[1], c.zoom));
+        const Frame expectedWarm = Draw(kViews[0][0], kViews[0][1], c.zoom);
 
         Library.images.off = 0;
         if (c.served)
@@ -198,16 +203,22 @@ TEST_F(ImageCacheTest, DrawsWhatTheChunkCacheAloneDrawsThroughPans)
         }
         gReads = 0;
         const Frame warm = Draw(kViews[0][0], kViews[0][1], c.zoom);
-        EXPECT_EQ(Differing(warm, expected.back()), 0) << c.what;
+        EXPECT_EQ(Differing(warm, expectedWarm), 0) << c.what;
         if (c.served) {
             EXPECT_EQ(gReads, 0) << c.what;
             EXPECT_GT(Library.images.bytes, 0) << c.what;
+            // Each view again, now that the cache knows what the pans after it found.
+            for (size_t i = 1; i < std::size(kViews); i++) {
+                gReads = 0;
+                Draw(kViews[i][0], kViews[i][1], c.zoom);
+                EXPECT_EQ(gReads, 0) << c.what << ", view " << i << " again";
+            }
         }
     }
 }
 
-// Each change of stamp, made after the cache holds the view, against a first draw with
-// the change and no image cache.
+// Each change of stamp, made after the cache holds the view and has drawn it warm, against
+// a first draw with the change and no image cache.
 TEST_F(ImageCacheTest, PaletteDepthAndFlagsMakeCachedImagesStale)
 {
     const unsigned int colors[3] = {0x00000000u, 0x808080ffu, 0xff2000ffu};
@@ -227,6 +238,7 @@ TEST_F(ImageCacheTest, PaletteDepthAndFlagsMakeCachedImagesStale)
         for (double zoom : {0.25, 0.0625}) {
             UseImageCache();
             Draw(-64.0, 0.0, zoom);
+            Draw(-64.0, 0.0, zoom); // warm: drawn from the cache as it stands
             if (c.palette)
                 SetMapPalette(colors, 3);
             gReads = 0;
@@ -244,11 +256,12 @@ TEST_F(ImageCacheTest, PaletteDepthAndFlagsMakeCachedImagesStale)
 }
 
 // A chunk that a draw at zoom 1 reads again shows what it reads once the view zooms out,
-// and CloseAll forgets what the cache held.
+// also after a warm redraw, and CloseAll forgets what the cache held.
 TEST_F(ImageCacheTest, AChunkReadAgainReplacesItsImage)
 {
     UseImageCache();
     const Frame before = Draw(-64.0, 0.0, 0.25);
+    Draw(-64.0, 0.0, 0.25);
     ASSERT_TRUE(WriteRegions(-5));
     // The chunk cache has long dropped chunk (-5, 0), so a draw over it at zoom 1 reads it again.
     Draw(-5 * 16 + 8, 0.0, 1.0);
@@ -272,6 +285,103 @@ TEST_F(ImageCacheTest, ARegionFileThatChangedIsReadAgain)
 
     UseChunkCacheAlone();
     EXPECT_EQ(Differing(after, Draw(-64.0, 0.0, 0.25)), 0);
+}
+
+// A view's first column drawn without its western neighbours shades them once they
+// arrive, also after a warm redraw that found them in neither cache.
+TEST_F(ImageCacheTest, WesternNeighboursThatArriveShadeTheFirstColumn)
+{
+    struct View {
+        double x, z, zoom;
+    };
+    struct NeighbourCase {
+        const char *what;
+        View first; // drawn twice; its grid's first column is the one the case is about
+        View west;  // brings the neighbours of that column, and not the column itself
+        View last;
+    };
+    const NeighbourCase cases[] = {
+        {"read by a draw at zoom 4 beside the view, the view again",
+         {0.0, 0.0, 0.5},
+         {-140.0, 8.0, 4.0},
+         {0.0, 0.0, 0.5}},
+        {"drawn in a view west of it, the view again",
+         {96.0, 0.0, 0.5},
+         {-140.0, 0.0, 0.5},
+         {96.0, 0.0, 0.5}},
+        {"drawn in a view west of it, then a view across the region edge at its west",
+         {96.0, 0.0, 0.5},
+         {-140.0, 0.0, 0.5},
+         {0.0, 0.0, 0.5}},
+    };
+    for (const NeighbourCase &c : cases) {
+        ViewGeometry first, west;
+        ASSERT_TRUE(ComputeViewGeometry(c.first.x, c.first.z, WIDTH, HEIGHT, c.first.zoom, &first));
+        ASSERT_TRUE(ComputeViewGeometry(c.west.x, c.west.z, WIDTH, HEIGHT, c.west.zoom, &west));
+        ASSERT_EQ(west.cx + west.countX, first.cx - 1) << c.what;
+        auto draws = [&] {
+            std::vector<Frame> frames;
+            for (const View &v : {c.first, c.first, c.west, c.last})
+                frames.push_back(Draw(v.x, v.z, v.zoom));
+            return frames;
+        };
+        UseChunkCacheAlone();
+        const std::vector<Frame> expected = draws();
+        UseImageCache();
+        const std::vector<Frame> got = draws();
+        for (size_t i = 0; i < got.size(); i++) {
+            EXPECT_EQ(Differing(got[i], expected[i]), 0) << c.what << ", draw " << i;
+            EXPECT_TRUE(SameStatus(got[i].status, expected[i].status)) << c.what << ", draw " << i;
+        }
+    }
+}
+
+// A region file of the view that appears, grows, is written again with a chunk changed and
+// vanishes between two draws at zoom 1/16 is seen at each, where the cache knew its region
+// all absent before.
+TEST_F(ImageCacheTest, SeesARegionFileAppearGrowChangeAndVanishAtTheSmallestZoom)
+{
+    const std::string path = dir + "/region/r.1.0.mca";
+    auto chunk = [](int cx, bool changed) {
+        return fixture::ChunkNbt(cx, 0, Content(cx, 0, changed));
+    };
+    const std::vector<Bytes> files = {
+        fixture::Region().put(33, 0, chunk(33, false)).build(),
+        fixture::Region().put(33, 0, chunk(33, false)).put(34, 0, chunk(34, false)).build(),
+        fixture::Region()
+            .put(33, 0, chunk(33, true))
+            .stamp(33, 0, 1000)
+            .put(34, 0, chunk(34, false))
+            .build(),
+    };
+    // Puts state n of the file in place under a new name, as a program saving it whole
+    // does; past the last state the file is gone.
+    auto writeState = [&](size_t n) {
+        if (n >= files.size()) {
+            std::filesystem::remove(path);
+            return;
+        }
+        ASSERT_TRUE(fixture::WriteFile(path + ".new", files[n]));
+        std::filesystem::rename(path + ".new", path);
+    };
+    std::vector<Frame> expected;
+    for (size_t n = 0; n <= files.size(); n++) {
+        writeState(n);
+        UseChunkCacheAlone();
+        expected.push_back(Draw(0.0, 0.0, 0.0625));
+    }
+    std::filesystem::remove(path);
+
+    UseImageCache();
+    Draw(0.0, 0.0, 0.0625);
+    Draw(0.0, 0.0, 0.0625);
+    for (size_t n = 0; n <= files.size(); n++) {
+        writeState(n);
+        const Frame f = Draw(0.0, 0.0, 0.0625);
+        EXPECT_EQ(Differing(f, expected[n]), 0) << "state " << n;
+        EXPECT_TRUE(SameStatus(f.status, expected[n].status)) << "state " << n;
+    }
+    EXPECT_EQ(expected[0].status.drawn + 1, expected[1].status.drawn);
 }
 
 int CloseAllOnRead(float)
