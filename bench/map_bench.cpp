@@ -23,6 +23,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 #include <time.h>
 #include <unistd.h>
@@ -117,6 +118,15 @@ double CachedBytesPerChunk()
 }
 
 // Processor time of every thread of the process so far, in milliseconds.
+// The page faults the process has taken so far that needed no disk: every fresh page the
+// draw maps is one of them (a huge page one fault, a small page one each).
+int64_t MinorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return int64_t(usage.ru_minflt);
+}
+
 double ProcessMilliseconds()
 {
     timespec t{};
@@ -128,13 +138,14 @@ double ProcessMilliseconds()
 // before each iteration, outside the timing. process_ms is the processor time of all the
 // threads per draw, which a loaded machine stretches far less than the wall time;
 // walk_sleeps and worker_sleeps count per draw how often the walk waited for a chunk and a
-// worker for room in the window.
+// worker for room in the window; page_faults the minor faults per draw.
 void DrawCold(benchmark::State &state, Pixels &p, double zoom, int threads,
               const std::string &world = gWorld)
 {
     UseThreads(threads);
     const FileAccess from;
     double processMs = 0;
+    int64_t faults = 0;
     const int64_t walkSleeps = Library.prefetch.walkSleeps;
     const int64_t workerSleeps = Library.prefetch.workerSleeps;
     for (auto _ : state) {
@@ -142,14 +153,17 @@ void DrawCold(benchmark::State &state, Pixels &p, double zoom, int threads,
         CloseAll();
         gReads = 0;
         const double start = ProcessMilliseconds();
+        const int64_t faultsBefore = MinorFaults();
         state.ResumeTiming();
         DrawView(p, zoom, world);
         benchmark::DoNotOptimize(p.bits.data());
         state.PauseTiming();
+        faults += MinorFaults() - faultsBefore;
         processMs += ProcessMilliseconds() - start;
         state.ResumeTiming();
     }
     state.counters["process_ms"] = processMs / double(state.iterations());
+    state.counters["page_faults"] = double(faults) / double(state.iterations());
     state.counters["walk_sleeps"] =
         double(Library.prefetch.walkSleeps - walkSleeps) / double(state.iterations());
     state.counters["worker_sleeps"] =

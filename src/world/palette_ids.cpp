@@ -99,24 +99,25 @@ template <typename Value, int SLOTS> struct NameCache {
     }
 };
 
-thread_local NameCache<int, 512> tBlockIds;
-thread_local NameCache<const char *, 512> tDisplayNames;
+thread_local NameCache<PaletteBlock, 512> tBlocks;
 thread_local NameCache<int, 64> tBiomeIds;
 
 } // namespace
 
+PaletteBlock PaletteBlockOf(const char *state, int32_t length, int32_t dataVersion)
+{
+    return tBlocks.Find(state, length, dataVersion, [&] {
+        return PaletteBlock{LookUpBlockId(state, length, dataVersion),
+                            LookUpDisplayName(state, length)};
+    });
+}
+
 int PaletteBlockId(const char *state, int32_t length, int32_t dataVersion)
 {
-    return tBlockIds.Find(state, length, dataVersion,
-                          [&] { return LookUpBlockId(state, length, dataVersion); });
+    return PaletteBlockOf(state, length, dataVersion).id;
 }
 
 int PaletteBiomeId(const char *name, int32_t length)
 {
     return tBiomeIds.Find(name, length, 0, [&] { return LookUpBiomeId(name, length); });
-}
-
-const char *PaletteBlockDisplayName(const char *state, int32_t length)
-{
-    return tDisplayNames.Find(state, length, 0, [&] { return LookUpDisplayName(state, length); });
 }

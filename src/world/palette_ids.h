@@ -6,13 +6,19 @@
 
 #include <cstdint>
 
-// The block id of the state text "name[key=value,...]" (properties sorted by key) of
-// length bytes in a chunk of dataVersion, or -1 when the tables know no such block.
-int PaletteBlockId(const char *state, int32_t length, int32_t dataVersion);
+// What the tables say of a named block state.
+struct PaletteBlock {
+    int id;                  // the numeric block id, -1 for none
+    const char *displayName; // the English display name of its block, null for none
+};
 
-// The English display name of the block of the state text "name[key=value,...]" of
-// length bytes, or null when the tables know no such block.
-const char *PaletteBlockDisplayName(const char *state, int32_t length);
+// The block id and the display name of the state text "name[key=value,...]" (properties
+// sorted by key) of length bytes in a chunk of dataVersion; an id of -1 and a null name
+// where the tables know no such block.
+PaletteBlock PaletteBlockOf(const char *state, int32_t length, int32_t dataVersion);
+
+// The block id of PaletteBlockOf alone.
+int PaletteBlockId(const char *state, int32_t length, int32_t dataVersion);
 
 // The biome id of a biome name of length bytes, or -1 when the tables know none.
 int PaletteBiomeId(const char *name, int32_t length);

@@ -33,13 +33,10 @@ const char *NameText(const PaletteChunk *chunk, int32_t index, int32_t *length)
     return chunk->text + chunk->names[index].offset;
 }
 
-// The id of palette entry index, one that is not air; 0 for a name without an id.
-uint16_t BlockIdOf(const PaletteChunk *chunk, int32_t index, PaletteBlockLookup blockId)
+// The id of a block the tables gave, one that is not air; 0 for a name without an id.
+uint16_t BlockIdOf(const PaletteBlock &block)
 {
-    int32_t length;
-    const char *name = NameText(chunk, index, &length);
-    const int id = blockId(name, length, chunk->dataVersion);
-    return id > 0 && id < BLOCK_ID_LIMIT ? uint16_t(id) : 0;
+    return block.id > 0 && block.id < BLOCK_ID_LIMIT ? uint16_t(block.id) : 0;
 }
 
 uint8_t BiomeIdOf(const PaletteChunk *chunk, int32_t index, PaletteBiomeLookup biomeId)
@@ -104,8 +101,9 @@ void ColumnTops(const ChunkScratch *scratch, uint32_t lowZero, int (&tops)[CHUNK
                     found |= uint32_t(HighByteOf(scratch, s, y * 256 + 16 * g + k) != 0) << k;
                 found &= pending[g];
                 pending[g] &= ~found;
-                left -= std::popcount(found);
-                for (; found; found &= found - 1)
+                // Counted per column found: without a population count instruction in the
+                // baseline, std::popcount is a library call.
+                for (; found; found &= found - 1, left--)
                     tops[16 * g + std::countr_zero(found)] = scratch->bottomY + s * 16 + y;
             }
         }
@@ -163,14 +161,10 @@ struct NameSlots {
     uint8_t indices[SIZE];
 };
 
-// The index of the display name of palette entry index, one that is not air, in the
-// scratch's names, added on first use; 0 for an unknown block, or a full table.
-uint8_t NameIndexOf(const PaletteChunk *chunk, int32_t index, PaletteNameLookup displayName,
-                    ChunkScratch *scratch, NameSlots *slots)
+// The index of display name name (of a block that is not air) in the scratch's names, added
+// on first use; 0 for an unknown block, or a full table.
+uint8_t NameIndexOf(const char *name, ChunkScratch *scratch, NameSlots *slots)
 {
-    int32_t length;
-    const char *state = NameText(chunk, index, &length);
-    const char *name = displayName(state, length);
     if (!name)
         return 0;
     static_assert(NameSlots::SIZE == 512, "a hash of nine bits");
@@ -308,8 +302,7 @@ bool KeyHighBytes(const PaletteSection &s, const uint8_t *low, const uint8_t *hi
 } // namespace
 
 void PaletteChunkToScratch(const PaletteChunk *chunk, ChunkScratch *scratch,
-                           PaletteBlockLookup blockId, PaletteBiomeLookup biomeId,
-                           PaletteNameLookup displayName)
+                           PaletteBlockLookup lookUpBlock, PaletteBiomeLookup biomeId, bool names)
 {
     memset(scratch->blocks, 0, sizeof scratch->blocks);
     memset(scratch->blockLight, 0, sizeof scratch->blockLight);
@@ -342,30 +335,34 @@ void PaletteChunkToScratch(const PaletteChunk *chunk, ChunkScratch *scratch,
         int any = 0;       // every id of the palette or'ed together
         bool lowZeroId = false;
         bool air[8192];
+        const char *displayNames[8192]; // of the entries that are not air
         for (int32_t e = 0; e < s.stateCount; e++) {
             int32_t length;
             const char *name = NameText(chunk, s.stateFirst + e, &length);
             air[e] = IsAirName(name, length);
-            any |= ids[e] = air[e] ? 0 : BlockIdOf(chunk, s.stateFirst + e, blockId);
+            PaletteBlock block{0, nullptr};
+            if (!air[e])
+                block = lookUpBlock(name, length, chunk->dataVersion);
+            any |= ids[e] = BlockIdOf(block);
+            displayNames[e] = block.displayName;
             low[e] = uint8_t(ids[e]);
             lowZeroId = lowZeroId || (ids[e] != 0 && low[e] == 0);
         }
         if (!any)
             continue; // a section of air is not stored, nor are its indices unpacked
         uint8_t *blocks = scratch->composed + ComposedBlocks(at);
-        uint8_t *names = scratch->names[at];
+        uint8_t *nameBytes = scratch->names[at];
         uint8_t nameOf[8192]; // written for every entry wherever perId can turn false
         // A name byte per id serves unless two states of one id have different names (stone
         // and granite); air is never named.
         bool perId = true;
-        memset(names, 0, NAME_TABLE_SIZE);
-        for (int32_t e = 0; displayName && e < s.stateCount; e++) {
-            nameOf[e] =
-                air[e] ? 0 : NameIndexOf(chunk, s.stateFirst + e, displayName, scratch, &slots);
+        memset(nameBytes, 0, NAME_TABLE_SIZE);
+        for (int32_t e = 0; names && e < s.stateCount; e++) {
+            nameOf[e] = air[e] ? 0 : NameIndexOf(displayNames[e], scratch, &slots);
             if (ids[e] == 0 || ids[e] >= NARROW_ID_LIMIT)
                 continue; // a higher id is named by its row
-            perId = perId && (names[ids[e]] == 0 || names[ids[e]] == nameOf[e]);
-            names[ids[e]] = nameOf[e];
+            perId = perId && (nameBytes[ids[e]] == 0 || nameBytes[ids[e]] == nameOf[e]);
+            nameBytes[ids[e]] = nameOf[e];
         }
         MapSection(s, low, blocks);
         if (any >= NARROW_ID_LIMIT) {
@@ -381,7 +378,7 @@ void PaletteChunkToScratch(const PaletteChunk *chunk, ChunkScratch *scratch,
         }
         if (!perId) {
             scratch->namePlanes |= 1u << at;
-            scratch->packedNamePlanes |= uint32_t(LayNibblePlane(s, nameOf, names)) << at;
+            scratch->packedNamePlanes |= uint32_t(LayNibblePlane(s, nameOf, nameBytes)) << at;
         }
         scratch->blocks[at] = SectionArray{blocks, SECTION_BLOCKS};
     }

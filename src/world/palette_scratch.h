@@ -6,15 +6,15 @@
 
 #include "world/chunk_data.h"
 #include "world/palette_chunk.h"
+#include "world/palette_ids.h"
 
-// The numeric id of a named block state in a chunk of a DataVersion, or -1 for none.
-typedef int (*PaletteBlockLookup)(const char *state, int32_t length, int32_t dataVersion);
+// The numeric id (-1 for none) and the display name (null for none) of a named block state
+// in a chunk of a DataVersion, found together so that each palette entry is looked up once.
+typedef PaletteBlock (*PaletteBlockLookup)(const char *state, int32_t length, int32_t dataVersion);
 // The numeric id of a named biome, or -1 for none.
 typedef int (*PaletteBiomeLookup)(const char *name, int32_t length);
-// The display name of a named block state, or null for none.
-typedef const char *(*PaletteNameLookup)(const char *state, int32_t length);
 
-// Fills scratch from chunk: each palette entry is looked up once with blockId (an entry
+// Fills scratch from chunk: each palette entry is looked up once with lookUpBlock (an entry
 // without an id below BLOCK_ID_LIMIT, and cave and void air, read as air; a section with an
 // id of 256 or more gets its high id bytes, and a section whose names need one per block gets
 // those, laid out as the record keeps them where a table of 16 or one per low byte serves,
@@ -23,11 +23,11 @@ typedef const char *(*PaletteNameLookup)(const char *state, int32_t length);
 // most CHUNK_SECTION_COUNT), and sections outside that are left out. A column's biome is the one at
 // its highest block that is not air (at y 0 for a column of air); names that biomeId does not know,
 // and sections without biomes, give biome 1 (plains), as the game reads them. Biomes that vary with
-// height are also kept per cell of each section. With displayName set, every block gets the index
+// height are also kept per cell of each section. With names set, every block gets the index
 // of its display name in the scratch's names (0 for air, and for blocks past the table's capacity).
 // The light arrays point into chunk's data.
 void PaletteChunkToScratch(const PaletteChunk *chunk, ChunkScratch *scratch,
-                           PaletteBlockLookup blockId, PaletteBiomeLookup biomeId,
-                           PaletteNameLookup displayName = nullptr);
+                           PaletteBlockLookup lookUpBlock, PaletteBiomeLookup biomeId,
+                           bool names = false);
 
 #endif

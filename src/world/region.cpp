@@ -371,8 +371,8 @@ int ReadPaletteChunkWith(ChunkLoader *loader, const uint8_t *nbt, size_t size, c
     const int read =
         ReadPaletteChunk(NbtMemoryReader(nbt, int32_t(size), &cursor), loader->palette, at);
     if (read == PALETTE_CHUNK_READ)
-        PaletteChunkToScratch(loader->palette, loader->scratch, PaletteBlockId, PaletteBiomeId,
-                              PaletteBlockDisplayName);
+        PaletteChunkToScratch(loader->palette, loader->scratch, PaletteBlockOf, PaletteBiomeId,
+                              true);
     return read;
 }
 

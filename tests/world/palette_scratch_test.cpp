@@ -39,6 +39,11 @@ int TestBiomeId(const char *name, int32_t length)
                                      : -1;
 }
 
+PaletteBlock TestBlock(const char *name, int32_t length, int32_t dataVersion)
+{
+    return PaletteBlock{TestBlockId(name, length, dataVersion), nullptr};
+}
+
 struct Laid {
     Bytes nbt;
     std::unique_ptr<PaletteChunk> chunk = std::make_unique<PaletteChunk>();
@@ -63,7 +68,7 @@ std::unique_ptr<Laid> Lay(const Chunk &c)
         PALETTE_CHUNK_READ);
     // What the scratch held before must not show through.
     memset(laid->scratch.get(), 0x5a, sizeof(ChunkScratch));
-    PaletteChunkToScratch(laid->chunk.get(), laid->scratch.get(), TestBlockId, TestBiomeId);
+    PaletteChunkToScratch(laid->chunk.get(), laid->scratch.get(), TestBlock, TestBiomeId);
     return laid;
 }
 
@@ -185,6 +190,11 @@ const char *SharedDisplayName(const char *name, int32_t length)
     return kNames[size_t(n < 40 ? n % 14 : n)].c_str();
 }
 
+PaletteBlock SharedBlock(const char *name, int32_t length, int32_t dataVersion)
+{
+    return PaletteBlock{SharedBlockId(name, length, dataVersion), SharedDisplayName(name, length)};
+}
+
 std::vector<int> Range(int first, int count)
 {
     std::vector<int> v;
@@ -243,8 +253,7 @@ TEST(PaletteScratch, NamesAndHighBytesReadBackInEitherForm)
                   PALETTE_CHUNK_READ);
         auto scratch = std::make_unique<ChunkScratch>();
         memset(scratch.get(), 0x5a, sizeof(ChunkScratch));
-        PaletteChunkToScratch(walked.get(), scratch.get(), SharedBlockId, TestBiomeId,
-                              SharedDisplayName);
+        PaletteChunkToScratch(walked.get(), scratch.get(), SharedBlock, TestBiomeId, true);
         memset(scratch->data, 0, sizeof scratch->data); // as the loader leaves them
         ChunkData *record = static_cast<ChunkData *>(calloc(1, sizeof(ChunkData)));
         ASSERT_NE(record, nullptr);
