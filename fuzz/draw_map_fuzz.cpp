@@ -75,7 +75,9 @@ const std::string &World()
 }
 
 // Every pixel is written by every draw: alpha 255 for a rendered chunk, 128 for a missing one.
-void CheckPixels(const std::vector<uint8_t> &bits)
+// The check is the target's own and guides nothing, so its loop runs without the coverage
+// hooks, which cost a call per pixel.
+__attribute__((no_sanitize("coverage"))) void CheckPixels(const std::vector<uint8_t> &bits)
 {
     for (size_t i = 3; i < bits.size(); i += 4)
         if (bits[i] != 255 && bits[i] != 128) {
@@ -136,12 +138,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 i == 0 ? progress : nullptr);
         CheckPixels(bits);
     }
-    // The border all round and a quarter of the pixels inside: neighbouring pixels most
-    // often name the same block.
+    // The border all round and one pixel in sixteen inside: neighbouring pixels most often
+    // name the same block, and every call works out the view again.
     for (int py = -1; py <= height; py++)
         for (int px = -1; px <= width; px++) {
             const bool border = py < 0 || py == height || px < 0 || px == width;
-            if (!border && (px % 2 || py % 2))
+            if (!border && (px % 4 || py % 4))
                 continue;
             int bx = 0, bz = 0;
             const char *biome = "";
