@@ -123,7 +123,7 @@ void BuildLightPalette()
     palette.built = true;
     if (!palette.wideRowsSet)
         ResetWideRows(BLOCK_TABLE_SIZE, BLOCK_ROW_COUNT);
-    const auto build = [&palette](int id) {
+    const auto build = [&](int id) {
         const BlockInfo &row = palette.blockTable[id];
         for (int level = 0; level < LIGHT_LEVEL_COUNT; level++)
             palette.lightPalette[id][level] =
