@@ -9,7 +9,6 @@ set(GELVANE_RENDER_SOURCES
     render/plain_scan.cpp
     render/chunk_renderer.cpp
     render/seed_chunks.cpp
-    world/worker_threads.cpp
     render/chunk_prefetch.cpp
     render/chunk_image.cpp
     render/image_cache.cpp
