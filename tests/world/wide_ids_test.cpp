@@ -79,9 +79,11 @@ struct ModBlock {
 };
 
 // Ids past 255 whose low byte is a block of its own (577: a ladder, 1838: TNT) or air (512).
-const ModBlock kModBlocks[] = {
-    {577, "examplemod:copper_ore"}, {1838, "othermod:machine"}, {512, "examplemod:slate"},
-    {3000, nullptr}, {4095, "lastmod:block"}};
+const ModBlock kModBlocks[] = {{577, "examplemod:copper_ore"},
+                               {1838, "othermod:machine"},
+                               {512, "examplemod:slate"},
+                               {3000, nullptr},
+                               {4095, "lastmod:block"}};
 
 struct RegistryCase {
     const char *what;
@@ -216,33 +218,35 @@ Section PaletteSection(int y, std::vector<std::string> names, int (*pick)(int bl
 // deepslate, and deepslate alone below y 0.
 TEST_F(WideIdsTest, LaterBlocksOfPaletteChunksAreDrawnInTheirRowsColoursAndNamed)
 {
-    static const char *const kLater[] = {"minecraft:deepslate", "minecraft:copper_block",
-                                         "minecraft:cherry_leaves", "minecraft:tuff",
+    static const char *const kLater[] = {"minecraft:deepslate",      "minecraft:copper_block",
+                                         "minecraft:cherry_leaves",  "minecraft:tuff",
                                          "minecraft:amethyst_block", "minecraft:mud"};
     constexpr int kLaterCount = int(std::size(kLater));
     std::vector<std::string> top = {"minecraft:air", "minecraft:stone", "minecraft:granite",
                                     "minecraft:deepslate"};
     top.insert(top.end(), std::begin(kLater), std::end(kLater));
     Chunk chunk;
-    chunk.sections = {
-        PaletteSection(-1, {"minecraft:deepslate"}, [](int) { return 0; }),
-        PaletteSection(4, top, [](int i) {
-            const int y = i / 256, column = i % 256;
-            if (y < 15)
-                return 1 + column % 3; // stone, granite, deepslate
-            return column < kLaterCount ? 4 + column : column < 2 * kLaterCount ? 1 + column % 3 : 0;
-        })};
+    chunk.sections = {PaletteSection(-1, {"minecraft:deepslate"}, [](int) { return 0; }),
+                      PaletteSection(4, top, [](int i) {
+                          const int y = i / 256, column = i % 256;
+                          if (y < 15)
+                              return 1 + column % 3; // stone, granite, deepslate
+                          return column < kLaterCount       ? 4 + column
+                                 : column < 2 * kLaterCount ? 1 + column % 3
+                                                            : 0;
+                      })};
     fixture::Region region;
     region.put(0, 0, palette_fixture::ChunkNbt(chunk));
     ASSERT_TRUE(fixture::WriteFile(dir + "/region/r.0.0.mca", region.build()));
-    ASSERT_TRUE(fixture::WriteFile(dir + "/level.dat",
-                                   fixture::GzipCompress(fixture::LevelDatNbt({}))));
+    ASSERT_TRUE(
+        fixture::WriteFile(dir + "/level.dat", fixture::GzipCompress(fixture::LevelDatNbt({}))));
 
     const Drawn d = DrawChunk(dir, 319);
     int coloured = 0;
     for (int column = 0; column < 2 * kLaterCount; column++) {
         const int x = column % 16, z = column / 16;
-        const char *state = column < kLaterCount ? kLater[column] : top[size_t(1 + column % 3)].c_str();
+        const char *state =
+            column < kLaterCount ? kLater[column] : top[size_t(1 + column % 3)].c_str();
         SCOPED_TRACE(state);
         const int id = PaletteBlockId(state, int32_t(strlen(state)), 3955);
         ASSERT_GE(id, 1);

@@ -128,9 +128,8 @@ bool RenderPicture(const RenderOptions &o, const std::vector<Marker> &markers, D
             ok = false;
             break;
         }
-        encoder = std::thread([&png, &encoded, band, rows] {
-            encoded = PngWriteRows(&png, band, rows);
-        });
+        encoder =
+            std::thread([&png, &encoded, band, rows] { encoded = PngWriteRows(&png, band, rows); });
         first += rows;
     }
     if (encoder.joinable())
