@@ -355,17 +355,29 @@ TEST_F(ImageCacheTest, SeesARegionFileAppearGrowChangeAndVanishAtTheSmallestZoom
             .build(),
     };
     // Puts state n of the file in place under a new name, as a program saving it whole
-    // does; past the last state the file is gone.
+    // does; past the last state the file is gone. Under Wine a rename over a file that the
+    // library holds open is refused, and a deleted file stays while a handle holds it, so
+    // on Windows the file is written again in place, as the game itself does, and the last
+    // state is left out.
+#if defined(_WIN32)
+    const size_t states = files.size() - 1;
+#else
+    const size_t states = files.size();
+#endif
     auto writeState = [&](size_t n) {
         if (n >= files.size()) {
             std::filesystem::remove(path);
             return;
         }
+#if defined(_WIN32)
+        ASSERT_TRUE(fixture::WriteFile(path, files[n]));
+#else
         ASSERT_TRUE(fixture::WriteFile(path + ".new", files[n]));
         std::filesystem::rename(path + ".new", path);
+#endif
     };
     std::vector<Frame> expected;
-    for (size_t n = 0; n <= files.size(); n++) {
+    for (size_t n = 0; n <= states; n++) {
         writeState(n);
         UseChunkCacheAlone();
         expected.push_back(Draw(0.0, 0.0, 0.0625));
@@ -375,7 +387,7 @@ TEST_F(ImageCacheTest, SeesARegionFileAppearGrowChangeAndVanishAtTheSmallestZoom
     UseImageCache();
     Draw(0.0, 0.0, 0.0625);
     Draw(0.0, 0.0, 0.0625);
-    for (size_t n = 0; n <= files.size(); n++) {
+    for (size_t n = 0; n <= states; n++) {
         writeState(n);
         const Frame f = Draw(0.0, 0.0, 0.0625);
         EXPECT_EQ(Differing(f, expected[n]), 0) << "state " << n;
