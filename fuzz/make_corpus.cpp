@@ -83,7 +83,7 @@ void RegionSeed(const std::string &name, const Bytes &region, const Bytes &one,
 {
     Seed("region_chunk", name, region);
     Seed("draw_map", name + "-plain", DrawInput(0, 0, 255, 2, one, at.x, at.z));
-    Seed("draw_map", name + "-shaded", DrawInput(0x0F, 0x07, 80, 1, one, at.x, at.z));
+    Seed("draw_map", name + "-shaded", DrawInput(0x0F, 0x27, 80, 1, one, at.x, at.z));
     Seed("draw_map", name + "-spawn", DrawInput(0xC2, 0x18, 64, 4, region, at.midX, at.midZ));
 }
 
