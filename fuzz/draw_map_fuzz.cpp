@@ -6,12 +6,13 @@
 // between runs, as they do between a viewer's draws.
 //
 // An input pays for the chunks it reads, so each part of a run that draws them again is
-// asked for by a header bit of its own, and half the inputs load on two workers, the others
-// on the calling thread. The process keeps its threads on one processor: two threads
-// running the same instrumented parser on two processors share its coverage counters and
-// comparison tables, which made an input loading on two workers three times slower than
-// one loading alone, and every move to another processor of a loaded machine started the
-// caches afresh.
+// asked for by header bits of its own, and half the inputs load on two workers, the others
+// on the calling thread. The third draw, which renders every chunk again, takes two bits,
+// so that a quarter of the inputs pay for it. The process keeps its threads on one
+// processor: two threads running the same instrumented parser on two processors share its
+// coverage counters and comparison tables, which made an input loading on two workers three
+// times slower than one loading alone, and every move to another processor of a loaded
+// machine started the caches afresh.
 #include "fuzz_files.h"
 #include "gelvane.h"
 #include "library_state.h"
@@ -35,7 +36,7 @@ constexpr size_t HEADER_SIZE = 9;
 // The bits of header byte 1.
 constexpr uint8_t VIEW_BLOCK_VARIANTS = 0x01; // adds RF_BLOCK_VARIANTS
 constexpr uint8_t VIEW_BIOME_TINT = 0x02;     // adds RF_BIOME_TINT
-constexpr uint8_t VIEW_RELIT = 0x04;          // a third draw with RF_LIGHTING toggled
+constexpr uint8_t VIEW_RELIT = 0x24;          // both: a third draw with RF_LIGHTING toggled
 constexpr uint8_t VIEW_CLOSE_INSIDE = 0x08;   // the first draw's progress calls CloseAll
 constexpr uint8_t VIEW_WORKERS = 0x10;        // two loading threads in place of one
 const double kZooms[] = {0.0625, 0.25, 1.0, 1.3, 2.5};
@@ -130,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // The second draw is served from the cache, the third renders the cached chunks again.
     closedInside = false;
     const ProgressCallback progress = view & VIEW_CLOSE_INSIDE ? CloseInside : nullptr;
-    const int draws = view & VIEW_RELIT ? 3 : 2;
+    const int draws = (view & VIEW_RELIT) == VIEW_RELIT ? 3 : 2;
     const int drawFlags[] = {flags, flags, flags ^ RF_LIGHTING};
     for (int i = 0; i < draws; i++) {
         memset(bits.data(), 0x11, bits.size());

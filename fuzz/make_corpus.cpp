@@ -76,15 +76,18 @@ struct SeedView {
 
 // The plain and shaded draw seeds hold the region file one, a chunk of it most often, and
 // look at it at zoom 1 and 0.25: every run of an input reads all its chunks, and more
-// chunks of one world add little to what the first reaches. The spawn seed holds them all,
-// for the workers to share, at zoom 2.5 around the first two.
-void RegionSeed(const std::string &name, const Bytes &region, const Bytes &one,
-                const SeedView &at = {})
+// chunks of one world add little to what the first reaches. The spawn seed holds the first
+// two, one for each worker, at zoom 2.5 around them, and the last seed the third alone in
+// the same view, so that no input pays for three chunks.
+void RegionSeed(const std::string &name, const Bytes &region, const Bytes &two, const Bytes &one,
+                const Bytes &third, const SeedView &at = {})
 {
     Seed("region_chunk", name, region);
     Seed("draw_map", name + "-plain", DrawInput(0, 0, 255, 2, one, at.x, at.z));
-    Seed("draw_map", name + "-shaded", DrawInput(0x0F, 0x07, 80, 1, one, at.x, at.z));
-    Seed("draw_map", name + "-spawn", DrawInput(0xC2, 0x18, 64, 4, region, at.midX, at.midZ));
+    Seed("draw_map", name + "-shaded", DrawInput(0x0F, 0x27, 80, 1, one, at.x, at.z));
+    Seed("draw_map", name + "-spawn", DrawInput(0xC2, 0x18, 64, 4, two, at.midX, at.midZ));
+    if (!third.empty())
+        Seed("draw_map", name + "-third", DrawInput(0xC2, 0x18, 64, 4, third, at.midX, at.midZ));
 }
 
 void ChunkSeed(const std::string &name, const Bytes &nbt)
@@ -150,7 +153,7 @@ void FixtureChunks()
     region.put(0, 0, nbt).put(1, 0, fixture::ChunkNbt(1, 0, c, layouts[5].layout));
     region.put(31, 31, fixture::ChunkNbt(31, 31, c, layouts[1].layout));
     const Bytes fixtureRegion = region.build();
-    RegionSeed("region-fixture", fixtureRegion, fixtureRegion);
+    RegionSeed("region-fixture", fixtureRegion, fixtureRegion, fixtureRegion, {});
 
     fixture::Region damaged;
     Bytes compressed = fixture::ZlibCompress(nbt);
@@ -160,7 +163,7 @@ void FixtureChunks()
     damaged.entry(3, 0, 1u << 8 | 1);
     damaged.entry(4, 0, 0xFFFFFF01u);
     const Bytes damagedRegion = damaged.build();
-    RegionSeed("region-damaged", damagedRegion, damagedRegion);
+    RegionSeed("region-damaged", damagedRegion, damagedRegion, damagedRegion, {});
 }
 
 void LevelSeeds()
@@ -239,13 +242,14 @@ void SetInt(Bytes &nbt, const std::string &name, int32_t value)
 
 // Takes the first REAL_CHUNKS chunks of a region file: their NBT inflated, and a small
 // region file that holds only them, in their own slots, moved to region (0, 0) where the
-// region and draw targets read them, and one that holds the first alone.
+// region and draw targets read them, and for the draw target the first two, the third and
+// the first alone.
 void RealRegion(const fs::path &path, const std::string &name)
 {
     const Bytes file = ReadAll(path);
     if (file.size() < 8192)
         return;
-    fixture::Region small, alone;
+    fixture::Region small, pair, alone, last;
     SeedView at;
     int taken = 0;
     for (int slot = 0; slot < 1024 && taken < REAL_CHUNKS; slot++) {
@@ -267,6 +271,7 @@ void RealRegion(const fs::path &path, const std::string &name)
         SetInt(moved, "xPos", slot & 31);
         SetInt(moved, "zPos", slot >> 5);
         small.put(slot & 31, slot >> 5, moved);
+        (taken < 2 ? pair : last).put(slot & 31, slot >> 5, moved);
         const int x = (slot & 31) * 16 + 8, z = (slot >> 5) * 16 + 8;
         if (taken == 0) {
             alone.put(slot & 31, slot >> 5, moved);
@@ -278,7 +283,8 @@ void RealRegion(const fs::path &path, const std::string &name)
         taken++;
     }
     if (taken > 0)
-        RegionSeed(name, small.build(), alone.build(), at);
+        RegionSeed(name, small.build(), pair.build(), alone.build(),
+                   taken > 2 ? last.build() : Bytes{}, at);
 }
 
 void SchemeSeeds()
