@@ -112,7 +112,7 @@ struct LibraryState {
     GridScan lastScan;
     PaletteState palette; // written by SetMapPalette and the first DrawMap; for the process
     // The registry of the world drawn last: read by DrawMap when the world changes, freed
-    // by CloseAll.
+    // by CloseAll; with it the colours of the nameless rows, made once for the process.
     ModRowState modRows;
     // The name IDBlock made last for a block without a name of its own ("Block 577");
     // overwritten by the next IDBlock.

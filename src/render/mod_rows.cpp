@@ -3,7 +3,6 @@
 #include "library_state.h"
 #include "render/palette.h"
 
-#include <array>
 #include <cstring>
 
 namespace
@@ -11,23 +10,15 @@ namespace
 
 constexpr int MOD_ROW_COUNT = MOD_BLOCK_LIMIT - FIRST_MOD_BLOCK_ID;
 
-// The colours of the mod rows without a name, which depend on the id alone: made once for
-// the process, since every world without a registry needs all 3,840 of them.
-const std::array<uint32_t, MOD_ROW_COUNT> &NamelessColors()
-{
-    static const std::array<uint32_t, MOD_ROW_COUNT> colors = [] {
-        std::array<uint32_t, MOD_ROW_COUNT> made{};
-        for (int i = 0; i < MOD_ROW_COUNT; i++)
-            made[size_t(i)] = ModBlockColor(nullptr, FIRST_MOD_BLOCK_ID + i);
-        return made;
-    }();
-    return colors;
-}
-
 void MakeRowColors()
 {
     ModRowState &rows = Library.modRows;
-    memcpy(rows.colors, NamelessColors().data(), sizeof rows.colors);
+    if (!rows.namelessMade) {
+        for (int i = 0; i < MOD_ROW_COUNT; i++)
+            rows.namelessColors[i] = ModBlockColor(nullptr, FIRST_MOD_BLOCK_ID + i);
+        rows.namelessMade = true;
+    }
+    memcpy(rows.colors, rows.namelessColors, sizeof rows.colors);
     if (rows.held)
         for (int i = 0; i < MOD_ROW_COUNT; i++)
             if (const char *name = ModBlockName(&rows.names, FIRST_MOD_BLOCK_ID + i))

@@ -17,6 +17,10 @@ struct ModRowState {
     bool colorsMade; // whether colors matches names
     // Whether GvSetRowColors gave some mod row a colour since the rows were last all reset.
     bool colorsSet;
+    // The colours of the rows by id alone, as rows without a name take them: made once for
+    // the process, since every world without a registry needs all 3,840 of them.
+    uint32_t namelessColors[MOD_BLOCK_LIMIT - FIRST_MOD_BLOCK_ID];
+    bool namelessMade;
 };
 
 // Makes the mod rows those of world, reading its registry when the rows hold another
